@@ -1,0 +1,208 @@
+#include "convert/ConversionRun.h"
+
+#include <exception>
+#include <new>
+
+#include "convert/FileIO.h"
+#include "convert/StringConversion.h"
+#include "genio/StringNames.h"
+#include "geometry/Errors.h"
+#include "reader/TextPrimitives.h"
+
+namespace genioconv {
+
+namespace {
+
+// Busy cursor for the length of a scope.
+class BusyCursor {
+public:
+    explicit BusyCursor(UserInterface& ui) : ui_(ui) { ui_.SetBusy(true); }
+    ~BusyCursor() { ui_.SetBusy(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    UserInterface& ui_;
+};
+
+// The strings of one model, from the line after its header to the next model header or the end.
+void WalkModel(const InputLines& lines, std::size_t header, const std::string& modelName, ConversionState& state,
+               OutputLines& output, AssemblySummary* summary, UserInterface* ui) {
+    std::string upper;
+    for (std::size_t j = header + 1; j < lines.Count(); ++j) {
+        const std::string_view line = UpperCaseInto(TrimLine(lines[j]), upper);
+        const bool modelHeader = IsModelHeader(line);
+        if (IsStringStartUpper(line)) {
+            if (IsConvertibleString(line)) {
+                const std::size_t stringHeader = j;
+                const StringOutcome outcome = ConvertString(lines, j, state, output);
+                if (!outcome.Wrote) {
+                    DroppedString dropped{modelName, outcome.Name, stringHeader + 1, outcome.Reason};
+                    if (summary)
+                        summary->Dropped.push_back(dropped);
+                    if (ui)
+                        ui->ReportDroppedString(dropped);
+                }
+            } else {
+                SkipBlock(lines, j);
+            }
+        }
+        if (modelHeader)
+            break;
+    }
+}
+
+} // namespace
+
+std::string DefaultOutputName(const std::string& inputFileName) { return BaseName(inputFileName) + ".mos"; }
+
+bool AssembleOutput(const InputLines& lines, const std::string& inputFileName, const ModelSelection& selection,
+                    OutputLines& output, AssemblySummary* summary, UserInterface* ui) {
+    ConversionState state;
+    // File names arrive in the system's encoding (UTF-8); the header is Windows-1252 like all output.
+    output.Add(HeaderRecord(Utf8ToWindows1252(inputFileName)));
+    output.Add(records::RadiusRecord);
+
+    StringBlockTracker tracker;
+    std::string upper;
+    const std::size_t count = lines.Count();
+    for (std::size_t i = 0; i < count; ++i) {
+        UpperCaseInto(TrimLine(lines[i]), upper);
+        if (!tracker.InString() && IsModelHeader(upper) && selection.IsModelSelected(i)) {
+            const std::string modelName = GetModelName(lines, i);
+            WalkModel(lines, i, modelName, state, output, summary, ui);
+            if (summary)
+                ++summary->ModelsWalked;
+        }
+        tracker.Update(upper);
+    }
+
+    if (summary) {
+        for (const std::string& entry : state.Names) {
+            const std::size_t separator = entry.find(StringNameSeparator);
+            ++summary->StringsByType[entry.substr(separator + 1)];
+        }
+    }
+    if (!state.Names.empty()) {
+        MakeStringNamesUnique(state.Names);
+        WriteStringNamesTable(state.Names, output);
+    }
+    output.Add(records::EndOfData);
+    output.Add(records::Finish);
+    return true;
+}
+
+bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled, RunReport* report) {
+    cancelled = false;
+    bool result = false;
+    bool selectionCreated = false;
+    // The run's objects live in this scope; leaving it frees them.
+    const auto endOfRun = [&]() {
+        if (settings.BatchMode) {
+            ui.RequestTerminate();
+            return;
+        }
+        BusyCursor busy(ui);
+        if (selectionCreated) {
+            ui.ReleaseModelSelection();
+            selectionCreated = false;
+        }
+    };
+    try {
+        InputLines lines = InputLines::FromBytes(ReadFileBytes(settings.InputFileName));
+        OutputLines output;
+        ui.CreateModelSelection();
+        selectionCreated = true;
+
+        if (!lines.Empty()) {
+            std::vector<ModelEntry> models;
+            {
+                BusyCursor busy(ui);
+                models = ListModels(lines);
+            }
+            if (models.empty()) {
+                ui.ShowError(messages::NoSuitableModels);
+                cancelled = true;
+            } else {
+                {
+                    BusyCursor busy(ui);
+                    for (const ModelEntry& model : models)
+                        ui.AddModel(model.Name, model.HasAlignment ? ModelColourAlignment : ModelColourPlain);
+                }
+                for (;;) {
+                    if (!ui.ShowModelSelection()) {
+                        cancelled = true;
+                        break;
+                    }
+                    if (ui.TickedCount() == 0) {
+                        ui.ShowError(messages::NoModelsSelected);
+                        continue;
+                    }
+                    ModelSelection selection;
+                    for (std::size_t item = 0; item < models.size(); ++item) {
+                        if (ui.IsTicked(item))
+                            selection.Select(models[item].HeaderLine);
+                    }
+                    result = AssembleOutput(lines, settings.InputFileName, selection, output,
+                                            report ? &report->Summary : nullptr, &ui);
+                    break;
+                }
+            }
+        }
+
+        if (result) {
+            if (settings.BatchMode && !settings.CommandLineOutputName.empty()) {
+                if (const auto name = ui.AskOutputFileName(settings.CommandLineOutputName)) {
+                    SaveOutputFile(*name, output.Text());
+                    if (report) {
+                        report->Saved = true;
+                        report->OutputFileName = *name;
+                    }
+                }
+            } else if (const auto name = ui.AskSaveFileName(DefaultOutputName(settings.InputFileName))) {
+                SaveOutputFile(*name, output.Text());
+                if (report) {
+                    report->Saved = true;
+                    report->OutputFileName = *name;
+                }
+                ui.ShowInformation(messages::Completed);
+            }
+        }
+        endOfRun();
+    } catch (const std::exception& error) {
+        // The end of the run comes first, then the box.
+        try {
+            endOfRun();
+        } catch (...) {
+        }
+        long line = -1;
+        std::string message = error.what();
+        if (const auto* runError = dynamic_cast<const RunError*>(&error))
+            line = runError->Line();
+        else if (dynamic_cast<const std::bad_alloc*>(&error))
+            message = "Out of memory";
+        ui.ShowException(message, line);
+        if (report)
+            report->Failed = true;
+        result = false;
+    }
+    return result;
+}
+
+bool ConvertRequested(const RunSettings& settings, UserInterface& ui, RunReport* report) {
+    if (settings.InputFileName.empty()) {
+        ui.ShowError(messages::NoFileSelected);
+        return false;
+    }
+    if (!FileExists(settings.InputFileName)) {
+        ui.ShowError(messages::FileNotFound);
+        return false;
+    }
+    bool cancelled = false;
+    const bool result = ProcessFile(settings, ui, cancelled, report);
+    if (!result && !cancelled)
+        ui.ShowError(messages::ErrorProcessingFile(settings.InputFileName));
+    return result;
+}
+
+} // namespace genioconv

@@ -1,0 +1,67 @@
+// A conversion run from the chosen 12d ASCII file to the saved GENIO file.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "convert/UserInterface.h"
+#include "genio/Records.h"
+#include "reader/InputLines.h"
+#include "reader/Scanning.h"
+
+namespace genioconv {
+
+// Texts of the run's messages.
+namespace messages {
+inline constexpr const char* NoFileSelected = "No 12d ASCII file selected for processing";
+inline constexpr const char* FileNotFound = "Specified 12d ASCII file cannot be located";
+inline constexpr const char* NoSuitableModels =
+    "No 12d models containing suitable string data could be located in the selected file";
+inline constexpr const char* NoModelsSelected = "No 12d models have been selected";
+inline constexpr const char* Completed = "File processing completed";
+inline constexpr const char* ExceptionPrefix = "Exception ";
+inline std::string ErrorProcessingFile(const std::string& fileName) {
+    return "Error processing file (" + fileName + ")";
+}
+} // namespace messages
+
+struct RunSettings {
+    std::string InputFileName;         // as typed or given
+    bool BatchMode = false;            // started from the desktop program's command line
+    std::string CommandLineOutputName; // second command-line argument, when given
+};
+
+// What one assembly wrote.
+struct AssemblySummary {
+    std::map<std::string, std::size_t> StringsByType; // type code -> strings written
+    std::size_t ModelsWalked = 0;
+    std::vector<DroppedString> Dropped;
+};
+
+struct RunReport {
+    AssemblySummary Summary;
+    bool Saved = false;
+    std::string OutputFileName;
+    bool Failed = false; // an exception ended the run
+};
+
+// Walks every ticked model and writes the whole GENIO file into `output`: header, the strings,
+// the string names table and the trailer.
+bool AssembleOutput(const InputLines& lines, const std::string& inputFileName, const ModelSelection& selection,
+                    OutputLines& output, AssemblySummary* summary = nullptr, UserInterface* ui = nullptr);
+
+// The run: load, list the models, let the user tick models, assemble, save. Returns true when the
+// output was assembled (whether or not it was then saved); `cancelled` is set when the run ended
+// by the user's choice or after its own message.
+bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled, RunReport* report = nullptr);
+
+// The Convert button: checks the file name, runs ProcessFile and reports a failed run.
+// Returns ProcessFile's result (false when a check failed).
+bool ConvertRequested(const RunSettings& settings, UserInterface& ui, RunReport* report = nullptr);
+
+// The input file name without its folder, its extension replaced by ".mos".
+std::string DefaultOutputName(const std::string& inputFileName);
+
+} // namespace genioconv

@@ -1,0 +1,23 @@
+// Reading the input file and saving the output without ever leaving a half-written file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace genioconv {
+
+// The whole file as raw bytes. Throws RunError when it cannot be opened or read.
+std::string ReadFileBytes(const std::string& path);
+
+// True when a file (not a folder) of that name exists, the name taken exactly as given.
+bool FileExists(const std::string& path);
+
+// Writes `text` to a temporary file beside `path`, then renames it over `path`. On any failure the
+// temporary file is removed, an existing `path` is left as it was, and RunError is thrown.
+// `writeFn` performs the writes; tests pass one that fails to stand for a full disk.
+using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
+void SaveOutputFile(const std::string& path, std::string_view text, WriteFunction writeFn = nullptr);
+
+} // namespace genioconv

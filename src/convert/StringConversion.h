@@ -1,0 +1,37 @@
+// One 12d string of a ticked model turned into its GENIO records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "genio/Records.h"
+#include "genio/StringNames.h"
+#include "reader/InputLines.h"
+
+namespace genioconv {
+
+// What the strings of one output share.
+struct ConversionState {
+    // 0 while the 3D point format is the one in force; any other value makes the next point string
+    // declare it again (4 at the start, 3 after a 12D geometry string, 2 after a master string).
+    std::uint8_t FormatState = 4;
+    // Number for the next unnamed string: Auto1, Auto2, ...
+    long AutoCounter = 1;
+    StringNames Names;
+};
+
+struct StringOutcome {
+    std::string Name;   // the name as read, or the Auto name given to it
+    bool Wrote = false; // at least one string block was written
+    std::string Reason; // why nothing was written, when nothing was
+};
+
+// Converts the string whose header line is at `index`, appending its records to `output`.
+// On return `index` is the string's last line (or, when an alignment cannot be fitted, one before
+// the closing line of its HIPDATA block). Throws RunError, with the input line, when a number of
+// the string cannot be read.
+StringOutcome ConvertString(const InputLines& lines, std::size_t& index, ConversionState& state,
+                            OutputLines& output);
+
+} // namespace genioconv

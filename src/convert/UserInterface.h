@@ -1,0 +1,63 @@
+// The port through which a conversion run talks to its user: message boxes, the busy cursor and
+// the three dialogs. The desktop program implements it with widgets, the command line with
+// options and stderr, the tests with a scripted fake.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace genioconv {
+
+// Colours stored with the items of the model selection list.
+inline constexpr std::uint32_t ModelColourAlignment = 255; // pure red: the model holds alignments
+inline constexpr std::uint32_t ModelColourPlain = 0;       // black
+
+// A convertible string that wrote nothing.
+struct DroppedString {
+    std::string Model;
+    std::string Name;
+    std::size_t Line = 0; // 1-based line of the string's header
+    std::string Reason;
+};
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    // Modal message dialog of the error type ("Error"), one OK button.
+    virtual void ShowError(const std::string& text) = 0;
+    // Modal message dialog of the information type ("Information"), one OK button.
+    virtual void ShowInformation(const std::string& text) = 0;
+    // Plain message box, titled with the application's title, reading "Exception " + message.
+    // `line` is the 1-based input line the failure was found on, or -1 when unknown.
+    virtual void ShowException(const std::string& message, long line) = 0;
+    // Busy (hourglass) cursor on or off.
+    virtual void SetBusy(bool busy) = 0;
+
+    // The model selection dialog of one run: created empty, filled, shown as often as needed,
+    // released at the end of the run.
+    virtual void CreateModelSelection() = 0;
+    virtual void AddModel(const std::string& name, std::uint32_t colour) = 0;
+    // Shows the dialog modally; true when it was closed by OK.
+    virtual bool ShowModelSelection() = 0;
+    virtual std::size_t TickedCount() = 0;
+    virtual bool IsTicked(std::size_t item) = 0;
+    virtual void ReleaseModelSelection() = 0;
+
+    // The save dialog, proposing `defaultName` (no folder); the chosen file, or nothing on cancel.
+    virtual std::optional<std::string> AskSaveFileName(const std::string& defaultName) = 0;
+    // The output file name dialog of a command-line run, proposing `fileName`; the confirmed
+    // name, or nothing on cancel.
+    virtual std::optional<std::string> AskOutputFileName(const std::string& fileName) = 0;
+
+    // The end of a command-line run: the program ends once the run returns.
+    virtual void RequestTerminate() {}
+
+    // Told of each convertible string that wrote nothing (no box is shown for it).
+    virtual void ReportDroppedString(const DroppedString&) {}
+};
+
+} // namespace genioconv

@@ -1,0 +1,59 @@
+// The input file as 8-bit lines: one buffer plus the start of each line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace genioconv {
+
+// Decoded 12d ASCII text, held as a single Windows-1252 buffer in which every line break has
+// become one '\n', and the offset at which each line starts. A line is a view into the buffer,
+// untrimmed; no line owns memory of its own.
+class InputLines {
+public:
+    InputLines() = default;
+
+    // Decodes raw file bytes (see DecodeText) and indexes the lines. Takes the bytes by value so
+    // that a caller that no longer needs them can move them in and the text is decoded in place.
+    static InputLines FromBytes(std::string bytes);
+
+    std::size_t Count() const { return starts_.size(); }
+    bool Empty() const { return starts_.empty(); }
+
+    std::string_view operator[](std::size_t index) const {
+        const std::size_t begin = starts_[index];
+        const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] - 1 : text_.size();
+        return std::string_view(text_).substr(begin, end - begin);
+    }
+
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+    std::vector<std::size_t> starts_;
+};
+
+// Turns raw file bytes into Windows-1252 text with '\n' line breaks, in place:
+// - a UTF-8 byte-order mark, or a UTF-16 one of either byte order, selects that encoding;
+// - without a mark, bytes that form valid UTF-8 are read as UTF-8, anything else as Windows-1252;
+// - characters that Windows-1252 cannot hold become '?';
+// - CR, LF, CR LF and U+2028 each become one '\n';
+// - a NUL character ends the text;
+// - a line break at the very end is dropped, so it adds no empty line.
+// Returns true when the text holds at least one line: a text made of one line break alone is
+// one empty line, an empty text none.
+bool DecodeText(std::string& bytes);
+
+// Converts UTF-8 text (file names, command-line words) to Windows-1252; text that is not valid
+// UTF-8 is taken to be Windows-1252 already and returned unchanged.
+std::string Utf8ToWindows1252(std::string_view text);
+// Converts Windows-1252 text (names read from the input) to UTF-8 for display.
+std::string Windows1252ToUtf8(std::string_view text);
+
+// Maps a Unicode code point to its Windows-1252 byte, or '?' when the code page has none.
+char ToWindows1252(std::uint32_t codePoint);
+
+} // namespace genioconv

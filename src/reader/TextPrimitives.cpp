@@ -1,0 +1,229 @@
+#include "reader/TextPrimitives.h"
+
+#include <charconv>
+#include <cstring>
+#include <system_error>
+
+#include "geometry/Errors.h"
+#include "geometry/Utils.h"
+
+namespace genioconv {
+
+std::string_view TrimLine(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string UpperCase(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        c = UpperAscii(c);
+    return result;
+}
+
+std::string_view UpperCaseInto(std::string_view text, std::string& buffer) {
+    buffer.resize(text.size());
+    for (std::size_t k = 0; k < text.size(); ++k)
+        buffer[k] = UpperAscii(text[k]);
+    return buffer;
+}
+
+namespace {
+
+// The text after the first blank of `text`; all of it when there is no blank.
+std::string_view AfterFirstBlank(std::string_view text) {
+    const std::size_t blank = text.find(' ');
+    return blank == std::string_view::npos ? text : text.substr(blank + 1);
+}
+
+// The text that follows the first character of the keyword's first occurrence.
+std::string_view AfterKeywordStart(std::string_view line, std::string_view upperLine, std::string_view keyword) {
+    const std::size_t at = upperLine.find(keyword);
+    return at == std::string_view::npos ? std::string_view() : line.substr(at + 1);
+}
+
+} // namespace
+
+std::string_view FirstWordAfter(std::string_view line, std::string_view upperLine, std::string_view keyword) {
+    const std::string_view rest = TrimLine(AfterFirstBlank(AfterKeywordStart(line, upperLine, keyword)));
+    return rest.substr(0, rest.find(' '));
+}
+
+std::string_view RestAfterKeyword(std::string_view line, std::string_view upperLine, std::string_view keyword) {
+    return TrimLine(AfterFirstBlank(AfterKeywordStart(line, upperLine, keyword)));
+}
+
+std::string_view RestAfterFirstBlank(std::string_view line) { return TrimLine(AfterFirstBlank(line)); }
+
+std::string_view NextField(std::string_view& line, char separator, std::string& storage) {
+    if (line.empty())
+        return {};
+    line = TrimLine(line);
+    std::string_view field;
+    if (!line.empty() && line.front() == '"') {
+        line.remove_prefix(1);
+        storage.clear();
+        bool first = true;
+        while (!line.empty()) {
+            const std::size_t quote = line.find('"');
+            if (quote == std::string_view::npos) {
+                // Without a closing quote on the first pass the field stays empty; later passes
+                // keep what was gathered so far.
+                if (first)
+                    storage.clear();
+                break;
+            }
+            first = false;
+            storage.append(line.substr(0, quote));
+            line.remove_prefix(quote + 1);
+            if (!line.empty() && line.front() == '"') {
+                storage.push_back('"');
+                line.remove_prefix(1);
+                continue;
+            }
+            break;
+        }
+        field = storage;
+    } else {
+        const std::size_t sep = line.find(separator);
+        field = line.substr(0, sep);
+        line = sep == std::string_view::npos ? std::string_view() : line.substr(sep);
+    }
+    if (!line.empty() && line.front() == separator)
+        line.remove_prefix(1);
+    return TrimLine(field);
+}
+
+bool TryReadNumber(std::string_view text, double& value) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    const std::size_t numberStart = i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t mantissaStart = i;
+    std::size_t intDigits = 0;
+    while (i < n && text[i] >= '0' && text[i] <= '9')
+        ++i, ++intDigits;
+    bool dot = false;
+    std::size_t fracDigits = 0;
+    if (i < n && text[i] == '.') {
+        dot = true;
+        ++i;
+        while (i < n && text[i] >= '0' && text[i] <= '9')
+            ++i, ++fracDigits;
+    }
+    if (intDigits == 0 && !dot)
+        return false;
+    const std::size_t mantissaEnd = i;
+    std::size_t numberEnd = i;
+    long exponent = 0;
+    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        bool expNegative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            expNegative = text[i] == '-';
+            ++i;
+        }
+        const std::size_t expStart = i;
+        while (i < n && text[i] >= '0' && text[i] <= '9') {
+            if (exponent < 100000)
+                exponent = exponent * 10 + (text[i] - '0');
+            ++i;
+        }
+        if (i > expStart) {
+            numberEnd = i;
+            if (expNegative)
+                exponent = -exponent;
+        }
+    }
+    while (i < n && text[i] == ' ')
+        ++i;
+    if (i != n)
+        return false;
+    (void)numberStart;
+    if (intDigits == 0 && fracDigits == 0) {
+        // A lone "." (with or without a sign) reads as zero.
+        value = negative ? -0.0 : 0.0;
+        return true;
+    }
+    double magnitude = 0;
+    const auto [ptr, ec] =
+        std::from_chars(text.data() + mantissaStart, text.data() + numberEnd, magnitude, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // Out of range is either too large (not a number) or too small (it rounds to zero): find
+        // the decimal exponent of the first significant digit to tell which.
+        long firstDigitExponent = exponent;
+        std::size_t k = mantissaStart;
+        long position = static_cast<long>(intDigits) - 1;
+        while (k < mantissaEnd && (text[k] == '0' || text[k] == '.')) {
+            if (text[k] == '0')
+                --position;
+            ++k;
+        }
+        firstDigitExponent += position;
+        if (firstDigitExponent > 0)
+            return false;
+        value = negative ? -0.0 : 0.0;
+        return true;
+    }
+    if (ec != std::errc() || ptr != text.data() + numberEnd)
+        return false;
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+double ReadNumber(std::string_view text) {
+    double value;
+    if (!TryReadNumber(text, value))
+        throw RunError("'" + std::string(text) + "' is not a valid floating point value");
+    return value;
+}
+
+std::string_view Unquote(std::string_view text) {
+    text = TrimLine(text);
+    if (!text.empty() && text.front() == '"')
+        text.remove_prefix(1);
+    return text.substr(0, text.find('"'));
+}
+
+bool IsTrueText(std::string_view text) {
+    if (text.empty())
+        return false;
+    if (text == "1")
+        return true;
+    const char c = text.front();
+    return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+
+void SplitFields(std::string_view line, std::vector<std::string>& list) {
+    std::string storage;
+    for (;;) {
+        const std::string_view field = NextField(line, ' ', storage);
+        if (field.empty())
+            break;
+        list.emplace_back(field);
+    }
+}
+
+void ReadPair(std::string_view line, double& a, double& b) {
+    const std::size_t blank = line.find(' ');
+    a = NullValue;
+    b = NullValue;
+    if (blank != std::string_view::npos && !TryReadNumber(line.substr(0, blank), a))
+        a = NullValue;
+    const std::string_view second = blank == std::string_view::npos ? line : TrimLine(line.substr(blank + 1));
+    if (!TryReadNumber(second, b))
+        b = NullValue;
+}
+
+} // namespace genioconv

@@ -1,0 +1,67 @@
+// The lexical conventions of 12d ASCII text and the field primitives that every reader shares.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace genioconv {
+
+// Removes the characters of code 32 or less (blank, tab, line controls) at both ends.
+std::string_view TrimLine(std::string_view text);
+
+// Upper-cases the ASCII letters a to z only; every other byte stays as it is.
+inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+std::string UpperCase(std::string_view text);
+// Same, into a caller's buffer, so that a walk over many lines reuses one allocation.
+std::string_view UpperCaseInto(std::string_view text, std::string& buffer);
+
+// Keywords are found as substrings of the upper-cased line, anywhere in it.
+inline bool Contains(std::string_view upperLine, std::string_view keyword) {
+    return upperLine.find(keyword) != std::string_view::npos;
+}
+inline bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// The three ways of cutting a value out of a keyword line. `line` is the prepared (trimmed) line
+// and `upperLine` its upper-cased copy, of the same length; the keyword must occur in it.
+// First word after the keyword: drop up to and including the keyword's first character, then up to
+// and including the next blank, trim, and keep the text before the following blank.
+std::string_view FirstWordAfter(std::string_view line, std::string_view upperLine, std::string_view keyword);
+// Everything after the blank that follows the keyword, trimmed.
+std::string_view RestAfterKeyword(std::string_view line, std::string_view upperLine, std::string_view keyword);
+// Everything after the first blank of the line, trimmed; the whole line when it holds no blank.
+std::string_view RestAfterFirstBlank(std::string_view line);
+
+// Takes the next field from the front of `line`, which it shortens. Fields are separated by one or
+// more separators; a field that begins with a double quote runs to the next double quote, and two
+// double quotes in a row inside it stand for one. Returns an empty field when the line holds no
+// more fields, or when a quoted field has no closing quote (the line then keeps the text after
+// the opening quote). The result views `line`'s text, or `storage` for a quoted field.
+std::string_view NextField(std::string_view& line, char separator, std::string& storage);
+
+// Reads a number written with "." as decimal separator: optional blanks, an optional sign, digits,
+// optionally "." and digits, optionally "E" with an optional sign and digits, optional blanks.
+// A lone "." reads as 0 and an exponent without digits is ignored. Throws RunError with the
+// message "'text' is not a valid floating point value" on anything else, including a value too
+// large for a double. Never touches the process locale.
+double ReadNumber(std::string_view text);
+// The same syntax without the error: false when the text is not a number.
+bool TryReadNumber(std::string_view text, double& value);
+
+// The text, trimmed, without a leading double quote and cut before the next double quote.
+std::string_view Unquote(std::string_view text);
+
+// True for "1" and for a text beginning with T, t, Y or y.
+bool IsTrueText(std::string_view text);
+
+// Appends every field of the line to the list, stopping at the first empty field.
+void SplitFields(std::string_view line, std::vector<std::string>& list);
+
+// The two numbers of a two-value data line: the text before the first blank and the text after it.
+// Each one that cannot be read is NullValue; a line without a blank gives A = NullValue and B the
+// number of the whole line.
+void ReadPair(std::string_view line, double& a, double& b);
+
+} // namespace genioconv

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "convert/ConversionRun.h"
+#include "convert/FakeUserInterface.h"
+#include "convert/FileIO.h"
+
+using namespace genioconv;
+using genioconv::testing::FakeUserInterface;
+using Events = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch folder per test, removed afterwards.
+class ConversionRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("genioconv-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        const fs::path path = folder_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path folder_;
+};
+
+const char* const TwoModels = "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n  }\n }\n}\n"
+                              "model \"Roads\"\n{\n string alignment {\n  name mc\n  hipdata {\n  }\n  vipdata {\n  }\n }\n}\n";
+
+const char* const Trailer = "999\r\nFINISH  \r\n";
+
+} // namespace
+
+// The rows of the run's failure table, each with the boxes it shows, in order.
+TEST_F(ConversionRunTest, EmptyFileShowsOnlyTheCallersBox) {
+    FakeUserInterface ui;
+    RunSettings settings{Write("empty.12da", ""), false, ""};
+    EXPECT_FALSE(ConvertRequested(settings, ui));
+    EXPECT_EQ(ui.Events, (Events{"Selection created", "Selection released",
+                                 "Error: Error processing file (" + settings.InputFileName + ")"}));
+}
+
+TEST_F(ConversionRunTest, NoSuitableModels) {
+    FakeUserInterface ui;
+    RunSettings settings{Write("text.12da", "model a\n{\n string text {\n }\n string 4d {\n }\n}\n"), false, ""};
+    bool cancelled = false;
+    EXPECT_FALSE(ProcessFile(settings, ui, cancelled));
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(ui.Events,
+              (Events{"Selection created",
+                      "Error: No 12d models containing suitable string data could be located in the selected file",
+                      "Selection released"}));
+}
+
+TEST_F(ConversionRunTest, NothingTickedAsksAgainThenCancelEndsSilently) {
+    FakeUserInterface ui;
+    // All, then None, then OK: nothing ticked; then Cancel.
+    ui.SelectionAnswers = {{{}, true, true}, {{}, false, false}};
+    RunSettings settings{Write("two.12da", TwoModels), false, ""};
+    EXPECT_FALSE(ConvertRequested(settings, ui));
+    EXPECT_EQ(ui.Events, (Events{"Selection created", "Selection shown", "Error: No 12d models have been selected",
+                                 "Selection shown", "Selection released"}));
+    ASSERT_EQ(ui.Items.size(), 2u);
+    EXPECT_EQ(ui.Items[0], (std::pair<std::string, std::uint32_t>{"Kerbs", ModelColourPlain}));
+    EXPECT_EQ(ui.Items[1], (std::pair<std::string, std::uint32_t>{"Roads", ModelColourAlignment}));
+    EXPECT_EQ(ui.BusyDepth, 0);
+}
+
+TEST_F(ConversionRunTest, TicksStayWhenAskedAgain) {
+    FakeUserInterface ui;
+    ui.SelectionAnswers = {{{}, true, false}, {{0}, true, false}};
+    RunSettings settings{Write("two.12da", TwoModels), false, ""};
+    ui.SaveAnswers = {PathOf("out.mos")};
+    EXPECT_TRUE(ConvertRequested(settings, ui));
+    EXPECT_EQ(ui.Events, (Events{"Selection created", "Selection shown", "Error: No 12d models have been selected",
+                                 "Selection shown", "Save dialog: two.mos", "Information: File processing completed",
+                                 "Selection released"}));
+    EXPECT_NE(Read(PathOf("out.mos")).find("080,kerb,"), std::string::npos);
+}
+
+TEST_F(ConversionRunTest, SaveDialogCancelledSavesAndShowsNothing) {
+    FakeUserInterface ui;
+    ui.SelectionAnswers = {{{0}, true, false}};
+    RunSettings settings{Write("two.12da", TwoModels), false, ""};
+    bool cancelled = true;
+    EXPECT_TRUE(ProcessFile(settings, ui, cancelled));
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(ui.Events, (Events{"Selection created", "Selection shown", "Save dialog: two.mos", "Selection released"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+TEST_F(ConversionRunTest, ExceptionShowsItsBoxAfterTheRunEndsThenTheCallersBox) {
+    FakeUserInterface ui;
+    ui.SelectionAnswers = {{{0}, true, false}};
+    ui.SaveAnswers = {PathOf("out.mos")};
+    RunSettings settings{
+        Write("bad.12da", "model \"Kerbs\"\n{\n string 3d {\n  data {\n   1 two 3\n  }\n }\n}\n"), false, ""};
+    EXPECT_FALSE(ConvertRequested(settings, ui));
+    EXPECT_EQ(ui.Events, (Events{"Selection created", "Selection shown", "Selection released",
+                                 "Exception: Exception 'two' is not a valid floating point value",
+                                 "Error: Error processing file (" + settings.InputFileName + ")"}));
+    EXPECT_FALSE(fs::exists(PathOf("out.mos")));
+}
+
+TEST_F(ConversionRunTest, CommandLineRunWithOutputName) {
+    const std::string input = Write("two.12da", TwoModels);
+    {
+        FakeUserInterface ui;
+        ui.SelectionAnswers = {{{0}, true, false}};
+        ui.OutputNameAnswers = {PathOf("named.mos")};
+        RunSettings settings{input, true, PathOf("proposed.mos")};
+        EXPECT_TRUE(ConvertRequested(settings, ui));
+        EXPECT_EQ(ui.Events, (Events{"Selection created", "Selection shown",
+                                     "Output name dialog: " + PathOf("proposed.mos"), "Terminate"}));
+        EXPECT_TRUE(fs::exists(PathOf("named.mos")));
+    }
+    {
+        // Cancelling the output file name dialog saves nothing and shows nothing.
+        FakeUserInterface ui;
+        ui.SelectionAnswers = {{{0}, true, false}};
+        RunSettings settings{input, true, PathOf("other.mos")};
+        EXPECT_TRUE(ConvertRequested(settings, ui));
+        EXPECT_EQ(ui.Events, (Events{"Selection created", "Selection shown", "Output name dialog: " + PathOf("other.mos"),
+                                     "Terminate"}));
+        EXPECT_FALSE(fs::exists(PathOf("other.mos")));
+    }
+    {
+        // Without an output name the save dialog and the completion message are used.
+        FakeUserInterface ui;
+        ui.SelectionAnswers = {{{0}, true, false}};
+        ui.SaveAnswers = {PathOf("saved.mos")};
+        RunSettings settings{input, true, ""};
+        EXPECT_TRUE(ConvertRequested(settings, ui));
+        EXPECT_EQ(ui.Events, (Events{"Selection created", "Selection shown", "Save dialog: two.mos",
+                                     "Information: File processing completed", "Terminate"}));
+    }
+}
+
+TEST_F(ConversionRunTest, ChecksBeforeTheRun) {
+    FakeUserInterface ui;
+    EXPECT_FALSE(ConvertRequested(RunSettings{"", false, ""}, ui));
+    EXPECT_FALSE(ConvertRequested(RunSettings{PathOf("missing.12da"), false, ""}, ui));
+    const std::string input = Write("two.12da", TwoModels);
+    EXPECT_FALSE(ConvertRequested(RunSettings{" " + input, false, ""}, ui)); // looked up as typed
+    EXPECT_FALSE(ConvertRequested(RunSettings{folder_.string(), false, ""}, ui)); // a folder is no file
+    EXPECT_EQ(ui.Events, (Events{"Error: No 12d ASCII file selected for processing",
+                                 "Error: Specified 12d ASCII file cannot be located",
+                                 "Error: Specified 12d ASCII file cannot be located",
+                                 "Error: Specified 12d ASCII file cannot be located"}));
+}
+
+// Two models of the same name are two choices: ticking the second converts only the second.
+TEST_F(ConversionRunTest, ATickSelectsExactlyTheModelItStandsFor) {
+    const std::string input =
+        Write("same.12da", "model \"Survey\"\n{\n string 3d {\n  name first\n  data {\n   1 2 3\n  }\n }\n}\n"
+                           "model \"Survey\"\n{\n string 3d {\n  name second\n  data {\n   4 5 6\n  }\n }\n}\n");
+    FakeUserInterface ui;
+    ui.SelectionAnswers = {{{1}, true, false}};
+    ui.SaveAnswers = {PathOf("out.mos")};
+    EXPECT_TRUE(ConvertRequested(RunSettings{input, false, ""}, ui));
+    const std::string text = Read(PathOf("out.mos"));
+    EXPECT_EQ(text.find("080,firs"), std::string::npos);
+    EXPECT_NE(text.find("080,seco"), std::string::npos);
+}
+
+TEST_F(ConversionRunTest, NoStringWrittenGivesHeaderAndTrailerOnly) {
+    const std::string input = Write("Road 1.12da", "model \"Roads\"\n{\n string alignment {\n  name a\n }\n}\n");
+    FakeUserInterface ui;
+    ui.SelectionAnswers = {{{0}, true, false}};
+    ui.SaveAnswers = {PathOf("out.mos")};
+    EXPECT_TRUE(ConvertRequested(RunSettings{input, false, ""}, ui));
+    EXPECT_EQ(Read(PathOf("out.mos")), std::string("GENIO   ROAD 1\r\n017,RADI\r\n") + Trailer);
+    ASSERT_EQ(ui.Dropped.size(), 1u);
+    EXPECT_EQ(ui.Dropped[0].Name, "a");
+    EXPECT_EQ(ui.Dropped[0].Model, "Roads");
+    EXPECT_EQ(ui.Dropped[0].Line, 3u);
+}
+
+TEST(DefaultOutputName, ReplacesTheLastExtension) {
+    EXPECT_EQ(DefaultOutputName("/jobs/site.12da"), "site.mos");
+    EXPECT_EQ(DefaultOutputName("/jobs/a.b.12da"), "a.b.mos");
+    EXPECT_EQ(DefaultOutputName("/jobs.d/noext"), "noext.mos");
+}

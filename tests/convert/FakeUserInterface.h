@@ -1,0 +1,91 @@
+// A scripted stand-in for the desktop program's dialogs: it answers each dialog from a script and
+// records every box, dialog and cursor change in order.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "convert/UserInterface.h"
+
+namespace genioconv::testing {
+
+class FakeUserInterface : public UserInterface {
+public:
+    // One answer per showing of the model selection dialog: the items to tick before closing,
+    // and whether it is closed by OK.
+    struct SelectionAnswer {
+        std::vector<std::size_t> Tick;
+        bool Ok = true;
+        bool UntickAll = false;
+    };
+
+    std::deque<SelectionAnswer> SelectionAnswers;
+    std::deque<std::optional<std::string>> SaveAnswers;       // the save dialog
+    std::deque<std::optional<std::string>> OutputNameAnswers; // the output file name dialog
+
+    std::vector<std::string> Events; // "Error: ...", "Information: ...", "Exception: ...", ...
+    std::vector<std::pair<std::string, std::uint32_t>> Items;
+    std::vector<bool> Ticks;
+    std::vector<DroppedString> Dropped;
+    int BusyDepth = 0;
+
+    void ShowError(const std::string& text) override { Events.push_back("Error: " + text); }
+    void ShowInformation(const std::string& text) override { Events.push_back("Information: " + text); }
+    void ShowException(const std::string& message, long) override {
+        Events.push_back("Exception: Exception " + message);
+    }
+    void SetBusy(bool busy) override { BusyDepth += busy ? 1 : -1; }
+
+    void CreateModelSelection() override {
+        Items.clear();
+        Ticks.clear();
+        Events.push_back("Selection created");
+    }
+    void AddModel(const std::string& name, std::uint32_t colour) override {
+        Items.emplace_back(name, colour);
+        Ticks.push_back(false);
+    }
+    bool ShowModelSelection() override {
+        Events.push_back("Selection shown");
+        if (SelectionAnswers.empty())
+            return false;
+        SelectionAnswer answer = SelectionAnswers.front();
+        SelectionAnswers.pop_front();
+        if (answer.UntickAll)
+            Ticks.assign(Ticks.size(), false);
+        for (std::size_t item : answer.Tick)
+            Ticks.at(item) = true;
+        return answer.Ok;
+    }
+    std::size_t TickedCount() override {
+        std::size_t count = 0;
+        for (bool t : Ticks)
+            count += t ? 1 : 0;
+        return count;
+    }
+    bool IsTicked(std::size_t item) override { return Ticks.at(item); }
+    void ReleaseModelSelection() override { Events.push_back("Selection released"); }
+
+    std::optional<std::string> AskSaveFileName(const std::string& defaultName) override {
+        Events.push_back("Save dialog: " + defaultName);
+        if (SaveAnswers.empty())
+            return std::nullopt;
+        auto answer = SaveAnswers.front();
+        SaveAnswers.pop_front();
+        return answer;
+    }
+    std::optional<std::string> AskOutputFileName(const std::string& fileName) override {
+        Events.push_back("Output name dialog: " + fileName);
+        if (OutputNameAnswers.empty())
+            return std::nullopt;
+        auto answer = OutputNameAnswers.front();
+        OutputNameAnswers.pop_front();
+        return answer;
+    }
+    void RequestTerminate() override { Events.push_back("Terminate"); }
+    void ReportDroppedString(const DroppedString& dropped) override { Dropped.push_back(dropped); }
+};
+
+} // namespace genioconv::testing

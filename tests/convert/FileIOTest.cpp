@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "convert/FileIO.h"
+#include "geometry/Errors.h"
+
+using namespace genioconv;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Scratch(const char* name) {
+    const fs::path folder = fs::temp_directory_path() / (std::string("genioconv-io-") + name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::size_t Entries(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+} // namespace
+
+TEST(SaveOutputFile, ReplacesTheTargetWhole) {
+    const fs::path folder = Scratch("replace");
+    const fs::path target = folder / "out.mos";
+    std::ofstream(target) << "old contents that are longer than the new ones";
+    SaveOutputFile(target.string(), "new\r\n");
+    EXPECT_EQ(Read(target), "new\r\n");
+    EXPECT_EQ(Entries(folder), 1u);
+    fs::remove_all(folder);
+}
+
+TEST(SaveOutputFile, AFullDiskLeavesThePreviousFileAndNoTemporary) {
+    const fs::path folder = Scratch("full");
+    const fs::path target = folder / "out.mos";
+    std::ofstream(target) << "previous";
+    // Half of the text goes out, then the disk is full.
+    const WriteFunction full = [](int fd, const void* data, std::size_t size) -> ssize_t {
+        if (size > 4) {
+            return ::write(fd, data, 4);
+        }
+        errno = ENOSPC;
+        return -1;
+    };
+    try {
+        SaveOutputFile(target.string(), "0123456789", full);
+        FAIL();
+    } catch (const RunError& error) {
+        EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(Read(target), "previous");
+    EXPECT_EQ(Entries(folder), 1u);
+    fs::remove_all(folder);
+}
+
+TEST(SaveOutputFile, TargetIsAFolderOrInAMissingFolder) {
+    const fs::path folder = Scratch("folder");
+    fs::create_directories(folder / "out.mos");
+    EXPECT_THROW(SaveOutputFile((folder / "out.mos").string(), "x"), RunError);
+    EXPECT_THROW(SaveOutputFile((folder / "missing" / "out.mos").string(), "x"), RunError);
+    EXPECT_EQ(Entries(folder), 1u);
+    fs::remove_all(folder);
+}
+
+TEST(ReadFileBytes, MissingFileIsAnError) {
+    EXPECT_THROW(ReadFileBytes("/nonexistent/genioconv/file.12da"), RunError);
+    EXPECT_FALSE(FileExists("/nonexistent/genioconv/file.12da"));
+    EXPECT_FALSE(FileExists(""));
+}

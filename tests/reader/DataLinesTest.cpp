@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "geometry/Errors.h"
+#include "geometry/Utils.h"
+#include "reader/DataLines.h"
+
+using namespace genioconv;
+
+namespace {
+InputLines Text(const std::string& text) { return InputLines::FromBytes(text); }
+} // namespace
+
+TEST(DataLines, StringChainage) {
+    struct Case {
+        const char* text;
+        double chainage;
+    } cases[] = {
+        {"string alignment {\n name a\n chainage 1250.5 m\n}", 1250.5},
+        {"string alignment {\n start_chainage -20\n}", -20},
+        {"string alignment {\n name a\n data {\n chainage 5\n }\n}", NullValue}, // after the first block
+        {"string alignment {\n name a\n}", NullValue},
+        {"string alignment {\n chainage 7 {\n}", 7}, // the line that opens a block is examined
+        // A name that holds the word is not the chainage attribute.
+        {"string alignment {\n name \"Chainage markers\"\n chainage 10\n}", 10},
+        {"string alignment {\n name \"Chainage markers\"\n}", NullValue},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadStringChainage(Text(c.text), 0), c.chainage) << c.text;
+    EXPECT_THROW(ReadStringChainage(Text("string a {\n chainage\n}"), 0), RunError);
+    EXPECT_THROW(ReadStringChainage(Text("string a {\n chainage abc\n}"), 0), RunError);
+}
+
+TEST(DataLines, StringLevel) {
+    struct Case {
+        const char* text;
+        double level;
+    } cases[] = {
+        {"string 2d {\n z 12.5\n}", 12.5},
+        {"string 2d {\n Z -999\n}", NullValue},
+        {"string 2d {\n z -999.001\n}", -999.001},
+        {"string 2d {\n name a\n}", NullValue},
+        {"string 2d {\n level_z 4\n}", 4},
+        // "z " inside another attribute's text is not the level.
+        {"string 2d {\n name \"Lot z 5\"\n}", NullValue},
+        {"string 2d {\n name \"Lot z 5\"\n z 3\n}", 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadStringLevel(Text(c.text), 0), c.level) << c.text;
+}
+
+TEST(DataLines, PointLine) {
+    double x, y, z;
+    ReadPointLine("1 2 3 4 5", x, y, z);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 2);
+    EXPECT_EQ(z, 3);
+    ReadPointLine("10.5 20.25", x, y, z);
+    EXPECT_EQ(y, 20.25);
+    EXPECT_EQ(z, NullValue);
+    EXPECT_THROW(ReadPointLine("1 two 3", x, y, z), RunError);
+}
+
+TEST(DataLines, HIPLine) {
+    struct Case {
+        const char* line;
+        double x, y, radius, spiral1, spiral2;
+    } cases[] = {
+        {"1000 2000 0", 1000, 2000, NullValue, 0, 0},
+        {"1000 2000 -150", 1000, 2000, -150, 0, 0},
+        {"1000 2000", 1000, 2000, NullValue, 0, 0},
+        {"1 2 300 SPIL1 40 SPIL2 40", 1, 2, 300, 40, 40},
+        {"1 2 300 SPIL2 40", 1, 2, 300, 0, 0},
+        {"1 2 300 SPIL1 40", 1, 2, 300, 40, 0},
+        {"1 2 300 spil1 25 spil2 35", 1, 2, 300, 25, 35},
+        {"1 2 300 SPIL1", 1, 2, 300, 0, 0},
+        {"1 2 300 X SPIL2 30", 1, 2, 300, 0, 30},
+    };
+    for (const Case& c : cases) {
+        double x, y, r, s1, s2;
+        ReadHIPLine(c.line, x, y, r, s1, s2);
+        EXPECT_EQ(x, c.x) << c.line;
+        EXPECT_EQ(y, c.y) << c.line;
+        EXPECT_EQ(r, c.radius) << c.line;
+        EXPECT_EQ(s1, c.spiral1) << c.line;
+        EXPECT_EQ(s2, c.spiral2) << c.line;
+    }
+    double x, y, r, s1, s2;
+    EXPECT_THROW(ReadHIPLine("1 2 300 SPIL1 forty", x, y, r, s1, s2), RunError);
+}
+
+TEST(DataLines, VIPLine) {
+    constexpr double Untouched = -12345;
+    struct Case {
+        const char* line;
+        std::uint8_t kind;
+        double chainage, level, parabola, circle;
+    } cases[] = {
+        {"100 50 120 parabola", 2, 100, 50, 120, Untouched},
+        {"100 50 120", 2, 100, 50, 120, Untouched},
+        {"100 50 2500 circle", 3, 100, 50, NullValue, 2500},
+        {"100 50 0 circle", 1, 100, 50, NullValue, 0},
+        {"100 50 0", 1, 100, 50, 0, Untouched},
+        {"100 50", 1, 100, 50, NullValue, NullValue},
+        {"100", 1, 100, NullValue, NullValue, NullValue},
+        {"", 0, NullValue, NullValue, NullValue, Untouched},
+        {"100 50 80 circle parabola", 2, 100, 50, 80, Untouched},
+    };
+    for (const Case& c : cases) {
+        double chainage, level, parabola, circle = Untouched;
+        std::uint8_t kind = 99;
+        ReadVIPLine(c.line, chainage, level, parabola, circle, kind);
+        EXPECT_EQ(kind, c.kind) << c.line;
+        EXPECT_EQ(chainage, c.chainage) << c.line;
+        EXPECT_EQ(level, c.level) << c.line;
+        EXPECT_EQ(parabola, c.parabola) << c.line;
+        EXPECT_EQ(circle, c.circle) << c.line;
+    }
+    double chainage, level, parabola, circle;
+    std::uint8_t kind;
+    EXPECT_THROW(ReadVIPLine("100 50 parabola 120", chainage, level, parabola, circle, kind), RunError);
+}

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "reader/Scanning.h"
+#include "reader/TextPrimitives.h"
+
+using namespace genioconv;
+
+namespace {
+InputLines Text(const std::string& text) { return InputLines::FromBytes(text); }
+} // namespace
+
+TEST(Scanning, StringStartAndConvertible) {
+    struct Case {
+        const char* header;
+        bool start;
+        bool convertible;
+    } cases[] = {
+        {"string 3d {", true, true},
+        {"  String Super {  ", true, true},
+        {"string text {", false, false},
+        {"string tin {", true, false},
+        {"full_tin {", true, false},
+        {"// full_tin {", false, false},
+        {"string 4d {", true, false},
+        {"string alignment {", true, true},
+        {"string interface {", true, true},
+        {"string super_alignment {", true, true},
+        {"string2d {", false, true}, // no blank after STRING: no string start
+        {"// a comment about a string here", true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsStringStart(c.header), c.start) << c.header;
+        EXPECT_EQ(IsConvertibleString(UpperCase(c.header)), c.convertible) << c.header;
+    }
+}
+
+TEST(Scanning, GetStringKind) {
+    struct Case {
+        const char* header;
+        TStringKind kind;
+    } cases[] = {
+        {"STRING 2D {", sk2D},
+        {"STRING SUPER {", skSuper},
+        {"STRING ALIGNMENT {", skAlignment},
+        {"STRING INTERFACE {", skInterface},
+        {"STRING SUPER_ALIGNMENT {", skSuperAlignment},
+        {"STRING 4D {", sk4D},
+        {"STRING {", sk3D},
+        {"STRING INTERFACE 3D {", sk3D},
+        {"STRING SUPER 2D {", sk2D},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetStringKind(c.header), c.kind) << c.header;
+}
+
+TEST(Scanning, SkipBlock) {
+    const InputLines lines = Text("string alignment {\n hipdata {\n 1 2\n }\n VIPdata {\n }\n}\nnext\n"
+                                  "string 3d\n{\n}\n");
+    std::size_t index = 0;
+    EXPECT_TRUE(SkipBlock(lines, index));
+    EXPECT_EQ(index, 6u);
+    index = 8; // a header whose brace is on the next line is a block of one line
+    EXPECT_FALSE(SkipBlock(lines, index));
+    EXPECT_EQ(index, 8u);
+    const InputLines open = Text("string 3d {\n data {\n 1 2 3\n");
+    index = 0;
+    EXPECT_FALSE(SkipBlock(open, index));
+    EXPECT_EQ(index, 2u); // the file ends inside the block
+}
+
+TEST(Scanning, GetModelName) {
+    struct Case {
+        const char* text;
+        const char* name;
+    } cases[] = {
+        {"model \"Design Roads\"\n{\n", "Design Roads"},
+        {"model Plain\n", "Plain"},
+        {"model {\n  name \"Kerbs\"\n}\n", "Kerbs"},
+        {"model {\n  colour red\n}\n  name \"late\"\n", ""},
+        {"model {", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetModelName(Text(c.text), 0), c.name) << c.text;
+}
+
+TEST(Scanning, GetStringName) {
+    struct Case {
+        const char* text;
+        const char* name;
+    } cases[] = {
+        {"string 3d {\n  name \"Kerb 1\"\n}", "Kerb 1"},
+        {"string 3d {\n  chainage 5\n  string_name kerb2 extra\n}", "kerb2 extra"},
+        {"string 3d {\n  attributes {\n    x 1\n  }\n  name edge\n}", "edge"},
+        {"string 3d {\n  attributes {\n  }\n  data {\n name inside\n }\n}", ""},
+        {"string 3d {\n  data {\n    1 2 3\n  }\n}", ""},
+        {"string 3d {", ""},
+        {"string 3d {\n  attributes {\n", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetStringName(Text(c.text), 0), c.name) << c.text;
+}
+
+TEST(Scanning, ScanModelAndListModels) {
+    const InputLines lines = Text(
+        "model \"Points\"\n"             // 0
+        "{\n"                            // 1
+        "string text {\n}\n"             // 2-3
+        "string 3d {\n name a\n}\n"      // 4-6
+        "}\n"                            // 7
+        "model \"Only text\"\n{\n string text {\n }\n string tin {\n }\n}\n" // 8-14
+        "model \"Roads\"\n{\n"           // 15-16
+        "  string alignment {\n  hipdata {\n  }\n  vipdata {\n  }\n  }\n" // 17-22
+        "}\n"                            // 23
+        "model \"Supers\"\n{\n string super_alignment {\n }\n}\n" // 24-28
+        "model \"Points\"\n{\n string 2d {\n }\n}\n"); // 29-33
+    bool alignment = true;
+    EXPECT_TRUE(ScanModel(lines, 0, alignment));
+    EXPECT_FALSE(alignment);
+    EXPECT_FALSE(ScanModel(lines, 8, alignment));
+    EXPECT_TRUE(ScanModel(lines, 15, alignment));
+    EXPECT_TRUE(alignment);
+
+    const auto models = ListModels(lines);
+    ASSERT_EQ(models.size(), 4u);
+    EXPECT_EQ(models[0].Name, "Points");
+    EXPECT_EQ(models[0].HeaderLine, 0u);
+    EXPECT_EQ(models[1].Name, "Roads");
+    EXPECT_TRUE(models[1].HasAlignment);
+    EXPECT_EQ(models[2].Name, "Supers");
+    EXPECT_TRUE(models[2].HasAlignment);
+    EXPECT_EQ(models[3].Name, "Points"); // a second model of the same name is a second entry
+    EXPECT_EQ(models[3].HeaderLine, 29u);
+}
+
+// A line that mentions a model inside a model's content does not end the content: the strings
+// after it still count.
+TEST(Scanning, ContentEndsOnlyAtTheNextModelHeader) {
+    const InputLines lines = Text(
+        "model \"Survey\" {\n"
+        "  note \"see model B for kerbs\"\n"
+        "  string 3d {\n  name k\n  }\n"
+        "}\n");
+    bool alignment = false;
+    EXPECT_TRUE(ScanModel(lines, 0, alignment));
+    ASSERT_EQ(ListModels(lines).size(), 1u);
+}
+
+TEST(Scanning, ModelHeadersInsideStringsAreNotModels) {
+    const InputLines lines = Text("model a {\n string 3d {\n model b\n }\n}\n");
+    const auto models = ListModels(lines);
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(models[0].Name, ""); // a header with "{" takes the name from a later NAME line
+}
+
+TEST(Scanning, SelectionIsByHeaderLine) {
+    ModelSelection selection;
+    selection.Select(29);
+    EXPECT_TRUE(selection.IsModelSelected(29));
+    EXPECT_FALSE(selection.IsModelSelected(0));
+}

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "geometry/Errors.h"
+#include "geometry/Utils.h"
+#include "reader/TextPrimitives.h"
+
+using namespace genioconv;
+
+namespace {
+
+std::vector<std::string> AllFields(std::string_view line) {
+    std::vector<std::string> fields;
+    std::string storage;
+    for (;;) {
+        const std::string_view field = NextField(line, ' ', storage);
+        if (field.empty())
+            break;
+        fields.emplace_back(field);
+    }
+    return fields;
+}
+
+} // namespace
+
+TEST(NextField, SeveralBlanksActAsOne) {
+    std::string_view line = "  12.5   30.0 ";
+    std::string storage;
+    EXPECT_EQ(NextField(line, ' ', storage), "12.5");
+    // The rest keeps its blanks; the next call trims them.
+    EXPECT_EQ(line, "  30.0");
+    EXPECT_EQ(NextField(line, ' ', storage), "30.0");
+    EXPECT_EQ(NextField(line, ' ', storage), "");
+}
+
+TEST(NextField, QuotedFieldWithDoubledQuotes) {
+    std::string_view line = R"("Road ""A"" west" 5)";
+    std::string storage;
+    EXPECT_EQ(NextField(line, ' ', storage), R"(Road "A" west)");
+    EXPECT_EQ(line, "5");
+}
+
+TEST(NextField, UnterminatedQuoteGivesEmptyFieldAndKeepsTheText) {
+    std::string_view line = "\"abc";
+    std::string storage;
+    EXPECT_EQ(NextField(line, ' ', storage), "");
+    EXPECT_EQ(line, "abc");
+}
+
+TEST(NextField, FieldCases) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"\"ab\"cd", {"ab", "cd"}},             // text after a closing quote is the next field
+        {"1\t2 3", {"1\t2", "3"}},              // a tab does not separate
+        {"\"\" 5", {}},                         // an empty quoted field ends the fields
+        {"", {}},
+        {"   ", {}},
+        {"a \"b c\" d", {"a", "b c", "d"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AllFields(c.line), c.fields) << c.line;
+}
+
+TEST(ReadNumber, AcceptedForms) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"1.5E3", 1500},   {"-0.25", -0.25}, {".", 0},     {"7.", 7},      {".5", 0.5},
+        {"1E", 1},         {"1e+", 1},       {"+2", 2},    {"  3.25  ", 3.25}, {"1e-400", 0},
+        {"-1.5e-2", -0.015}, {"1e308", 1e308}, {"00012", 12}, {"-.", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadNumber(c.text), c.value) << c.text;
+}
+
+TEST(ReadNumber, RejectedFormsGiveTheConversionMessage) {
+    for (const char* text : {"", "-", "+", "1E999", "1,5", "abc", "null", "1.2.3", "--1", "1 2", "\t1", "1e5x", "e5"}) {
+        try {
+            ReadNumber(text);
+            ADD_FAILURE() << "accepted '" << text << "'";
+        } catch (const RunError& error) {
+            EXPECT_EQ(std::string(error.what()), "'" + std::string(text) + "' is not a valid floating point value");
+        }
+    }
+}
+
+TEST(ReadNumber, IgnoresAndKeepsTheProcessLocale) {
+    // A locale whose decimal separator is a comma, where the machine has one.
+    const char* before = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = before ? before : "C";
+    const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    EXPECT_EQ(ReadNumber("1.5"), 1.5);
+    EXPECT_THROW(ReadNumber("1,5"), RunError);
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), german ? german : saved.c_str());
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(Unquote, Cases) {
+    EXPECT_EQ(Unquote(" \"Main Road\" extra"), "Main Road");
+    EXPECT_EQ(Unquote("abc\"def"), "abc");
+    EXPECT_EQ(Unquote("\"a\"\"b\""), "a");
+    EXPECT_EQ(Unquote(""), "");
+}
+
+TEST(IsTrueText, Cases) {
+    for (const char* text : {"true", "True", "yes", "Y", "1", "t"})
+        EXPECT_TRUE(IsTrueText(text)) << text;
+    for (const char* text : {"false", "0", "", "no", "10", "2"})
+        EXPECT_FALSE(IsTrueText(text)) << text;
+}
+
+TEST(SplitFields, StopsAtTheFirstEmptyField) {
+    std::vector<std::string> list{"x"};
+    SplitFields("a  \"b c\" \"\" d", list);
+    EXPECT_EQ(list, (std::vector<std::string>{"x", "a", "b c"}));
+}
+
+TEST(ReadPair, Cases) {
+    struct Case {
+        const char* line;
+        double a, b;
+    } cases[] = {
+        {"100.5 200.25", 100.5, 200.25},
+        {"100.5", NullValue, 100.5},
+        {"1 2 3", 1, NullValue},
+        {"x 2", NullValue, 2},
+        {"1 y", 1, NullValue},
+        {"", NullValue, NullValue},
+    };
+    for (const Case& c : cases) {
+        double a = 0, b = 0;
+        ReadPair(c.line, a, b);
+        EXPECT_EQ(a, c.a) << c.line;
+        EXPECT_EQ(b, c.b) << c.line;
+    }
+}
+
+TEST(ValueCuts, FirstWordRestAndAfterBlank) {
+    const std::string line = "start_chainage 1250.5 m";
+    const std::string upper = UpperCase(line);
+    EXPECT_EQ(FirstWordAfter(line, upper, "CHAINAGE"), "1250.5");
+    EXPECT_EQ(RestAfterKeyword(line, upper, "CHAINAGE"), "1250.5 m");
+    EXPECT_EQ(RestAfterFirstBlank("radius -350"), "-350");
+    EXPECT_EQ(RestAfterFirstBlank("radius"), "radius");
+    // A keyword with nothing after it leaves the text from its second letter on.
+    EXPECT_EQ(FirstWordAfter("chainage", "CHAINAGE", "CHAINAGE"), "hainage");
+}
+
+TEST(Keywords, AreSubstringsOfTheUpperCasedLine) {
+    EXPECT_TRUE(Contains(UpperCase("interchainage 5"), "CHAINAGE"));
+    EXPECT_FALSE(Contains(UpperCase(std::string(TrimLine("level z  "))), "Z "));
+    EXPECT_EQ(UpperCase("aäz{"), "AäZ{");
+}
