@@ -1,0 +1,50 @@
+# Runs genioconv on one input in a scratch folder and checks its outcome.
+#   GENIOCONV       the program
+#   INPUT           the .12da fixture (copied into the scratch folder)
+#   WORK            the scratch folder (emptied first)
+#   ARGS            extra arguments, ';'-separated, before the input; "@OUT@" stands for the output path
+#   STATUS          expected exit status
+#   EXPECTED        optional: file that the output must equal byte for byte
+#   STDERR_MATCH    optional: regular expression that stderr must match
+#   PREEXISTING     optional: text of an output file that exists before the run and must survive it
+#   NO_OUTPUT       optional: ON when no output file may be left behind
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+get_filename_component(name "${INPUT}" NAME)
+get_filename_component(stem "${INPUT}" NAME_WLE)
+set(input "${WORK}/${name}")
+set(output "${WORK}/${stem}.mos")
+if(EXISTS "${INPUT}")
+  file(COPY "${INPUT}" DESTINATION "${WORK}")
+endif()
+if(DEFINED PREEXISTING)
+  file(WRITE "${output}" "${PREEXISTING}")
+endif()
+string(REPLACE "@OUT@" "${output}" args "${ARGS}")
+execute_process(COMMAND "${GENIOCONV}" ${args} "${input}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL STATUS)
+  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\nstderr: ${err}")
+endif()
+if(DEFINED STDERR_MATCH AND NOT err MATCHES "${STDERR_MATCH}")
+  message(FATAL_ERROR "stderr does not match '${STDERR_MATCH}':\n${err}")
+endif()
+if(DEFINED EXPECTED)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${output}" "${EXPECTED}" RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "${output} differs from ${EXPECTED}")
+  endif()
+endif()
+if(DEFINED PREEXISTING)
+  file(READ "${output}" now)
+  if(NOT now STREQUAL PREEXISTING)
+    message(FATAL_ERROR "the existing output file was changed")
+  endif()
+endif()
+if(NO_OUTPUT AND EXISTS "${output}")
+  message(FATAL_ERROR "an output file was left behind: ${output}")
+endif()
+file(GLOB leftovers "${WORK}/*.tmp*")
+if(leftovers)
+  message(FATAL_ERROR "temporary files left behind: ${leftovers}")
+endif()
