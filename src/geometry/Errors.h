@@ -1,0 +1,22 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace genioconv {
+
+// The one exception that ends a conversion run. Readers pass the 1-based input line they were
+// reading; code that works on no particular line (geometry, writers) leaves it at -1.
+class RunError : public std::runtime_error {
+public:
+    explicit RunError(const std::string& message, long line = -1)
+        : std::runtime_error(message), LineNumber(line) {}
+
+    // 1-based input line, or -1 when the error belongs to no line.
+    long Line() const { return LineNumber; }
+
+private:
+    long LineNumber;
+};
+
+} // namespace genioconv
