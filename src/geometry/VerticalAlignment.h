@@ -1,0 +1,103 @@
+#pragma once
+
+// Vertical profile of one alignment string: vertical intersection points (VIPs) joined by straight
+// grade lines, with a symmetric parabola or a circular arc at inner VIPs. Chainages and levels in
+// file units; a grade is a ratio (0.02 rises 2 in 100). In the profile plane the plane functions
+// get points as (level, chainage).
+
+#include "geometry/Utils.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace genioconv {
+
+enum TVerticalIPKind : std::uint8_t {
+    vkNone = 0,        // never stored in a list
+    vkGradeChange = 1, // no curve
+    vkParabola = 2,
+    vkCircle = 3
+};
+
+enum TCurveSense : std::uint8_t {
+    csNone = 0,
+    csSag = 1,  // the grade rises through the curve
+    csCrest = 2 // the grade falls or stays
+};
+
+// One vertical intersection point. For a vkCircle, Chainage and Level are the circle's centre once
+// its tangent points are known (super alignments give them so; BuildGeometry derives them for a
+// circle given by a VIP line).
+struct TVerticalIP {
+    TVerticalIPKind Kind = vkNone;
+    TCurveSense CurveSense = csNone; // set by BuildGeometry
+    double Chainage = NullValue;
+    double Level = NullValue;
+    double CurveLength = NullValue; // parabola: length centred on the VIP; circle: tangent point span
+    double Radius = NullValue;      // circle radius
+    double StartChainage = NullValue;
+    double EndChainage = NullValue;
+    double StartLevel = NullValue;
+    double EndLevel = NullValue;
+    double GradeIn = NullValue;  // grade line arriving at the VIP
+    double GradeOut = NullValue; // grade line leaving the VIP
+};
+
+using TVerticalIPList = std::vector<TVerticalIP>;
+
+class TVerticalAlignment {
+public:
+    // In chainage order, as added (never sorted).
+    TVerticalIPList IPs;
+
+    // Appends a VIP with these fields (vkNone is ignored).
+    void AddIP(TVerticalIPKind kind, double chainage, double level, double curveLength, double radius);
+
+    // Derives grades, tangent points and curve senses; once, after all VIPs are in place and before
+    // any query. Removes a VIP within 1e-6 in chainage of the next one (except in the last pair).
+    // A circle from a VIP line (radius but no tangent points) is completed from its two grade lines.
+    // Two grade anchors at one chainage throw RunError (division by zero / invalid operation).
+    void BuildGeometry();
+
+    // ch pulled onto the first start or the last end chainage when within 5e-4 (the end wins).
+    double SnapChainage(double ch) const;
+
+    // Level and grade at a chainage; NullValue outside [first VIP, last VIP]. At a plain grade
+    // change GradeAt gives the incoming grade. Throw RunError on an alignment without VIPs.
+    double LevelAt(double ch) const;
+    double GradeAt(double ch) const;
+
+    // The curve formulas of the VIP at index (RunError for an index outside the list).
+    double ParabolaLevel(int index, double ch) const;
+    double CircleLevel(int index, double ch) const;
+    double CircleGrade(int index, double ch) const;
+
+    // The point of zero grade on the curve of the VIP at index: both NullValue when there is none
+    // (end VIPs, grade changes, a zero-grade point outside the curve).
+    void CurveHighLowPoint(int index, double& ch, double& level) const;
+
+    // Forget what the lookup learnt about the VIP chainages (after editing them in place once
+    // queries have been made; BuildGeometry does it itself).
+    void ResetLookup() const { LookupSize = npos; }
+
+private:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    // Completes circles that came from VIP lines (see BuildGeometry).
+    void CompleteLineCircles();
+
+    // Index of the VIP before chainage c, or 0 (step 3 of the level and grade queries).
+    std::size_t VipBefore(double c) const;
+
+    // True when the lookup chainages of the VIPs never decrease (binary search allowed).
+    bool KeysInOrder() const;
+
+    const TVerticalIP& At(int index) const;
+
+    mutable const TVerticalIP* LookupData = nullptr;
+    mutable std::size_t LookupSize = npos;
+    mutable bool LookupOrdered = false;
+};
+
+} // namespace genioconv
