@@ -1,8 +1,13 @@
 #include "convert/StringConversion.h"
 
+#include <cmath>
 #include <string_view>
 
+#include "genio/GeometryString.h"
+#include "genio/MasterString.h"
 #include "geometry/Errors.h"
+#include "geometry/HorizontalAlignment.h"
+#include "geometry/VerticalAlignment.h"
 #include "geometry/Utils.h"
 #include "reader/DataLines.h"
 #include "reader/Scanning.h"
@@ -49,7 +54,9 @@ public:
         currentLine_ = header;
         try {
             Setup(header);
-            Walk(index);
+            if (!Walk(index))
+                return outcome_;
+            WriteAlignment();
         } catch (const RunError& error) {
             if (error.Line() >= 0)
                 throw;
@@ -74,7 +81,10 @@ private:
         level_ = (kind_ == sk2D || kind_ == skSuper) ? ReadStringLevel(lines_, header) : NullValue;
     }
 
-    void Walk(std::size_t& i) {
+    // Walks the string's lines from its header, counting braces, and hands each line to the kind's
+    // handler. Returns false when the string was abandoned (its alignment cannot be fitted); `i` then
+    // stays one before the closing line of the HIPDATA block.
+    bool Walk(std::size_t& i) {
         long depth = 0;
         std::string upper;
         do {
@@ -96,14 +106,91 @@ private:
                 HandlePlain(upperLine, i);
                 break;
             case skAlignment:
+                if (!HandleAlignment(upperLine, i))
+                    return false;
+                break;
             case skSuperAlignment:
-                // Alignment geometry is read by the alignment handlers; here their lines are only
-                // walked, so that the string is passed over whole.
                 break;
             }
             ++i;
         } while (i < lines_.Count() && depth != 0);
         --i;
+        return true;
+    }
+
+    // Alignment strings: a HIPDATA block of horizontal intersection points, fitted at once, and a
+    // "VIPDATA {" block of vertical intersection points. Returns false when the fit fails.
+    bool HandleAlignment(std::string_view upperLine, std::size_t& i) {
+        const std::size_t handlerLine = i;
+        if (Contains(upperLine, "HIPDATA")) {
+            const BlockRange block = FindBlock(lines_, handlerLine);
+            TIPList ips;
+            ips.reserve(block.End - block.First);
+            for (std::size_t k = block.First; k < block.End; ++k) {
+                currentLine_ = k;
+                double x, y, radius, spiral1, spiral2;
+                ReadHIPLine(TrimLine(lines_[k]), x, y, radius, spiral1, spiral2);
+                TIPElement ip;
+                ip.Kind = radius == NullValue ? ipNoCurve : (spiral1 != 0 || spiral2 != 0 ? ipSpiralArc : ipArc);
+                ip.X = x;
+                ip.Y = y;
+                ip.Radius = radius == NullValue ? NullValue : std::fabs(radius);
+                ip.EntrySpiralLength = spiral1;
+                ip.ExitSpiralLength = spiral2;
+                ips.push_back(ip);
+            }
+            currentLine_ = handlerLine;
+            i = AfterBlock(lines_, block, handlerLine);
+            if (!horizontal_.BuildFromIPs(ips, startChainage_)) {
+                outcome_.Reason = "its horizontal intersection points cannot be fitted";
+                return false;
+            }
+        }
+        if (Contains(upperLine, "VIPDATA {")) {
+            const BlockRange block = FindBlock(lines_, handlerLine);
+            for (std::size_t k = block.First; k < block.End; ++k) {
+                currentLine_ = k;
+                double chainage, level, parabolaLength;
+                std::uint8_t kind;
+                ReadVIPLine(TrimLine(lines_[k]), chainage, level, parabolaLength, circleValue_, kind);
+                // VIPs within 5e-4 of the start or of the end of the horizontal alignment sit on it.
+                if (std::fabs(chainage - startChainage_) < ChainageTolerance)
+                    chainage = startChainage_;
+                if (!horizontal_.Elements.empty() &&
+                    std::fabs(chainage - horizontal_.Elements.back().EndChainage) < ChainageTolerance)
+                    chainage = horizontal_.Elements.back().EndChainage;
+                vertical_.AddIP(static_cast<TVerticalIPKind>(kind), chainage, level, parabolaLength, circleValue_);
+            }
+            currentLine_ = handlerLine;
+            vertical_.BuildGeometry();
+            i = AfterBlock(lines_, block, handlerLine);
+        }
+        return true;
+    }
+
+    // An alignment with plan and profile is written twice: as a 12D geometry string and as a master
+    // alignment string.
+    void WriteAlignment() {
+        if (kind_ != skAlignment && kind_ != skSuperAlignment)
+            return;
+        if (horizontal_.Elements.empty() || vertical_.IPs.empty()) {
+            if (outcome_.Reason.empty()) {
+                outcome_.Reason = horizontal_.Elements.empty() ? "it has no horizontal geometry"
+                                                               : "it has no vertical intersection points";
+            }
+            return;
+        }
+        TMX12DStringElementList points;
+        BuildGeometryElements(horizontal_, vertical_, points);
+        AddVerticalPoints(horizontal_, vertical_, points);
+        WriteGeometryString(points, name_, output_);
+        state_.FormatState = 3;
+        state_.Names.push_back(MakeStringNameEntry(name_ + " - Geometry", "12D"));
+        WriteMasterString(horizontal_, vertical_, points, name_, output_);
+        state_.FormatState = 2;
+        state_.Names.push_back(MakeStringNameEntry(name_, "6D"));
+        outcome_.Wrote = true;
+        outcome_.Reason.clear();
     }
 
     // Super strings: a DATA_3D block, or a DATA_2D block when the string has a level.
@@ -171,6 +258,10 @@ private:
     std::string name_;
     double startChainage_ = 0;
     double level_ = NullValue;
+    THorizontalAlignment horizontal_;
+    TVerticalAlignment vertical_;
+    // The circle value of the VIP lines: a line that gives none leaves the previous value.
+    double circleValue_ = NullValue;
 };
 
 } // namespace

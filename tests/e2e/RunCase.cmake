@@ -2,7 +2,7 @@
 #   GENIOCONV       the program
 #   INPUT           the .12da fixture (copied into the scratch folder)
 #   WORK            the scratch folder (emptied first)
-#   ARGS            extra arguments, ';'-separated, before the input; "@OUT@" stands for the output path
+#   ARGS            extra arguments, '|'-separated, before the input; "@OUT@" stands for the output path
 #   STATUS          expected exit status
 #   EXPECTED        optional: file that the output must equal byte for byte
 #   STDERR_MATCH    optional: regular expression that stderr must match
@@ -21,6 +21,7 @@ if(DEFINED PREEXISTING)
   file(WRITE "${output}" "${PREEXISTING}")
 endif()
 string(REPLACE "@OUT@" "${output}" args "${ARGS}")
+string(REPLACE "|" ";" args "${args}")
 execute_process(COMMAND "${GENIOCONV}" ${args} "${input}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL STATUS)
