@@ -25,7 +25,7 @@ namespace {
     throw RunError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-// A straight, or any element, that has not been given a value yet.
+// An element whose position, bearings, length or chainages are not all set.
 bool HasNull(const THorizElement& e) {
     return e.StartX == NullValue || e.StartY == NullValue || e.EndX == NullValue || e.EndY == NullValue ||
            e.StartBearing == NullValue || e.EndBearing == NullValue || e.Length == NullValue ||

@@ -1,7 +1,7 @@
 #pragma once
 
-// Independent numerics for the geometry tests: composite Simpson integration and the curvature
-// description of a clothoid, used to check the series and closed forms of the library.
+// Independent numerics for the geometry tests: composite Simpson integration and the linear
+// curvature law of a clothoid, used to check the series and closed forms of the library.
 
 #include <cmath>
 #include <functional>
