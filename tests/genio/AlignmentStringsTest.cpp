@@ -175,20 +175,29 @@ TEST(MasterString, IntervalsAndStart) {
         {-12, 12, {-12, -5, 0}}, // Int cuts toward zero
         {0, 3, {0, 3}},          // a first element of 3 gives the interval 3
         {1003.2, 10, {1003.2, 1005, 1010, 1013.2}},
-        {0, 0, {0}},             // a first element of no length takes the regular interval
     };
     for (const Case& c : cases) {
         Built b;
         b.h.Elements.push_back(Straight(0, 0, 0, c.length, c.start));
-        if (c.length > 0)
-            b.v = Profile({{vkGradeChange, c.start, 0, 0, NullValue}, {vkGradeChange, c.start + c.length, 0, 0, NullValue}});
-        else
-            b.v = Profile({{vkGradeChange, c.start, 0, 0, NullValue}});
+        b.v = Profile({{vkGradeChange, c.start, 0, 0, NullValue}, {vkGradeChange, c.start + c.length, 0, 0, NullValue}});
         Build(b);
         OutputLines output;
         WriteMasterString(b.h, b.v, b.points, "a", output);
         ExpectStations(StationChainages(output), c.stations);
     }
+}
+
+// A first element of no length (an angle point at the start) would give no interval at all; the
+// regular spacing of 5 serves instead.
+TEST(MasterString, FirstElementOfNoLength) {
+    Built b;
+    b.h.Elements.push_back(Straight(0, 0, 0, 0, 0));
+    b.h.Elements.push_back(Straight(0, 0, 0, 12, 0));
+    b.v = Profile({{vkGradeChange, 0, 0, 0, NullValue}, {vkGradeChange, 12, 0, 0, NullValue}});
+    Build(b);
+    OutputLines output;
+    WriteMasterString(b.h, b.v, b.points, "a", output);
+    ExpectStations(StationChainages(output), {0, 5, 10, 12});
 }
 
 TEST(MasterString, HugeChainagesEndWithAnErrorInsteadOfSpinning) {
