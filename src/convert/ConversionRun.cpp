@@ -109,7 +109,7 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
         }
     };
     try {
-        InputLines lines = InputLines::FromBytes(ReadFileBytes(settings.InputFileName));
+        InputLines lines = InputLines::FromBytes(ReadInputBytes(settings.InputFileName));
         OutputLines output;
         ui.CreateModelSelection();
         selectionCreated = true;

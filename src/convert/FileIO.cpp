@@ -7,6 +7,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
+
+#include <memory>
+#include <vector>
 
 #include "geometry/Errors.h"
 
@@ -66,6 +70,81 @@ std::string ReadFileBytes(const std::string& path) {
             break;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
+    return bytes;
+}
+
+namespace {
+
+bool IsZipArchive(const std::string& bytes) { return bytes.size() >= 4 && bytes.compare(0, 4, "PK\x03\x04") == 0; }
+
+bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
+    if (text.size() < suffix.size())
+        return false;
+    for (std::size_t k = 0; k < suffix.size(); ++k) {
+        const char c = text[text.size() - suffix.size() + k];
+        if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != suffix[k])
+            return false;
+    }
+    return true;
+}
+
+std::string UnpackSingleMember(const std::string& path, const std::string& archiveBytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(archiveBytes.data(), archiveBytes.size(), 0, &error);
+    if (source == nullptr)
+        throw RunError("Cannot read archive \"" + path + "\". " + zip_error_strerror(&error));
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (archive == nullptr) {
+        zip_source_free(source);
+        const std::string message = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw RunError("Cannot read archive \"" + path + "\". " + message);
+    }
+    zip_error_fini(&error);
+    const std::unique_ptr<zip_t, int (*)(zip_t*)> owner(archive, zip_close);
+
+    std::vector<zip_uint64_t> members;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t k = 0; k < count; ++k) {
+        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(k), 0);
+        if (name != nullptr && EndsWithNoCase(name, ".12da"))
+            members.push_back(static_cast<zip_uint64_t>(k));
+    }
+    if (members.empty())
+        throw RunError("The archive \"" + path + "\" holds no 12d ASCII file (.12da)");
+    if (members.size() > 1)
+        throw RunError("The archive \"" + path + "\" holds more than one 12d ASCII file (.12da)");
+
+    zip_stat_t info;
+    zip_stat_init(&info);
+    if (zip_stat_index(archive, members[0], 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE))
+        throw RunError("Cannot read archive \"" + path + "\". " + zip_strerror(archive));
+    zip_file_t* member = zip_fopen_index(archive, members[0], 0);
+    if (member == nullptr)
+        throw RunError("Cannot read archive \"" + path + "\". " + zip_strerror(archive));
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> memberOwner(member, zip_fclose);
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(info.size));
+    zip_uint64_t done = 0;
+    while (done < info.size) {
+        const zip_int64_t n = zip_fread(member, bytes.data() + done, info.size - done);
+        if (n < 0)
+            throw RunError("Cannot read archive \"" + path + "\". " + zip_file_strerror(member));
+        if (n == 0)
+            break;
+        done += static_cast<zip_uint64_t>(n);
+    }
+    bytes.resize(static_cast<std::size_t>(done));
+    return bytes;
+}
+
+} // namespace
+
+std::string ReadInputBytes(const std::string& path) {
+    std::string bytes = ReadFileBytes(path);
+    if (IsZipArchive(bytes))
+        return UnpackSingleMember(path, bytes);
     return bytes;
 }
 

@@ -11,6 +11,11 @@ namespace genioconv {
 // The whole file as raw bytes. Throws RunError when it cannot be opened or read.
 std::string ReadFileBytes(const std::string& path);
 
+// The bytes of a 12d ASCII file to convert: the file itself, or, for a ZIP archive (.12daz), its
+// single .12da member. Throws RunError when the file or archive cannot be read, or when an
+// archive holds no .12da member or more than one.
+std::string ReadInputBytes(const std::string& path);
+
 // True when a file (not a folder) of that name exists, the name taken exactly as given.
 bool FileExists(const std::string& path);
 

@@ -30,7 +30,10 @@ double ReadAttribute(const InputLines& lines, std::size_t headerIndex, std::stri
         const std::string_view line = TrimLine(lines[i]);
         const std::string_view upperLine = UpperCaseInto(line, upper);
         if (Contains(upperLine, keyword) && firstWordMatches(FirstWordUpper(line, firstWord)))
-            return ReadNumber(FirstWordAfter(line, upperLine, keyword));
+        {
+            const std::string_view value = FirstWordAfter(line, upperLine, keyword);
+            return IsNullWord(value) ? NullValue : ReadNumber(value);
+        }
         // The search ends on the first line that opens a block, after examining it.
         if (line.find('{') != std::string_view::npos)
             break;
@@ -52,21 +55,21 @@ double ReadStringLevel(const InputLines& lines, std::size_t headerIndex) {
     return level == NoLevel ? NullValue : level;
 }
 
+// A field read as a number; an absent field, or the word null, is the missing value.
+static double FieldNumber(std::string_view field, double missing) {
+    return field.empty() || IsNullWord(field) ? missing : ReadNumber(field);
+}
+
 void ReadPointLine(std::string_view line, double& x, double& y, double& z) {
     std::string storage;
     double* targets[] = {&x, &y, &z};
-    for (double* target : targets) {
-        const std::string_view field = NextField(line, ' ', storage);
-        *target = field.empty() ? NullValue : ReadNumber(field);
-    }
+    for (double* target : targets)
+        *target = FieldNumber(NextField(line, ' ', storage), NullValue);
 }
 
 void ReadHIPLine(std::string_view line, double& x, double& y, double& radius, double& spiral1, double& spiral2) {
     std::string storage;
-    const auto number = [&](double missing) {
-        const std::string_view field = NextField(line, ' ', storage);
-        return field.empty() ? missing : ReadNumber(field);
-    };
+    const auto number = [&](double missing) { return FieldNumber(NextField(line, ' ', storage), missing); };
     x = number(NullValue);
     y = number(NullValue);
     radius = number(NullValue);
@@ -85,16 +88,14 @@ void ReadVIPLine(std::string_view line, double& chainage, double& level, double&
                  double& circleValue, std::uint8_t& kind) {
     std::string storage;
     parabolaLength = NullValue;
-    std::string_view field = NextField(line, ' ', storage);
-    chainage = field.empty() ? NullValue : ReadNumber(field);
-    field = NextField(line, ' ', storage);
-    level = field.empty() ? NullValue : ReadNumber(field);
+    chainage = FieldNumber(NextField(line, ' ', storage), NullValue);
+    level = FieldNumber(NextField(line, ' ', storage), NullValue);
     if (chainage == NullValue && level == NullValue) {
         kind = 0;
         return;
     }
     const std::string sizeText(NextField(line, ' ', storage));
-    if (sizeText.empty()) {
+    if (sizeText.empty() || IsNullWord(sizeText)) {
         circleValue = NullValue;
         kind = 1;
         return;

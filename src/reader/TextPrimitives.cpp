@@ -99,17 +99,45 @@ std::string_view NextField(std::string_view& line, char separator, std::string& 
     return TrimLine(field);
 }
 
+bool IsNullWord(std::string_view text) {
+    text = TrimLine(text);
+    return text.size() == 4 && UpperAscii(text[0]) == 'N' && UpperAscii(text[1]) == 'U' &&
+           UpperAscii(text[2]) == 'L' && UpperAscii(text[3]) == 'L';
+}
+
+namespace {
+
+// A hexadecimal number after its sign: "0x", hexadecimal digits with an optional point, an
+// optional binary exponent "p" with an optional sign and decimal digits, then optional blanks.
+bool TryReadHexNumber(std::string_view text, bool negative, double& value) {
+    std::size_t end = text.size();
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    const std::string_view digits = text.substr(2, end - 2);
+    if (digits.empty() || digits.front() == '+' || digits.front() == '-')
+        return false;
+    double magnitude = 0;
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, std::chars_format::hex);
+    if (ec != std::errc() || ptr != digits.data() + digits.size())
+        return false;
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+} // namespace
+
 bool TryReadNumber(std::string_view text, double& value) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n && text[i] == ' ')
         ++i;
-    const std::size_t numberStart = i;
     bool negative = false;
     if (i < n && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
+    if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+        return TryReadHexNumber(text.substr(i), negative, value);
     const std::size_t mantissaStart = i;
     std::size_t intDigits = 0;
     while (i < n && text[i] >= '0' && text[i] <= '9')
@@ -150,7 +178,6 @@ bool TryReadNumber(std::string_view text, double& value) {
         ++i;
     if (i != n)
         return false;
-    (void)numberStart;
     if (intDigits == 0 && fracDigits == 0) {
         // A lone "." (with or without a sign) reads as zero.
         value = negative ? -0.0 : 0.0;

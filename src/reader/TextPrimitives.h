@@ -48,7 +48,12 @@ std::string_view NextField(std::string_view& line, char separator, std::string& 
 // large for a double. Never touches the process locale.
 double ReadNumber(std::string_view text);
 // The same syntax without the error: false when the text is not a number.
+// Both also take C99 hexadecimal numbers ("0x1.8p+3", optional sign, optional binary exponent),
+// converted exactly.
 bool TryReadNumber(std::string_view text, double& value);
+
+// True for the word "null" in any letter case: current exports write it where a value is missing.
+bool IsNullWord(std::string_view text);
 
 // The text, trimmed, without a leading double quote and cut before the next double quote.
 std::string_view Unquote(std::string_view text);

@@ -60,6 +60,30 @@ TEST(DataLines, PointLine) {
     EXPECT_EQ(y, 20.25);
     EXPECT_EQ(z, NullValue);
     EXPECT_THROW(ReadPointLine("1 two 3", x, y, z), RunError);
+    // The word null stands for a missing value, as if the field were absent.
+    ReadPointLine("10 20 null", x, y, z);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(z, NullValue);
+    ReadPointLine("NULL 0x1p4 5", x, y, z);
+    EXPECT_EQ(x, NullValue);
+    EXPECT_EQ(y, 16);
+}
+
+TEST(DataLines, NullInAttributesAndIntersectionPoints) {
+    EXPECT_EQ(ReadStringLevel(Text("string super {\n z null\n}"), 0), NullValue);
+    EXPECT_EQ(ReadStringChainage(Text("string super {\n chainage Null\n}"), 0), NullValue);
+    double x, y, r, s1, s2;
+    ReadHIPLine("1 2 null SPIL1 null", x, y, r, s1, s2);
+    EXPECT_EQ(r, NullValue);
+    EXPECT_EQ(s1, 0);
+    double chainage, level, parabola, circle = 5;
+    std::uint8_t kind;
+    ReadVIPLine("100 null null", chainage, level, parabola, circle, kind);
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(level, NullValue);
+    EXPECT_EQ(circle, NullValue);
+    ReadVIPLine("null null", chainage, level, parabola, circle, kind);
+    EXPECT_EQ(kind, 0);
 }
 
 TEST(DataLines, HIPLine) {

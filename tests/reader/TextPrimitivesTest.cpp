@@ -74,13 +74,17 @@ TEST(ReadNumber, AcceptedForms) {
         {"1.5E3", 1500},   {"-0.25", -0.25}, {".", 0},     {"7.", 7},      {".5", 0.5},
         {"1E", 1},         {"1e+", 1},       {"+2", 2},    {"  3.25  ", 3.25}, {"1e-400", 0},
         {"-1.5e-2", -0.015}, {"1e308", 1e308}, {"00012", 12}, {"-.", 0},
+        // Hexadecimal numbers of current exports, exactly: 0x1.7593eff21e508p+18 = 0x17593eff21e508 / 2^34.
+        {"0x1.8p+3", 12}, {"-0X10", -16}, {"0x1.7593eff21e508p+18", 0x17593eff21e508 / 17179869184.0},
+        {" 0x.8p1 ", 1}, {"+0x1P-2", 0.25},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadNumber(c.text), c.value) << c.text;
 }
 
 TEST(ReadNumber, RejectedFormsGiveTheConversionMessage) {
-    for (const char* text : {"", "-", "+", "1E999", "1,5", "abc", "null", "1.2.3", "--1", "1 2", "\t1", "1e5x", "e5"}) {
+    for (const char* text : {"", "-", "+", "1E999", "1,5", "abc", "null", "1.2.3", "--1", "1 2", "\t1", "1e5x", "e5",
+                             "0x", "0xg", "0x1p", "0x-1", "0x1.8p+3z", "x10"}) {
         try {
             ReadNumber(text);
             ADD_FAILURE() << "accepted '" << text << "'";
@@ -99,6 +103,13 @@ TEST(ReadNumber, IgnoresAndKeepsTheProcessLocale) {
     EXPECT_THROW(ReadNumber("1,5"), RunError);
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), german ? german : saved.c_str());
     std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(IsNullWord, AnyLetterCase) {
+    for (const char* text : {"null", "NULL", "Null", " null "})
+        EXPECT_TRUE(IsNullWord(text)) << text;
+    for (const char* text : {"nul", "nulls", "0", ""})
+        EXPECT_FALSE(IsNullWord(text)) << text;
 }
 
 TEST(Unquote, Cases) {
