@@ -493,6 +493,39 @@ TEST(SuperAlignmentHorizontal, MalformedSpiralAndCurveBlocksMoveByTheirAdvance) 
     }
 }
 
+TEST(SuperAlignmentHorizontal, ReadingStopsWhenTheLastLineReadClosesABlock) {
+    // An arc block of three lines: its flag line is the arc's closing line, so the reading stops
+    // after the arc (a minor one) and leaves the index one before where the next block would start,
+    // on the straight's opening line; the straight is not read.
+    const InputLines lines = Text("geometry_data {\n"
+                                  "  arc {\n"
+                                  "    radius 100\n"
+                                  "  }\n"
+                                  "  straight {\n"
+                                  "  }\n"
+                                  "}\n");
+    THorizontalAlignment h;
+    std::size_t index = 0;
+    ReadHorizontalGeometry(lines, index, Points({{0, 100}, {100, 200}, {100, 300}}), h, 0);
+    EXPECT_EQ(index, 4u);
+    ASSERT_EQ(h.Elements.size(), 1u);
+    ExpectElement(h.Elements[0], {heArc, 0, PiD / 2, 100, 100, 50 * PiD, 0, true});
+}
+
+TEST(SuperAlignmentHorizontal, GeometryBlockCutShortByTheEndOfTheInput) {
+    // The straight's second line is missing: the index ends on the last line.
+    THorizontalAlignment h;
+    std::size_t index = 0;
+    ReadHorizontalGeometry(Text("geometry_data {\n  straight {"), index, Points({{0, 0}, {0, 10}}), h, 0);
+    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(h.Elements.size(), 1u);
+    // An opening line that is the last line of the input reads nothing.
+    index = 0;
+    ReadHorizontalGeometry(Text("geometry_data {"), index, Points({{0, 0}, {0, 10}}), h, 0);
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(h.Elements.size(), 1u);
+}
+
 TEST(SuperAlignmentHorizontal, ElementOneStartsAtTheStartChainageAfterEarlierBlocks) {
     // Element 1 of a second geometry block starts at the caller's start chainage again; its element 2
     // continues from the last element in the list.
