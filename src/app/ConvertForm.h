@@ -1,0 +1,72 @@
+// The main window: the user names a 12d ASCII file and starts a conversion run.
+#pragma once
+
+#include "convert/ConversionRun.h"
+
+#include <QString>
+#include <QWidget>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QPushButton;
+
+namespace genioconv {
+
+class TOutputFileNameForm;
+
+// How the last conversion run ended.
+enum class RunOutcome {
+    NotRun,
+    Saved,        // the output was saved
+    Failed,       // the run could not be carried out (a failure box was shown)
+    NothingSaved, // the user cancelled, or the file offered nothing to convert
+};
+
+class TConvertForm : public QWidget {
+    Q_OBJECT
+public:
+    // `outputFileNameForm` is the output file name dialog of a command-line run that named its
+    // output; it lives as long as the program, like this window.
+    explicit TConvertForm(TOutputFileNameForm* outputFileNameForm = nullptr, QWidget* parent = nullptr);
+
+    bool BatchMode = false;            // the run was started from the command line
+    std::string CommandLineOutputName; // second command-line argument
+
+    QLabel* FileLabel;
+    QLineEdit* FileNameEdit;
+    QPushButton* BrowseBtn;
+    QPushButton* ConvertBtn;
+    QPushButton* CloseBtn;
+
+    TOutputFileNameForm* OutputFileNameForm() const { return OutputNameForm; }
+    RunOutcome LastRunOutcome() const { return Outcome; }
+
+    // The .12da file among dropped data (the first local one), or an empty text.
+    static QString Dropped12daFile(const QMimeData* data);
+
+public slots:
+    void BrowseBtnClick();
+    void ConvertBtnClick();
+    void CloseBtnClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    // Handles a drag or drop event carrying a .12da file; false leaves the event alone.
+    bool TakeDroppedFile(QEvent* event);
+
+    TOutputFileNameForm* OutputNameForm;
+    RunOutcome Outcome = RunOutcome::NotRun;
+    bool Centred = false;
+};
+
+} // namespace genioconv

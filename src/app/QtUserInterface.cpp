@@ -1,0 +1,117 @@
+#include "app/QtUserInterface.h"
+
+#include "app/ConvertForm.h"
+#include "app/WindowLook.h"
+#include "app/dialogs/ModelSelection.h"
+#include "app/dialogs/SaveFileForm.h"
+#include "convert/ConversionRun.h"
+#include "reader/InputLines.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace genioconv {
+
+namespace {
+
+void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const std::string& text) {
+    QMessageBox box(icon, title, ToDisplayText(text), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+QtUserInterface::QtUserInterface(TConvertForm& form) : Form(form) {}
+
+QtUserInterface::~QtUserInterface() {
+    while (BusyDepth > 0)
+        SetBusy(false);
+}
+
+QWidget* QtUserInterface::DialogParent() const {
+    return Form.isVisible() ? &Form : nullptr;
+}
+
+void QtUserInterface::ShowError(const std::string& text) {
+    Errors.push_back(text);
+    ShowMessageBox(DialogParent(), QMessageBox::Critical, QStringLiteral("Error"), text);
+}
+
+void QtUserInterface::ShowInformation(const std::string& text) {
+    ShowMessageBox(DialogParent(), QMessageBox::Information, QStringLiteral("Information"), text);
+}
+
+void QtUserInterface::ShowException(const std::string& message, long) {
+    ShowMessageBox(DialogParent(), QMessageBox::NoIcon, QApplication::applicationName(),
+                   messages::ExceptionPrefix + message);
+}
+
+void QtUserInterface::SetBusy(bool busy) {
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++BusyDepth;
+    } else if (BusyDepth > 0) {
+        QApplication::restoreOverrideCursor();
+        --BusyDepth;
+    }
+}
+
+void QtUserInterface::CreateModelSelection() {
+    SelectModelsForm = std::make_unique<TSelectModelsForm>(DialogParent());
+}
+
+void QtUserInterface::AddModel(const std::string& name, std::uint32_t colour) {
+    SelectModelsForm->AddModel(QString::fromStdString(Windows1252ToUtf8(name)), colour);
+}
+
+bool QtUserInterface::ShowModelSelection() {
+    return SelectModelsForm->exec() == QDialog::Accepted;
+}
+
+std::size_t QtUserInterface::TickedCount() {
+    return static_cast<std::size_t>(SelectModelsForm->TickedCount());
+}
+
+bool QtUserInterface::IsTicked(std::size_t item) {
+    return SelectModelsForm->IsTicked(static_cast<int>(item));
+}
+
+void QtUserInterface::ReleaseModelSelection() {
+    SelectModelsForm.reset();
+}
+
+std::optional<std::string> QtUserInterface::AskSaveFileName(const std::string& defaultName) {
+    QFileDialog dialog(DialogParent(), QStringLiteral("Save GENIO File"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("GENIO files (*.inp *.crd *.mos)"));
+    dialog.setDefaultSuffix(QStringLiteral("mos"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.setSizeGripEnabled(true);
+    // No folder is given: the dialog starts where it thinks best.
+    dialog.selectFile(FileNameToQString(defaultName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return FileNameFromQString(dialog.selectedFiles().constFirst());
+}
+
+std::optional<std::string> QtUserInterface::AskOutputFileName(const std::string& fileName) {
+    TOutputFileNameForm* form = Form.OutputFileNameForm();
+    if (!form)
+        return std::nullopt;
+    form->FileName = fileName;
+    if (form->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return form->FileName;
+}
+
+void QtUserInterface::RequestTerminate() {
+    // The program start ends the program once the run returns; nothing to post.
+    Terminate = true;
+}
+
+} // namespace genioconv

@@ -1,0 +1,101 @@
+#include "app/WindowLook.h"
+
+#include "reader/InputLines.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStringDecoder>
+#include <QWidget>
+#include <climits>
+
+namespace genioconv {
+
+namespace {
+
+constexpr int SmallestFitPixels = 8;
+// Room a button leaves between its caption and its edges.
+constexpr int ButtonCaptionMargin = 8;
+
+QString InstalledDesignFamily() {
+    for (const char* family : {"MS Sans Serif", "Microsoft Sans Serif"}) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family)))
+            return QString::fromLatin1(family);
+    }
+    return QApplication::font().family();
+}
+
+bool CaptionFits(const QFont& font, const QWidget* control) {
+    const QFontMetrics metrics(font);
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        const QRect box = label->contentsRect();
+        if (label->wordWrap()) {
+            const QRect needed = metrics.boundingRect(QRect(0, 0, box.width(), INT_MAX / 2),
+                                                      Qt::AlignLeft | Qt::TextWordWrap, label->text());
+            return needed.width() <= box.width() && needed.height() <= box.height();
+        }
+        return metrics.horizontalAdvance(label->text()) <= box.width() && metrics.height() <= box.height();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        QString caption = button->text();
+        caption.remove(QLatin1Char('&'));
+        return metrics.horizontalAdvance(caption) + 2 * ButtonCaptionMargin <= button->width() &&
+               metrics.height() <= button->height();
+    }
+    return true;
+}
+
+} // namespace
+
+QFont DesignFont(int characterHeight) {
+    QFont font(InstalledDesignFamily());
+    font.setPixelSize(characterHeight);
+    font.setBold(false);
+    font.setItalic(false);
+    return font;
+}
+
+QFont FitToControls(QFont font, std::initializer_list<const QWidget*> controls) {
+    while (font.pixelSize() > SmallestFitPixels) {
+        bool fits = true;
+        for (const QWidget* control : controls)
+            fits = fits && CaptionFits(font, control);
+        if (fits)
+            break;
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    return font;
+}
+
+void CentreOnScreen(QWidget* window) {
+    QScreen* screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+QString ToDisplayText(std::string_view text) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString utf8 = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    if (!decoder.hasError())
+        return utf8;
+    return QString::fromStdString(Windows1252ToUtf8(text));
+}
+
+QString FileNameToQString(const std::string& fileName) {
+    return QFile::decodeName(QByteArray(fileName.data(), static_cast<qsizetype>(fileName.size())));
+}
+
+std::string FileNameFromQString(const QString& fileName) {
+    return QFile::encodeName(fileName).toStdString();
+}
+
+} // namespace genioconv

@@ -1,0 +1,36 @@
+// What the program's windows share: their font, their placement on the screen and the conversion
+// between the program's 8-bit text and the text of the widgets.
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace genioconv {
+
+// The windows were laid out for "MS Sans Serif". Returns that font with the given character
+// height in pixels (pixels of a 96 dpi screen: Qt scales them, like every size of the windows,
+// with the screen's resolution). Where it is not installed, the desktop's own font at that height.
+QFont DesignFont(int characterHeight);
+
+// Makes `font` smaller, one pixel at a time down to 8 pixels, until every label and button of
+// `controls` shows its whole caption inside its fixed box. The design font fits as it is; other
+// families are usually wider and would be cut off.
+QFont FitToControls(QFont font, std::initializer_list<const QWidget*> controls);
+
+// Centres a top-level window on its screen.
+void CentreOnScreen(QWidget* window);
+
+// Text of the program (Windows-1252 read from the input, or UTF-8 where it came from a file name)
+// for a widget: text that is valid UTF-8 is taken as UTF-8, anything else as Windows-1252.
+QString ToDisplayText(std::string_view text);
+
+// File names travel through the program as the bytes the system uses for them.
+QString FileNameToQString(const std::string& fileName);
+std::string FileNameFromQString(const QString& fileName);
+
+} // namespace genioconv

@@ -1,0 +1,116 @@
+#include "app/dialogs/SaveFileForm.h"
+
+#include "app/WindowLook.h"
+#include "convert/FileIO.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace genioconv {
+
+namespace {
+
+constexpr int FormCharacterHeight = 11;
+constexpr int ControlCharacterHeight = 15;
+
+bool IsFolderSeparator(char c) {
+#ifdef _WIN32
+    return c == '\\' || c == '/' || c == ':';
+#else
+    return c == '/';
+#endif
+}
+
+} // namespace
+
+FileNameParts SplitFileName(const std::string& fileName) {
+    std::size_t nameStart = fileName.size();
+    while (nameStart > 0 && !IsFolderSeparator(fileName[nameStart - 1]))
+        --nameStart;
+    FileNameParts parts;
+    parts.Folder = fileName.substr(0, nameStart);
+    const std::string name = fileName.substr(nameStart);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        parts.Name = name;
+    } else {
+        parts.Name = name.substr(0, dot);
+        parts.Extension = name.substr(dot);
+    }
+    return parts;
+}
+
+TOutputFileNameForm::TOutputFileNameForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle(QStringLiteral("Specify output file name"));
+    setFixedSize(540, 127);
+    setSizeGripEnabled(false);
+    setFont(DesignFont(FormCharacterHeight));
+
+    lblHeader = new QLabel(
+        QStringLiteral("Specify the name for the file containing the data from the selected models"), this);
+    lblHeader->setObjectName(QStringLiteral("lblHeader"));
+    lblHeader->setGeometry(16, 13, 430, 16);
+
+    lblFileName = new QLabel(QStringLiteral("File name:"), this);
+    lblFileName->setObjectName(QStringLiteral("lblFileName"));
+    lblFileName->setGeometry(16, 45, 62, 16);
+
+    edtFileName = new QLineEdit(this);
+    edtFileName->setObjectName(QStringLiteral("edtFileName"));
+    edtFileName->setGeometry(88, 43, 433, 24);
+    lblFileName->setBuddy(edtFileName);
+
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setGeometry(168, 88, 75, 25);
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &TOutputFileNameForm::btnOKClick);
+
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setGeometry(296, 88, 75, 25);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The Cancel button keeps the window's smaller font.
+    const QFont controlFont =
+        FitToControls(DesignFont(ControlCharacterHeight), {lblHeader, lblFileName, btnOK});
+    for (QWidget* control : std::initializer_list<QWidget*>{lblHeader, lblFileName, edtFileName, btnOK})
+        control->setFont(controlFont);
+
+    setTabOrder(edtFileName, btnOK);
+    setTabOrder(btnOK, btnCancel);
+    edtFileName->setFocus();
+}
+
+void TOutputFileNameForm::FormShow() {
+    Parts = SplitFileName(FileName);
+    edtFileName->setText(FileNameToQString(Parts.Name));
+}
+
+void TOutputFileNameForm::btnOKClick() {
+    FileName = Parts.Folder + FileNameFromQString(edtFileName->text()) + Parts.Extension;
+    if (FileExists(FileName)) {
+        QMessageBox confirm(QMessageBox::Question, QStringLiteral("Confirm"),
+                            QStringLiteral("Specified file already exists. Overwrite file?"),
+                            QMessageBox::Ok | QMessageBox::Cancel, this);
+        confirm.setDefaultButton(QMessageBox::Ok);
+        confirm.setEscapeButton(QMessageBox::Cancel);
+        if (confirm.exec() != QMessageBox::Ok)
+            return; // stays open for another name
+    }
+    accept();
+}
+
+void TOutputFileNameForm::showEvent(QShowEvent* event) {
+    FormShow();
+    // As the user starts typing, the name is replaced.
+    edtFileName->setFocus();
+    edtFileName->selectAll();
+    CentreOnScreen(this);
+    QDialog::showEvent(event);
+}
+
+} // namespace genioconv

@@ -1,0 +1,53 @@
+// The output file name dialog of a command-line run that named its output: the user may change
+// the bare file name; the folder and the extension of the given name stay as they were.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace genioconv {
+
+// A file name cut into its folder (with the last path separator, empty when there is none), its
+// bare name and its extension (from the last dot after the folder, dot included, empty when
+// there is no dot).
+struct FileNameParts {
+    std::string Folder;
+    std::string Name;
+    std::string Extension;
+};
+FileNameParts SplitFileName(const std::string& fileName);
+
+class TOutputFileNameForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TOutputFileNameForm(QWidget* parent = nullptr);
+
+    // In: the proposed output name. Out, after OK: the full name to save to.
+    std::string FileName;
+
+    QLabel* lblHeader;
+    QLabel* lblFileName;
+    QLineEdit* edtFileName;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+
+    // Splits FileName and puts its bare name into the edit; runs each time the dialog is shown.
+    void FormShow();
+
+public slots:
+    // Puts folder and extension back around the edit's text; asks before an existing file is
+    // replaced, and stays open unless the user agrees.
+    void btnOKClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    FileNameParts Parts;
+};
+
+} // namespace genioconv

@@ -1,0 +1,427 @@
+// The main window: its controls, the checks before a run, Browse, Enter, dropped files, and
+// interactive runs through the model selection dialog, the save dialog and the message boxes.
+#include "app/ConvertForm.h"
+
+#include "GuiTestSupport.h"
+#include "app/dialogs/ModelSelection.h"
+#include "app/dialogs/SaveFileForm.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+#include <QtTest>
+
+using namespace genioconv;
+using namespace genioconv::testing;
+
+namespace {
+
+const QString SelectionTitle = QStringLiteral("Select the 12d Model Data to be Written to GENIO Road File");
+
+// Notes how the selection dialog shows its items: text, stored colour, weight.
+void NoteItems(WindowScript& script, TSelectModelsForm* form) {
+    for (int row = 0; row < form->ModelsListBox->count(); ++row) {
+        const QListWidgetItem* item = form->ModelsListBox->item(row);
+        const unsigned colour = item->data(TSelectModelsForm::ColourRole).toUInt();
+        const bool bold = TSelectModelsForm::ItemFont(form->ModelsListBox->font(), colour).bold();
+        script.Note(
+            QStringLiteral("%1: colour %2, %3").arg(item->text()).arg(colour).arg(bold ? "bold" : "plain"));
+    }
+}
+
+void NoteTicked(WindowScript& script, TSelectModelsForm* form) {
+    script.Note(QStringLiteral("ticked %1").arg(form->TickedCount()));
+}
+
+} // namespace
+
+class ConvertFormTest : public QObject {
+    Q_OBJECT
+public:
+    static void initMain() { PrepareApplication(); }
+
+private slots:
+    void windowLayout();
+    void checksBeforeTheRun_data();
+    void checksBeforeTheRun();
+    void errorBoxIsOfTheErrorTypeWithOneButton();
+    void browseCancelKeepsTheEdit();
+    void browsePutsTheChosenFileInTheEdit();
+    void enterKey_data();
+    void enterKey();
+    void droppedFile_data();
+    void droppedFile();
+    void nothingTickedAsksAgainThenCancelEndsSilently();
+    void savedThroughTheSaveDialog();
+    void saveDialogAsksBeforeReplacing();
+    void exceptionBoxThenErrorProcessingFile();
+};
+
+void ConvertFormTest::windowLayout() {
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Convert 12d ASCII File to Mx Road GENIO file"));
+    QCOMPARE(form.size(), QSize(544, 113));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!form.BatchMode);
+    QVERIFY(form.CommandLineOutputName.empty());
+
+    const struct {
+        QWidget* Control;
+        QRect Geometry;
+        QString Caption;
+    } controls[] = {
+        {form.FileLabel, {10, 32, 86, 16}, QStringLiteral("12d ASCII File:")},
+        {form.FileNameEdit, {103, 28, 345, 24}, QString()},
+        {form.BrowseBtn, {454, 26, 75, 25}, QStringLiteral("Browse...")},
+        {form.ConvertBtn, {186, 77, 75, 25}, QStringLiteral("Convert")},
+        {form.CloseBtn, {282, 77, 75, 25}, QStringLiteral("Close")},
+    };
+    for (const auto& control : controls) {
+        QCOMPARE(control.Control->geometry(), control.Geometry);
+        if (auto* label = qobject_cast<QLabel*>(control.Control))
+            QCOMPARE(label->text(), control.Caption);
+        if (auto* button = qobject_cast<QPushButton*>(control.Control))
+            QCOMPARE(button->text(), control.Caption);
+        // Every caption is whole in its box, whichever font the desktop has.
+        const QFontMetrics metrics(control.Control->font());
+        QVERIFY(metrics.horizontalAdvance(control.Caption) <= control.Geometry.width());
+    }
+    QVERIFY(form.FileNameEdit->text().isEmpty());
+    QVERIFY(form.ConvertBtn->isDefault());
+
+    // Tab walks edit, Browse, Close, Convert and back to the edit.
+    QList<QWidget*> order;
+    QWidget* widget = form.FileNameEdit;
+    do {
+        order.append(widget);
+        do
+            widget = widget->nextInFocusChain();
+        while (!(widget->focusPolicy() & Qt::TabFocus) || widget == &form);
+    } while (widget != form.FileNameEdit && order.size() < 10);
+    QCOMPARE(order, (QList<QWidget*>{form.FileNameEdit, form.BrowseBtn, form.CloseBtn, form.ConvertBtn}));
+}
+
+void ConvertFormTest::checksBeforeTheRun_data() {
+    QTest::addColumn<QString>("typed"); // %1 stands for the test's folder
+    QTest::addColumn<QString>("box");
+    QTest::newRow("empty") << QString() << QStringLiteral("Error: No 12d ASCII file selected for processing");
+    QTest::newRow("missing") << QStringLiteral("%1/missing.12da")
+                             << QStringLiteral("Error: Specified 12d ASCII file cannot be located");
+    QTest::newRow("leading blank") << QStringLiteral(" %1/two.12da")
+                                   << QStringLiteral("Error: Specified 12d ASCII file cannot be located");
+    QTest::newRow("trailing blank") << QStringLiteral("%1/two.12da ")
+                                    << QStringLiteral("Error: Specified 12d ASCII file cannot be located");
+}
+
+void ConvertFormTest::checksBeforeTheRun() {
+    QFETCH(QString, typed);
+    QFETCH(QString, box);
+    Scratch scratch;
+    scratch.Write(QStringLiteral("two.12da"), TwoModels);
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(
+        typed.contains(QLatin1String("%1")) ? typed.arg(QFileInfo(scratch.Path("x")).path()) : typed);
+    WindowScript script;
+    script.Then(Press(QMessageBox::Ok));
+    form.ConvertBtn->click();
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen, QStringList{box});
+    QCOMPARE(form.LastRunOutcome(), RunOutcome::Failed);
+}
+
+void ConvertFormTest::errorBoxIsOfTheErrorTypeWithOneButton() {
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    WindowScript script;
+    script.Then([&script](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        script.Note(box->icon() == QMessageBox::Critical ? "error icon" : "other icon");
+        script.Note(box->standardButtons() == QMessageBox::Ok ? "OK only" : "other buttons");
+        script.Note(box->isModal() ? "modal" : "modeless");
+        box->button(QMessageBox::Ok)->click();
+    });
+    form.ConvertBtnClick();
+    QCOMPARE(script.Seen, (QStringList{"Error: No 12d ASCII file selected for processing", "error icon",
+                                       "OK only", "modal"}));
+}
+
+void ConvertFormTest::browseCancelKeepsTheEdit() {
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(QStringLiteral("previous.12da"));
+    WindowScript script;
+    script.Then([&script](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        script.Note(dialog->acceptMode() == QFileDialog::AcceptOpen ? "open" : "save");
+        script.Note(dialog->nameFilters().join('|'));
+        script.Note(dialog->defaultSuffix());
+        dialog->reject();
+    });
+    form.BrowseBtn->click();
+    QVERIFY(script.Seen.value(0).startsWith("File dialog"));
+    QCOMPARE(script.Seen.mid(1), (QStringList{"open", "12d Model Files (*.12da)", "12da"}));
+    QCOMPARE(form.FileNameEdit->text(), QStringLiteral("previous.12da"));
+}
+
+void ConvertFormTest::browsePutsTheChosenFileInTheEdit() {
+    Scratch scratch;
+    const QString road = scratch.Write(QStringLiteral("road.12da"), TwoModels);
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(QStringLiteral("previous.12da"));
+    WindowScript script;
+    script.Then([&](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        // Typed without its extension: the default extension completes it.
+        dialog->selectFile(QFileInfo(road).path() + QStringLiteral("/road"));
+        static_cast<QDialog*>(dialog)->accept(); // as its Save or Open button
+    });
+    form.BrowseBtnClick();
+    QVERIFY(script.AllAnswered());
+    QCOMPARE(form.FileNameEdit->text(), road);
+}
+
+void ConvertFormTest::enterKey_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("seen");
+    QTest::addColumn<bool>("windowOpen");
+    const QStringList convert{"Error: No 12d ASCII file selected for processing"};
+    QTest::newRow("Return in the edit") << "edit" << int(Qt::Key_Return) << convert << true;
+    QTest::newRow("Enter in the edit") << "edit" << int(Qt::Key_Enter) << convert << true;
+    QTest::newRow("Return on the window") << "window" << int(Qt::Key_Return) << convert << true;
+    // A button with the focus takes Enter for itself.
+    QTest::newRow("Return on Close") << "close" << int(Qt::Key_Return) << QStringList{} << false;
+}
+
+void ConvertFormTest::enterKey() {
+    QFETCH(QString, target);
+    QFETCH(int, key);
+    QFETCH(QStringList, seen);
+    QFETCH(bool, windowOpen);
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    WindowScript script;
+    script.Then([](QWidget*) {}); // the main window
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    script.Then(Press(QMessageBox::Ok));
+    QWidget* receiver = target == "edit"    ? static_cast<QWidget*>(form.FileNameEdit)
+                        : target == "close" ? static_cast<QWidget*>(form.CloseBtn)
+                                            : static_cast<QWidget*>(&form);
+    QTest::keyClick(receiver, static_cast<Qt::Key>(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen.mid(1), seen);
+    QCOMPARE(form.isVisible(), windowOpen);
+}
+
+void ConvertFormTest::droppedFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("onEdit");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("12da on the window") << "road.12da" << false << true;
+    QTest::newRow("12DA on the window") << "ROAD.12DA" << false << true;
+    QTest::newRow("12da on the edit") << "road.12da" << true << true;
+    QTest::newRow("text file on the window") << "notes.txt" << false << false;
+    QTest::newRow("text file on the edit") << "notes.txt" << true << false;
+}
+
+void ConvertFormTest::droppedFile() {
+    QFETCH(QString, file);
+    QFETCH(bool, onEdit);
+    QFETCH(bool, taken);
+    Scratch scratch;
+    const QString path = scratch.Write(file, TwoModels);
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(QStringLiteral("previous.12da"));
+    QWidget* target = onEdit ? static_cast<QWidget*>(form.FileNameEdit) : static_cast<QWidget*>(&form);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QCOMPARE(form.FileNameEdit->text(), taken ? path : QStringLiteral("previous.12da"));
+}
+
+void ConvertFormTest::nothingTickedAsksAgainThenCancelEndsSilently() {
+    Scratch scratch;
+    const QString input = scratch.Write(QStringLiteral("two.12da"), TwoModels);
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(input);
+
+    WindowScript script;
+    TSelectModelsForm* firstShowing = nullptr;
+    script
+        .Then([&](QWidget* window) {
+            auto* selection = qobject_cast<TSelectModelsForm*>(window);
+            firstShowing = selection;
+            script.Note(QApplication::overrideCursor() ? "busy cursor" : "normal cursor");
+            NoteItems(script, selection);
+            NoteTicked(script, selection);
+            selection->AllBtn->click();
+            NoteTicked(script, selection);
+            selection->NoneBtn->click();
+            NoteTicked(script, selection);
+            selection->OKBtn->click();
+        })
+        .Then(Press(QMessageBox::Ok))
+        .Then([&](QWidget* window) {
+            auto* selection = qobject_cast<TSelectModelsForm*>(window);
+            script.Note(selection == firstShowing ? "same dialog" : "another dialog");
+            NoteTicked(script, selection);
+            selection->ModelsListBox->item(0)->setCheckState(Qt::Checked);
+            selection->CancelBtn->click();
+        });
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen, (QStringList{SelectionTitle, "normal cursor", "Kerbs: colour 0, plain",
+                                       "Roads: colour 255, bold", "ticked 0", "ticked 2", "ticked 0",
+                                       "Error: No 12d models have been selected", SelectionTitle,
+                                       "same dialog", "ticked 0"}));
+    QCOMPARE(form.LastRunOutcome(), RunOutcome::NothingSaved);
+    QCOMPARE(QDir(QFileInfo(input).path()).entryList(QDir::Files), QStringList{"two.12da"});
+    QVERIFY(!QApplication::overrideCursor());
+
+    // The next run starts from a new dialog with nothing ticked.
+    WindowScript again;
+    again.Then([&](QWidget* window) {
+        auto* selection = qobject_cast<TSelectModelsForm*>(window);
+        NoteTicked(again, selection);
+        selection->CancelBtn->click();
+    });
+    form.ConvertBtnClick();
+    QCOMPARE(again.Seen, (QStringList{SelectionTitle, "ticked 0"}));
+}
+
+void ConvertFormTest::savedThroughTheSaveDialog() {
+    Scratch scratch;
+    const QString input = scratch.Write(QStringLiteral("two.12da"), TwoModels);
+    const QString output = scratch.Path(QStringLiteral("chosen.mos"));
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(input);
+
+    WindowScript script;
+    script
+        .Then([](QWidget* window) {
+            auto* selection = qobject_cast<TSelectModelsForm*>(window);
+            selection->ModelsListBox->item(0)->setCheckState(Qt::Checked);
+            selection->OKBtn->click();
+        })
+        .Then([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            script.Note(dialog->acceptMode() == QFileDialog::AcceptSave ? "save" : "open");
+            script.Note(dialog->nameFilters().join('|'));
+            script.Note(dialog->defaultSuffix());
+            script.Note(dialog->testOption(QFileDialog::DontConfirmOverwrite) ? "replaces silently"
+                                                                              : "asks before replacing");
+            script.Note("proposed " + QFileInfo(dialog->selectedFiles().value(0)).fileName());
+            dialog->selectFile(output);
+            static_cast<QDialog*>(dialog)->accept(); // as its Save or Open button
+        })
+        .Then([&](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            script.Note(box->icon() == QMessageBox::Information ? "information icon" : "other icon");
+            box->button(QMessageBox::Ok)->click();
+        });
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen,
+             (QStringList{SelectionTitle, "File dialog: Save GENIO File", "save",
+                          "GENIO files (*.inp *.crd *.mos)", "mos", "asks before replacing",
+                          "proposed two.mos", "Information: File processing completed", "information icon"}));
+    const QByteArray text = Scratch::Read(output);
+    QVERIFY(text.startsWith("GENIO   TWO\r\n017,RADI\r\n"));
+    QVERIFY(text.contains("kerb"));
+    QVERIFY(text.endsWith("999\r\nFINISH  \r\n"));
+    QCOMPARE(form.LastRunOutcome(), RunOutcome::Saved);
+}
+
+void ConvertFormTest::saveDialogAsksBeforeReplacing() {
+    Scratch scratch;
+    const QString input = scratch.Write(QStringLiteral("two.12da"), TwoModels);
+    const QString output = scratch.Write(QStringLiteral("old.mos"), "old");
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(input);
+
+    WindowScript script;
+    QPointer<QFileDialog> saveDialog;
+    script
+        .Then([](QWidget* window) {
+            auto* selection = qobject_cast<TSelectModelsForm*>(window);
+            selection->ModelsListBox->item(0)->setCheckState(Qt::Checked);
+            selection->OKBtn->click();
+        })
+        .Then([&](QWidget* window) {
+            saveDialog = qobject_cast<QFileDialog*>(window);
+            saveDialog->selectFile(output);
+            static_cast<QDialog*>(saveDialog)->accept(); // as its Save or Open button
+        })
+        .Then([&](QWidget* window) {
+            // The question before the old file is replaced: keep it, then leave the dialog.
+            auto* box = qobject_cast<QMessageBox*>(window);
+            script.Note(box ? "asked" : "not asked");
+            box->button(QMessageBox::No)->click();
+            QTimer::singleShot(0, saveDialog, [&]() {
+                script.Note(saveDialog->isVisible() ? "save dialog still open" : "save dialog closed");
+                saveDialog->reject();
+            });
+        });
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    QVERIFY(script.Seen.value(2).startsWith("Save GENIO File: "));
+    QCOMPARE(script.Seen.value(3), QStringLiteral("asked"));
+    QCOMPARE(script.Seen.last(), QStringLiteral("save dialog still open"));
+    QCOMPARE(script.Seen.size(), 5);
+    QCOMPARE(Scratch::Read(output), QByteArray("old"));
+    QCOMPARE(form.LastRunOutcome(), RunOutcome::NothingSaved);
+}
+
+void ConvertFormTest::exceptionBoxThenErrorProcessingFile() {
+    Scratch scratch;
+    const QString input = scratch.Write(QStringLiteral("bad.12da"), BadNumber);
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(input);
+
+    WindowScript script;
+    script
+        .Then([](QWidget* window) {
+            auto* selection = qobject_cast<TSelectModelsForm*>(window);
+            selection->ModelsListBox->item(0)->setCheckState(Qt::Checked);
+            selection->OKBtn->click();
+        })
+        .Then([&](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            script.Note(box->icon() == QMessageBox::NoIcon ? "plain box" : "box with icon");
+            box->button(QMessageBox::Ok)->click();
+        })
+        .Then(Press(QMessageBox::Ok));
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen, (QStringList{SelectionTitle,
+                                       QCoreApplication::applicationName() +
+                                           ": Exception 'two' is not a valid floating point value",
+                                       "plain box", "Error: Error processing file (" + input + ")"}));
+    QCOMPARE(form.LastRunOutcome(), RunOutcome::Failed);
+}
+
+QTEST_MAIN(ConvertFormTest)
+#include "ConvertFormTest.moc"

@@ -1,0 +1,208 @@
+// The model selection dialog on its own: layout, how its items are drawn, All, None and the ways
+// it closes.
+#include "app/dialogs/ModelSelection.h"
+
+#include "GuiTestSupport.h"
+#include "convert/UserInterface.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace genioconv;
+using namespace genioconv::testing;
+
+namespace {
+
+struct Ink {
+    int Reddish = 0; // clearly red pixels
+    int Any = 0;     // pixels that are not white
+    int Highlight = 0;
+};
+
+Ink InkIn(const QImage& image, const QRect& rect, const QColor& highlight) {
+    Ink ink;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < 245 || c.green() < 245 || c.blue() < 245)
+                ++ink.Any;
+            if (c.red() > 150 && c.red() - c.green() > 80 && c.red() - c.blue() > 80)
+                ++ink.Reddish;
+            if (c.rgb() == highlight.rgb())
+                ++ink.Highlight;
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+class ModelSelectionTest : public QObject {
+    Q_OBJECT
+public:
+    static void initMain() { PrepareApplication(); }
+
+private slots:
+    void layout();
+    void colourValuesAndWeights();
+    void itemsDrawnInTheirColoursOnWhite();
+    void fixedItemHeight();
+    void allNoneAndTickedCount();
+    void howItCloses_data();
+    void howItCloses();
+};
+
+void ModelSelectionTest::layout() {
+    TSelectModelsForm form;
+    QCOMPARE(form.windowTitle(),
+             QStringLiteral("Select the 12d Model Data to be Written to GENIO Road File"));
+    QCOMPARE(form.size(), QSize(658, 372));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(form.windowFlags() & Qt::WindowSystemMenuHint));
+    QCOMPARE(
+        form.Label1->text(),
+        QStringLiteral("Select the appropriate 12d models (layers) containing road strings. The model names "
+                       "highlighted in red contain master alignment strings."));
+    QVERIFY(form.Label1->wordWrap());
+
+    const struct {
+        QWidget* Control;
+        QRect Geometry;
+        QString Caption;
+    } controls[] = {
+        {form.Label1, {12, 10, 417, 33}, QString()},   {form.OKBtn, {572, 55, 75, 25}, "OK"},
+        {form.CancelBtn, {572, 94, 75, 25}, "Cancel"}, {form.AllBtn, {12, 338, 75, 25}, "All"},
+        {form.NoneBtn, {109, 338, 75, 25}, "None"},
+    };
+    for (const auto& control : controls) {
+        QCOMPARE(control.Control->geometry(), control.Geometry);
+        if (auto* button = qobject_cast<QPushButton*>(control.Control))
+            QCOMPARE(button->text(), control.Caption);
+    }
+    // The list as laid out, its height cut to the last whole item.
+    QCOMPARE(form.ModelsListBox->pos(), QPoint(12, 55));
+    QCOMPARE(form.ModelsListBox->width(), 551);
+    QVERIFY(form.ModelsListBox->height() <= 251 && form.ModelsListBox->height() > 251 - 19);
+    QVERIFY(form.ModelsListBox->frameShadow() == QFrame::Sunken);
+
+    // The wrapped label is whole in its box.
+    const QRect needed = QFontMetrics(form.Label1->font())
+                             .boundingRect(QRect(0, 0, 417, 1000), Qt::TextWordWrap, form.Label1->text());
+    QVERIFY(needed.height() <= 33);
+
+    QVERIFY(form.OKBtn->isDefault());
+    QList<QWidget*> order{form.ModelsListBox};
+    for (QWidget* widget = form.ModelsListBox->nextInFocusChain();
+         widget != form.ModelsListBox && order.size() < 10; widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget != &form)
+            order.append(widget);
+    }
+    QCOMPARE(order,
+             (QList<QWidget*>{form.ModelsListBox, form.OKBtn, form.CancelBtn, form.AllBtn, form.NoneBtn}));
+}
+
+void ModelSelectionTest::colourValuesAndWeights() {
+    const QFont base;
+    QCOMPARE(TSelectModelsForm::ItemColour(ModelColourAlignment), QColor(255, 0, 0));
+    QCOMPARE(TSelectModelsForm::ItemColour(ModelColourPlain), QColor(0, 0, 0));
+    // Red sits in the low byte, blue in the third.
+    QCOMPARE(TSelectModelsForm::ItemColour(0xFF0000u), QColor(0, 0, 255));
+    QVERIFY(TSelectModelsForm::ItemFont(base, ModelColourAlignment).bold());
+    QVERIFY(!TSelectModelsForm::ItemFont(base, ModelColourPlain).bold());
+    QVERIFY(!TSelectModelsForm::ItemFont(base, 0xFF0000u).bold());
+}
+
+void ModelSelectionTest::itemsDrawnInTheirColoursOnWhite() {
+    TSelectModelsForm form;
+    form.AddModel(QStringLiteral("Kerbs"), ModelColourPlain);
+    form.AddModel(QStringLiteral("Roads"), ModelColourAlignment);
+    form.AddModel(QStringLiteral("Roads"), ModelColourPlain);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.ModelsListBox->setCurrentRow(1); // selected, yet drawn like the others
+    form.OKBtn->setFocus();
+
+    const QImage image = form.ModelsListBox->viewport()->grab().toImage();
+    const QColor highlight = form.ModelsListBox->palette().color(QPalette::Highlight);
+    const auto row = [&](int index) {
+        return form.ModelsListBox->visualItemRect(form.ModelsListBox->item(index));
+    };
+    const Ink kerbs = InkIn(image, row(0), highlight);
+    const Ink redRoads = InkIn(image, row(1), highlight);
+    const Ink blackRoads = InkIn(image, row(2), highlight);
+
+    QVERIFY(kerbs.Any > 0);
+    QCOMPARE(kerbs.Reddish, 0);
+    QVERIFY(redRoads.Reddish > 0);
+    QCOMPARE(blackRoads.Reddish, 0);
+    // The same text in bold leaves more ink.
+    QVERIFY(redRoads.Any > blackRoads.Any);
+    // No selection colour, and white beside the text of the selected item.
+    QCOMPARE(redRoads.Highlight, 0);
+    QCOMPARE(image.pixelColor(row(1).right() - 10, row(1).center().y()), QColor(Qt::white));
+    form.hide();
+}
+
+void ModelSelectionTest::fixedItemHeight() {
+    TSelectModelsForm form;
+    for (int i = 0; i < 20; ++i)
+        form.AddModel(QStringLiteral("Model %1").arg(i), i % 2 ? ModelColourAlignment : ModelColourPlain);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(form.ModelsListBox->visualItemRect(form.ModelsListBox->item(i)).height(), 19);
+    // The list shows a whole number of items.
+    QCOMPARE(form.ModelsListBox->viewport()->height() % 19, 0);
+    form.hide();
+}
+
+void ModelSelectionTest::allNoneAndTickedCount() {
+    TSelectModelsForm form;
+    for (const char* name : {"A", "B", "C"})
+        form.AddModel(QString::fromLatin1(name), ModelColourPlain);
+    QCOMPARE(form.TickedCount(), 0);
+    form.ModelsListBox->item(1)->setCheckState(Qt::Checked);
+    QCOMPARE(form.TickedCount(), 1);
+    QVERIFY(form.IsTicked(1));
+    QVERIFY(!form.IsTicked(0));
+    form.AllBtn->click();
+    QCOMPARE(form.TickedCount(), 3);
+    form.NoneBtn->click();
+    QCOMPARE(form.TickedCount(), 0);
+    QVERIFY(!form.IsTicked(3)); // no such item
+}
+
+void ModelSelectionTest::howItCloses_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("result");
+    QTest::newRow("OK") << "OK" << int(QDialog::Accepted);
+    QTest::newRow("Enter") << "Enter" << int(QDialog::Accepted);
+    QTest::newRow("Cancel") << "Cancel" << int(QDialog::Rejected);
+    QTest::newRow("closed by the window system") << "close" << int(QDialog::Rejected);
+}
+
+void ModelSelectionTest::howItCloses() {
+    QFETCH(QString, how);
+    QFETCH(int, result);
+    TSelectModelsForm form;
+    form.AddModel(QStringLiteral("Kerbs"), ModelColourPlain);
+    WindowScript script;
+    script.Then([&](QWidget*) {
+        if (how == "OK")
+            form.OKBtn->click();
+        else if (how == "Enter")
+            QTest::keyClick(form.ModelsListBox, Qt::Key_Return);
+        else if (how == "Cancel")
+            form.CancelBtn->click();
+        else
+            form.close();
+    });
+    QCOMPARE(form.exec(), result);
+    QVERIFY(!script.WatchdogFired());
+}
+
+QTEST_MAIN(ModelSelectionTest)
+#include "ModelSelectionTest.moc"
