@@ -69,7 +69,7 @@ double ElementStartChainage(const THorizontalAlignment& hAlign, std::size_t k, d
     return k == 1 ? startChainage : LastElement(hAlign, lineIndex).EndChainage;
 }
 
-// Element k, from point k-1 to point k, with its chainages; the kind-specific fields follow.
+// Element k, from point k-1 to point k; the caller fills in its kind, and Append its chainages.
 THorizElement ElementBetween(const TIPList& points, std::size_t k) {
     THorizElement element;
     element.StartX = points[k - 1].X;
