@@ -1,5 +1,6 @@
 #include "convert/StringConversion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -11,13 +12,14 @@
 #include "geometry/Utils.h"
 #include "reader/DataLines.h"
 #include "reader/Scanning.h"
+#include "reader/SuperAlignmentHorizontal.h"
+#include "reader/SuperAlignmentVertical.h"
 #include "reader/TextPrimitives.h"
 
 namespace genioconv {
 
 namespace {
 
-bool HasChar(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
 // The lines of a data block: from the line after `opener` up to, not including, the first line
 // that holds "}" (or the end of the file).
@@ -29,7 +31,7 @@ struct BlockRange {
 
 BlockRange FindBlock(const InputLines& lines, std::size_t opener) {
     std::size_t k = opener + 1;
-    while (k < lines.Count() && !HasChar(lines[k], '}'))
+    while (k < lines.Count() && !lines.Closes(k))
         ++k;
     return {opener + 1, k, k < lines.Count()};
 }
@@ -89,12 +91,16 @@ private:
         std::string upper;
         do {
             currentLine_ = i;
-            const std::string_view line = lines_[i];
-            if (HasChar(line, '{'))
+            if (lines_.Opens(i))
                 ++depth;
-            if (HasChar(line, '}'))
+            if (lines_.Closes(i))
                 --depth;
-            const std::string_view upperLine = UpperCaseInto(line, upper);
+            // Every handler looks for keywords; a line that cannot hold one is passed over.
+            if (!lines_.MayHoldKeyword(i)) {
+                ++i;
+                continue;
+            }
+            const std::string_view upperLine = UpperCaseInto(lines_[i], upper);
             switch (kind_) {
             case skSuper:
                 HandleSuper(upperLine, i);
@@ -110,6 +116,11 @@ private:
                     return false;
                 break;
             case skSuperAlignment:
+                // Only the string's own data blocks carry its geometry: a horizontal_data block
+                // nested deeper (in the additional geometry of current exports: superelevation,
+                // widening) describes something else and is passed over.
+                if (depth <= 2)
+                    HandleSuperAlignment(upperLine, i);
                 break;
             }
             ++i;
@@ -166,6 +177,68 @@ private:
             i = AfterBlock(lines_, block, handlerLine);
         }
         return true;
+    }
+
+    // Super alignments: a HORIZONTAL_DATA block holding tangent points ("DATA_2D {") and either
+    // element descriptions ("GEOMETRY_DATA {") or radii ("RADIUS_DATA {"), and a VERTICAL_DATA block
+    // holding profile points and their curves.
+    void HandleSuperAlignment(std::string_view upperLine, std::size_t& i) {
+        const std::size_t count = lines_.Count();
+        std::string upper;
+        if (Contains(upperLine, "HORIZONTAL_DATA")) {
+            TIPList points;
+            for (std::size_t k = i + 1; k < count; ++k) {
+                currentLine_ = k;
+                const std::string_view line = lines_[k];
+                const std::string_view u = UpperCaseInto(line, upper);
+                const bool closes = line.find('}') != std::string_view::npos;
+                if (Contains(u, "CHAINAGE") && IsChainageAttribute(line)) {
+                    double value;
+                    startChainage_ = TryReadNumber(RestAfterFirstBlank(TrimLine(line)), value) ? value : 0;
+                }
+                if (Contains(u, "DATA_2D {"))
+                    ReadHorizontalPoints(lines_, k, points);
+                if (Contains(u, "GEOMETRY_DATA {"))
+                    ReadHorizontalGeometry(lines_, k, points, horizontal_, startChainage_);
+                if (Contains(u, "RADIUS_DATA {"))
+                    ReadRadiusData(lines_, k, points, horizontal_, startChainage_);
+                if (closes)
+                    break;
+            }
+            currentLine_ = i;
+            if (points.size() >= 2 && horizontal_.Elements.empty())
+                StraightsFromPoints(points, horizontal_, startChainage_);
+            // The block's lines are walked on by the caller, which counts their braces.
+        }
+        if (Contains(upperLine, "VERTICAL_DATA")) {
+            std::size_t k = i + 1;
+            for (; k < count; ++k) {
+                currentLine_ = k;
+                const std::string_view line = lines_[k];
+                const std::string_view u = UpperCaseInto(line, upper);
+                const bool closes = line.find('}') != std::string_view::npos;
+                if (Contains(u, "DATA_2D {"))
+                    ReadVerticalPoints(lines_, k, vertical_, startChainage_, horizontal_);
+                if (Contains(u, "GEOMETRY_DATA {"))
+                    ReadVerticalGeometry(lines_, k, vertical_);
+                if (closes) {
+                    ++k;
+                    break;
+                }
+            }
+            currentLine_ = i;
+            vertical_.BuildGeometry();
+            // Go on one before the block's closing line, so that the caller counts its brace; never
+            // back before this line, so that a block cut off at the end of the file ends the walk.
+            i = std::max(i, k >= 2 ? k - 2 : 0);
+        }
+    }
+
+    // A chainage line inside horizontal data: the keyword stands in its first word, so a name or
+    // note that merely mentions a chainage does not move the start of the road.
+    static bool IsChainageAttribute(std::string_view line) {
+        const std::string_view trimmed = TrimLine(line);
+        return UpperCase(trimmed.substr(0, trimmed.find(' '))).find("CHAINAGE") != std::string::npos;
     }
 
     // An alignment with plan and profile is written twice: as a 12D geometry string and as a master

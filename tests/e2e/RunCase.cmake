@@ -8,6 +8,7 @@
 #   STDERR_MATCH    optional: regular expression that stderr must match
 #   PREEXISTING     optional: text of an output file that exists before the run and must survive it
 #   NO_OUTPUT       optional: ON when no output file may be left behind
+#   SAME_AS         optional: another input whose conversion must give the same bytes
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 get_filename_component(name "${INPUT}" NAME)
@@ -34,6 +35,15 @@ if(DEFINED EXPECTED)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${output}" "${EXPECTED}" RESULT_VARIABLE differ)
   if(differ)
     message(FATAL_ERROR "${output} differs from ${EXPECTED}")
+  endif()
+endif()
+if(DEFINED SAME_AS)
+  file(COPY "${SAME_AS}" DESTINATION "${WORK}/other")
+  get_filename_component(otherName "${SAME_AS}" NAME)
+  execute_process(COMMAND "${GENIOCONV}" -q -o "${WORK}/other/other.mos" "${WORK}/other/${otherName}" RESULT_VARIABLE otherStatus)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${output}" "${WORK}/other/other.mos" RESULT_VARIABLE differ)
+  if(otherStatus OR differ)
+    message(FATAL_ERROR "${INPUT} and ${SAME_AS} do not convert to the same bytes")
   endif()
 endif()
 if(DEFINED PREEXISTING)

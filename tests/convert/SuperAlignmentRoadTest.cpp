@@ -1,0 +1,265 @@
+// A super alignment converted end to end. The road is built forward here, element by element
+// (straights, arcs and clothoids of both hands, integrated numerically), its tangent points and
+// element blocks are written as 12d ASCII text, and the converted master stations are checked
+// against the road: positions, bearings, radii, and levels on grade lines and parabolas.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "convert/ConversionRun.h"
+#include "geometry/Utils.h"
+#include "reader/Scanning.h"
+
+using namespace genioconv;
+
+namespace {
+
+constexpr double PiValue = 3.14159265358979323846;
+
+// One element of the plan: its length and its curvature (1/radius, positive turning right) at
+// both ends, varying linearly along it.
+struct Piece {
+    enum Form { Straight, Arc, SpiralBlock, CurveBlock } form;
+    double length, k0, k1;
+};
+
+struct Pose {
+    double x, y, bearing;
+};
+
+class PlanRoad {
+public:
+    PlanRoad(Pose start, double startChainage, std::vector<Piece> pieces)
+        : pieces_(std::move(pieces)), startChainage_(startChainage) {
+        Pose p = start;
+        double ch = startChainage;
+        for (const Piece& piece : pieces_) {
+            starts_.push_back(p);
+            chainages_.push_back(ch);
+            p = Advance(p, piece, piece.length);
+            ch += piece.length;
+        }
+        starts_.push_back(p);
+        chainages_.push_back(ch);
+    }
+
+    const std::vector<Pose>& TangentPoints() const { return starts_; }
+    const std::vector<double>& Changes() const { return chainages_; }
+    double End() const { return chainages_.back(); }
+
+    // Position, bearing and signed radius (NullValue where straight) at a chainage.
+    void At(double ch, Pose& pose, double& radius) const {
+        std::size_t k = 0;
+        while (k + 1 < pieces_.size() && ch >= chainages_[k + 1])
+            ++k;
+        const Piece& piece = pieces_[k];
+        const double s = ch - chainages_[k];
+        pose = Advance(starts_[k], piece, s);
+        const double curvature = piece.k0 + (piece.k1 - piece.k0) * s / piece.length;
+        radius = std::fabs(curvature) < 1e-12 ? NullValue : 1 / curvature;
+    }
+
+private:
+    static double BearingAlong(const Pose& p, const Piece& piece, double s) {
+        return p.bearing + piece.k0 * s + (piece.k1 - piece.k0) * s * s / (2 * piece.length);
+    }
+    // Simpson's rule over dx = sin(bearing) ds, dy = cos(bearing) ds.
+    static Pose Advance(const Pose& p, const Piece& piece, double s) {
+        const int steps = 400;
+        const double h = s / steps;
+        double sx = 0, sy = 0;
+        for (int i = 0; i <= steps; ++i) {
+            const double w = (i == 0 || i == steps) ? 1 : (i % 2 ? 4 : 2);
+            const double b = BearingAlong(p, piece, i * h);
+            sx += w * std::sin(b);
+            sy += w * std::cos(b);
+        }
+        return {p.x + sx * h / 3, p.y + sy * h / 3, BearingAlong(p, piece, s)};
+    }
+
+    std::vector<Piece> pieces_;
+    double startChainage_;
+    std::vector<Pose> starts_;
+    std::vector<double> chainages_;
+};
+
+// Degrees counter-clockwise from east, as the spiral blocks write directions.
+double AngleOf(double bearing) { return 90 - bearing * 180 / PiValue; }
+
+std::string Format(const char* format, double a, double b = 0) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+// The profile: grade lines through (100, 20), (200, 24), (350, 21), (500, 23), (660, 22), with
+// parabolas of 80 at 200 and of 60 at 500, and a sag circle of radius 2000 at 350.
+struct Profile {
+    double tp1Chainage, tp1Level, tp2Chainage, tp2Level;
+
+    Profile() {
+        // The circle touches both grade lines; T along each line from the VIP, T = R tan(delta / 2).
+        const double a1 = std::atan(-3.0 / 150), a2 = std::atan(2.0 / 150);
+        const double t = 2000 * std::tan((a2 - a1) / 2);
+        tp1Chainage = 350 - t * std::cos(a1);
+        tp1Level = 21 - t * std::sin(a1);
+        tp2Chainage = 350 + t * std::cos(a2);
+        tp2Level = 21 + t * std::sin(a2);
+    }
+
+    // Level on grade lines and parabolas (z = z0 + g1 x + (g2 - g1) x^2 / 2L from the curve's
+    // start); NAN on the circle, which is checked at its ends only.
+    double LevelAt(double ch) const {
+        if (ch >= tp1Chainage + 1e-9 && ch <= tp2Chainage - 1e-9)
+            return NAN;
+        struct Curve {
+            double vip, z, length, g1, g2;
+        } curves[] = {{200, 24, 80, 0.04, -0.02}, {500, 23, 60, 2.0 / 150, -1.0 / 160}};
+        for (const Curve& c : curves) {
+            const double start = c.vip - c.length / 2;
+            if (ch >= start && ch <= start + c.length) {
+                const double x = ch - start;
+                return c.z - c.g1 * c.length / 2 + c.g1 * x + (c.g2 - c.g1) * x * x / (2 * c.length);
+            }
+        }
+        const double vips[][2] = {{100, 20}, {200, 24}, {350, 21}, {500, 23}, {660, 22}};
+        for (int k = 1; k < 5; ++k) {
+            if (ch <= vips[k][0])
+                return vips[k - 1][1] + (vips[k][1] - vips[k - 1][1]) / (vips[k][0] - vips[k - 1][0]) * (ch - vips[k - 1][0]);
+        }
+        return NAN;
+    }
+};
+
+std::string SuperAlignmentText(const PlanRoad& road, const Profile& profile) {
+    const auto& tp = road.TangentPoints();
+    std::string t = "model \"Design\"\n{\n  string super_alignment {\n    name \"SA1\"\n    horizontal_data {\n"
+                    "      chainage 100\n      data_2d {\n";
+    for (const Pose& p : tp)
+        t += Format("        %.12f %.12f\n", p.x, p.y);
+    t += "      }\n      geometry_data {\n";
+    const auto spiral = [&](bool leading, double s2, double r2, double a1, double a2) {
+        t += "        spiral {\n          type clothoid\n          leading " + std::string(leading ? "true" : "false") +
+             "\n          s1 0\n          r1 0\n" + Format("          a1 %.15f\n", a1) + Format("          s2 %.15g\n", s2) +
+             Format("          r2 %.15g\n", r2) + Format("          a2 %.15f\n", a2) + "        }\n";
+    };
+    const auto curve = [&](bool leading, double radius, double length) {
+        t += "        curve {\n          type \"natural clothoid\"\n          leading " + std::string(leading ? "true" : "false") +
+             "\n          xorigin 0\n          yorigin 0\n" + Format("          radius %.15g\n", radius) +
+             Format("          length %.15g\n", length) + "          start 0\n          end 0\n          angle 0\n"
+             "          offset 0\n          mvalue 0\n        }\n";
+    };
+    const auto straight = [&] { t += "        straight {\n        }\n"; };
+    const auto arc = [&](double radius) { t += Format("        arc {\n          radius %.15g\n          major 0\n        }\n", radius); };
+    straight();
+    arc(300);
+    straight();
+    // Entry spiral turning left, written from its straight end onward.
+    spiral(true, 40, -200, AngleOf(tp[3].bearing), AngleOf(tp[4].bearing));
+    arc(-200);
+    // Exit spiral turning left, written backwards from its straight end.
+    spiral(false, 40, 200, AngleOf(tp[6].bearing - PiValue), AngleOf(tp[5].bearing - PiValue));
+    straight();
+    curve(true, 250, 30);
+    arc(250);
+    curve(false, -250, 30);
+    straight();
+    t += "      }\n    }\n    vertical_data {\n      data_2d {\n";
+    const double points[][2] = {{100, 20}, {160, 22.4}, {240, 23.2}, {profile.tp1Chainage, profile.tp1Level},
+                                {profile.tp2Chainage, profile.tp2Level}, {470, 22.6}, {530, 22.8125}, {660, 22}};
+    for (const auto& p : points)
+        t += Format("        %.12f %.12f\n", p[0], p[1]);
+    t += "      }\n      geometry_data {\n        straight {\n        }\n        parabola {\n          chainage 200\n"
+         "          level 24\n        }\n        straight {\n        }\n        arc {\n          radius -2000\n        }\n"
+         "        straight {\n        }\n        parabola {\n          chainage 500\n          level 23\n        }\n"
+         "        straight {\n        }\n      }\n    }\n  }\n}\n";
+    return t;
+}
+
+struct Station {
+    double x, y, level, chainage, bearing, radius;
+};
+
+std::vector<Station> MasterStations(const std::vector<std::string>& records) {
+    std::vector<Station> stations;
+    std::size_t k = 0;
+    while (k < records.size() && !(records[k].rfind("080,M", 0) == 0 && records[k].find("7706") != std::string::npos))
+        ++k;
+    const auto real = [](const std::string& r, int field) { return std::stod(r.substr(field * 23, 23)); };
+    for (k += 1; k + 1 < records.size() && records[k] != records::AlignmentEnd1; k += 2) {
+        stations.push_back({real(records[k], 0), real(records[k], 1), real(records[k], 2), real(records[k + 1], 0),
+                            real(records[k + 1], 1), real(records[k + 1], 2)});
+    }
+    return stations;
+}
+
+} // namespace
+
+TEST(SuperAlignmentRoad, MasterStationsFollowTheRoad) {
+    const double r1 = 1 / 300.0, r2 = -1 / 200.0, r3 = 1 / 250.0;
+    const PlanRoad road({2000, 3000, 30 * PiValue / 180}, 100,
+                        {{Piece::Straight, 80, 0, 0},
+                         {Piece::Arc, 70, r1, r1},
+                         {Piece::Straight, 60, 0, 0},
+                         {Piece::SpiralBlock, 40, 0, r2},
+                         {Piece::Arc, 50, r2, r2},
+                         {Piece::SpiralBlock, 40, r2, 0},
+                         {Piece::Straight, 50, 0, 0},
+                         {Piece::CurveBlock, 30, 0, r3},
+                         {Piece::Arc, 40, r3, r3},
+                         {Piece::CurveBlock, 30, r3, 0},
+                         {Piece::Straight, 70, 0, 0}});
+    const Profile profile;
+    const InputLines lines = InputLines::FromBytes(SuperAlignmentText(road, profile));
+    ModelSelection selection;
+    selection.Select(ListModels(lines).at(0).HeaderLine);
+    OutputLines output;
+    AssembleOutput(lines, "super.12da", selection, output);
+    const std::vector<Station> stations = MasterStations(output.Records());
+
+    ASSERT_GT(stations.size(), 100u);
+    EXPECT_NEAR(stations.front().chainage, 100, 1e-9);
+    EXPECT_NEAR(stations.back().chainage, road.End(), 1e-6);
+    const auto atChange = [&](double ch) {
+        return std::any_of(road.Changes().begin(), road.Changes().end(),
+                           [&](double c) { return std::fabs(ch - c) < 1e-6; });
+    };
+    int curvedStations = 0, levelledStations = 0;
+    for (const Station& s : stations) {
+        SCOPED_TRACE("chainage " + std::to_string(s.chainage));
+        Pose pose;
+        double radius;
+        road.At(s.chainage, pose, radius);
+        EXPECT_NEAR(s.x, pose.x, 1e-6);
+        EXPECT_NEAR(s.y, pose.y, 1e-6);
+        EXPECT_NEAR(std::remainder(s.bearing - pose.bearing, 2 * PiValue), 0, 1e-7);
+        if (!atChange(s.chainage)) {
+            if (radius == NullValue)
+                EXPECT_NEAR(s.radius, 999999.9, 1e-9);
+            else {
+                EXPECT_NEAR(s.radius, radius, 1e-6 * std::fabs(radius));
+                ++curvedStations;
+            }
+        }
+        const double level = profile.LevelAt(s.chainage);
+        if (!std::isnan(level)) {
+            EXPECT_NEAR(s.level, level, 1e-6);
+            ++levelledStations;
+        }
+    }
+    // The checks covered the curves and most of the profile.
+    EXPECT_GT(curvedStations, 60);
+    EXPECT_GT(levelledStations, 120);
+    // The circle's tangent points and its low point (centre chainage, centre level - R) are
+    // stations, with their levels.
+    for (const auto& [ch, level] : {std::pair{profile.tp1Chainage, profile.tp1Level}, {profile.tp2Chainage, profile.tp2Level}}) {
+        const auto found = std::find_if(stations.begin(), stations.end(),
+                                        [&](const Station& s) { return std::fabs(s.chainage - ch) < 1e-6; });
+        ASSERT_NE(found, stations.end()) << ch;
+        EXPECT_NEAR(found->level, level, 1e-6);
+    }
+}
