@@ -30,7 +30,7 @@ void WalkModel(const InputLines& lines, std::size_t header, const std::string& m
                OutputLines& output, AssemblySummary* summary, UserInterface* ui) {
     std::string upper;
     for (std::size_t j = header + 1; j < lines.Count(); ++j) {
-        const std::string_view line = UpperCaseInto(TrimLine(lines[j]), upper);
+        const std::string_view line = KeywordText(lines, j, upper);
         const bool modelHeader = IsModelHeader(line);
         if (IsStringStartUpper(line)) {
             if (IsConvertibleString(line)) {
@@ -67,14 +67,15 @@ bool AssembleOutput(const InputLines& lines, const std::string& inputFileName, c
     std::string upper;
     const std::size_t count = lines.Count();
     for (std::size_t i = 0; i < count; ++i) {
-        UpperCaseInto(TrimLine(lines[i]), upper);
-        if (!tracker.InString() && IsModelHeader(upper) && selection.IsModelSelected(i)) {
+        const std::string_view line = KeywordText(lines, i, upper);
+        const bool stringStart = IsStringStartUpper(line);
+        if (!tracker.InString() && IsModelHeader(line) && selection.IsModelSelected(i)) {
             const std::string modelName = GetModelName(lines, i);
             WalkModel(lines, i, modelName, state, output, summary, ui);
             if (summary)
                 ++summary->ModelsWalked;
         }
-        tracker.Update(upper);
+        tracker.Update(stringStart, lines.Flags(i));
     }
 
     if (summary) {

@@ -55,12 +55,16 @@ std::string ReadFileBytes(const std::string& path) {
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0 || S_ISDIR(info.st_mode))
         throw RunError("Cannot open file \"" + path + "\". " + SystemMessage(S_ISDIR(info.st_mode) ? EISDIR : errno));
-    std::string bytes;
-    if (info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[1 << 16];
+    // Read straight into the buffer that the text is decoded in; a file that grows meanwhile is
+    // read to its end all the same.
+    std::string bytes(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0, '\0');
+    std::size_t done = 0;
+    char spill[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
+        const bool full = done == bytes.size();
+        char* target = full ? spill : bytes.data() + done;
+        const std::size_t room = full ? sizeof spill : bytes.size() - done;
+        const ssize_t n = ::read(file.Get(), target, room);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -68,8 +72,11 @@ std::string ReadFileBytes(const std::string& path) {
         }
         if (n == 0)
             break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (full)
+            bytes.append(spill, static_cast<std::size_t>(n));
+        done += static_cast<std::size_t>(n);
     }
+    bytes.resize(done);
     return bytes;
 }
 

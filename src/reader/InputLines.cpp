@@ -243,19 +243,91 @@ std::string Windows1252ToUtf8(std::string_view text) {
     return result;
 }
 
+namespace {
+
+// The flag bits that each byte contributes to its line.
+
+struct ByteClasses {
+    std::uint8_t Bits[256] = {};
+    constexpr ByteClasses() {
+        Bits[static_cast<unsigned char>('{')] = InputLines::LineOpens;
+        Bits[static_cast<unsigned char>('}')] = InputLines::LineCloses;
+        for (int c = 'A'; c <= 'Z'; ++c) {
+            const bool numberLetter = (c >= 'A' && c <= 'F') || c == 'P' || c == 'X';
+            if (!numberLetter) {
+                Bits[c] = InputLines::LineHasWordLetter;
+                Bits[c + ('a' - 'A')] = InputLines::LineHasWordLetter;
+            }
+        }
+    }
+};
+constexpr ByteClasses Classes;
+
+// Flags of the bytes [p, stop). Digits, blanks, signs and points all have bit 6 clear, while
+// every letter and both braces have it set, so a line of plain numbers is recognised eight bytes
+// at a time; only the other lines are classified byte by byte.
+std::uint8_t LineFlags(const char* p, const char* stop) {
+    constexpr std::uint64_t Bit6 = 0x4040404040404040ULL;
+    std::uint64_t any = 0;
+    const char* q = p;
+    for (; stop - q >= 8; q += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, q, 8);
+        any |= word;
+    }
+    for (; q < stop; ++q)
+        any |= static_cast<unsigned char>(*q);
+    if ((any & Bit6) == 0)
+        return 0;
+    std::uint8_t flags = 0;
+    for (q = p; q < stop; ++q)
+        flags |= Classes.Bits[static_cast<unsigned char>(*q)];
+    return flags;
+}
+
+// True when the bytes are plain ASCII without CR or NUL: such text is its own decoding.
+bool IsPlainAscii(const std::string& bytes) {
+    if (std::memchr(bytes.data(), '\r', bytes.size()) != nullptr || std::memchr(bytes.data(), 0, bytes.size()) != nullptr)
+        return false;
+    unsigned char any = 0;
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+} // namespace
+
 InputLines InputLines::FromBytes(std::string bytes) {
     InputLines lines;
-    const bool anyLine = DecodeText(bytes);
+    bool anyLine;
+    if (IsPlainAscii(bytes)) {
+        anyLine = !bytes.empty();
+        if (anyLine && bytes.back() == '\n')
+            bytes.pop_back();
+    } else {
+        anyLine = DecodeText(bytes);
+    }
     lines.text_ = std::move(bytes);
     if (!anyLine)
         return lines;
-    const std::size_t count = std::count(lines.text_.begin(), lines.text_.end(), '\n') + 1;
-    lines.starts_.reserve(count);
-    lines.starts_.push_back(0);
+    // One pass finds the line starts and what each line holds: the line breaks by memchr, the
+    // flags by or-ing the class bits of the line's bytes (no branch per byte).
+    const std::size_t estimate = lines.text_.size() / 24 + 16;
+    lines.starts_.reserve(estimate);
+    lines.flags_.reserve(estimate);
     const char* base = lines.text_.data();
     const char* end = base + lines.text_.size();
-    for (const char* p = base; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p)
-        lines.starts_.push_back(static_cast<std::size_t>(p - base) + 1);
+    const char* p = base;
+    for (;;) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* stop = lineEnd ? lineEnd : end;
+        const std::uint8_t flags = LineFlags(p, stop);
+        lines.starts_.push_back(static_cast<std::size_t>(p - base));
+        lines.flags_.push_back(flags);
+        if (lineEnd == nullptr)
+            break;
+        p = lineEnd + 1;
+    }
     return lines;
 }
 

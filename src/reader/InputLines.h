@@ -14,6 +14,15 @@ namespace genioconv {
 // untrimmed; no line owns memory of its own.
 class InputLines {
 public:
+    // What a line holds, found once when the text is indexed, so that the walks over the file can
+    // pass over number lines (the bulk of a file) without looking at their text again.
+    enum LineFlag : std::uint8_t {
+        LineOpens = 1,       // holds "{"
+        LineCloses = 2,      // holds "}"
+        LineHasWordLetter = 4 // holds a letter that some keyword needs (not just digits, signs,
+                              // blanks and the letters of numbers: a to f, p, x and their capitals)
+    };
+
     InputLines() = default;
 
     // Decodes raw file bytes (see DecodeText) and indexes the lines. Takes the bytes by value so
@@ -31,9 +40,16 @@ public:
 
     const std::string& Text() const { return text_; }
 
+    std::uint8_t Flags(std::size_t index) const { return flags_[index]; }
+    bool Opens(std::size_t index) const { return (flags_[index] & LineOpens) != 0; }
+    bool Closes(std::size_t index) const { return (flags_[index] & LineCloses) != 0; }
+    // False when the line cannot hold any keyword: every keyword has a letter outside a-f, p, x.
+    bool MayHoldKeyword(std::size_t index) const { return (flags_[index] & LineHasWordLetter) != 0; }
+
 private:
     std::string text_;
     std::vector<std::size_t> starts_;
+    std::vector<std::uint8_t> flags_;
 };
 
 // Turns raw file bytes into Windows-1252 text with '\n' line breaks, in place:

@@ -12,16 +12,8 @@ bool HasChar(std::string_view text, char c) { return text.find(c) != std::string
 
 // Case-insensitive substring test for the raw (not upper-cased) lines that some scans look at.
 bool ContainsNoCase(std::string_view text, std::string_view upperKeyword) {
-    if (upperKeyword.size() > text.size())
-        return false;
-    for (std::size_t at = 0; at + upperKeyword.size() <= text.size(); ++at) {
-        std::size_t k = 0;
-        while (k < upperKeyword.size() && UpperAscii(text[at + k]) == upperKeyword[k])
-            ++k;
-        if (k == upperKeyword.size())
-            return true;
-    }
-    return false;
+    thread_local std::string upper;
+    return Contains(UpperCaseInto(text, upper), upperKeyword);
 }
 
 } // namespace
@@ -62,19 +54,27 @@ TStringKind GetStringKind(std::string_view upperLine) {
     return kind;
 }
 
+std::string_view KeywordText(const InputLines& lines, std::size_t index, std::string& buffer) {
+    if (!lines.MayHoldKeyword(index))
+        return {};
+    return UpperCaseInto(TrimLine(lines[index]), buffer);
+}
+
 bool SkipBlock(const InputLines& lines, std::size_t& index) {
     bool hip = false;
     bool vip = false;
     long count = 0;
     do {
-        const std::string_view line = lines[index];
-        if (ContainsNoCase(line, "HIPDATA"))
-            hip = true;
-        if (ContainsNoCase(line, "VIPDATA"))
-            vip = true;
-        if (HasChar(line, '{'))
+        if (lines.MayHoldKeyword(index)) {
+            const std::string_view line = lines[index];
+            if (ContainsNoCase(line, "HIPDATA"))
+                hip = true;
+            if (ContainsNoCase(line, "VIPDATA"))
+                vip = true;
+        }
+        if (lines.Opens(index))
             ++count;
-        if (HasChar(line, '}'))
+        if (lines.Closes(index))
             --count;
         ++index;
     } while (index < lines.Count() && count != 0);
@@ -111,10 +111,9 @@ std::string GetStringName(const InputLines& lines, std::size_t headerIndex) {
             long count = 1;
             ++k;
             while (k < lines.Count() && count != 0) {
-                const std::string_view inner = lines[k];
-                if (HasChar(inner, '{'))
+                if (lines.Opens(k))
                     ++count;
-                if (HasChar(inner, '}'))
+                if (lines.Closes(k))
                     --count;
                 ++k;
             }
@@ -145,10 +144,10 @@ bool ScanModel(const InputLines& lines, std::size_t headerIndex, bool& hasAlignm
     std::string upper;
     // The model's content ends at the next model header. Only a header ends it: a line that
     // merely mentions a model, such as a name or a note, is part of the content.
-    const auto isHeader = [&](std::size_t k) { return IsModelHeader(UpperCaseInto(TrimLine(lines[k]), upper)); };
+    const auto isHeader = [&](std::size_t k) { return IsModelHeader(KeywordText(lines, k, upper)); };
     for (std::size_t k = headerIndex + 1; k < lines.Count() && !isHeader(k); ++k) {
         const std::string_view line = lines[k];
-        if (ContainsNoCase(line, "STRING")) {
+        if (lines.MayHoldKeyword(k) && ContainsNoCase(line, "STRING")) {
             const std::string_view upperLine = UpperCaseInto(line, upper);
             if (IsConvertibleString(upperLine)) {
                 result = true;
@@ -167,13 +166,13 @@ std::vector<ModelEntry> ListModels(const InputLines& lines) {
     StringBlockTracker tracker;
     std::string upper;
     for (std::size_t i = 0; i < lines.Count(); ++i) {
-        const std::string_view upperLine = UpperCaseInto(TrimLine(lines[i]), upper);
+        const std::string_view upperLine = KeywordText(lines, i, upper);
         if (!tracker.InString() && IsModelHeader(upperLine)) {
             bool hasAlignment = false;
             if (ScanModel(lines, i, hasAlignment))
                 models.push_back({GetModelName(lines, i), hasAlignment, i});
         }
-        tracker.Update(upper);
+        tracker.Update(IsStringStartUpper(upperLine), lines.Flags(i));
     }
     return models;
 }

@@ -59,18 +59,19 @@ struct ModelEntry {
 };
 
 // Tracks whether a whole-file walk is inside a string block, so that model headers are recognised
-// only outside strings. Feed it every line, trimmed and upper-cased, after the line's own handling.
+// only outside strings. Feed it every line after the line's own handling: whether the line opens a
+// string, and the line's flags (its braces).
 class StringBlockTracker {
 public:
     bool InString() const { return inString_; }
-    void Update(std::string_view upperLine) {
-        if (IsStringStartUpper(upperLine)) {
+    void Update(bool stringStart, std::uint8_t lineFlags) {
+        if (stringStart) {
             inString_ = true;
             depth_ = 0;
         }
-        if (inString_ && Contains(upperLine, '{'))
+        if (inString_ && (lineFlags & InputLines::LineOpens))
             ++depth_;
-        if (inString_ && Contains(upperLine, '}')) {
+        if (inString_ && (lineFlags & InputLines::LineCloses)) {
             --depth_;
             if (depth_ == 0)
                 inString_ = false;
@@ -78,10 +79,13 @@ public:
     }
 
 private:
-    static bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
     bool inString_ = false;
     long depth_ = 0;
 };
+
+// Upper-cased, trimmed text of a line that may hold a keyword, in `buffer`; empty for a line that
+// cannot (a line of numbers), which no keyword test matches.
+std::string_view KeywordText(const InputLines& lines, std::size_t index, std::string& buffer);
 
 // True when a trimmed, upper-cased line is a model header ("MODEL" then a blank, at the start).
 inline bool IsModelHeader(std::string_view upperLine) { return upperLine.substr(0, 6) == "MODEL "; }
