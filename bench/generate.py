@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Generates large 12d ASCII inputs for the benchmarks (written for this project):
+  points.12da      about 100 MB of 3D points in super and 3d strings over several models
+  tin.12da         about 90 % TIN and other unconverted blocks, with a few point strings
+  network.12da     many alignments and super alignments
+  long-200.12da    one long alignment of about 200 horizontal elements with its vertical curves
+  long-2000.12da   the same road ten times as long
+Usage: generate.py OUTPUT_FOLDER [megabytes of points, default 100]"""
+import math
+import os
+import random
+import sys
+
+def write_points(path, megabytes):
+    rng = random.Random(12)
+    target = megabytes * 1000 * 1000
+    with open(path, "w", newline="\n") as f:
+        size = 0
+        model = 0
+        while size < target:
+            model += 1
+            f.write('model "Survey %d"\n{\n' % model)
+            for s in range(200):
+                kind = "super" if s % 2 else "3d"
+                block = "data_3d" if kind == "super" else "data"
+                head = '  string %s {\n    name "S%d-%d"\n    %s {\n' % (kind, model, s, block)
+                x, y, z = 300000 + rng.uniform(0, 5000), 6200000 + rng.uniform(0, 5000), rng.uniform(10, 300)
+                rows = []
+                for _ in range(500):
+                    x += rng.uniform(-2, 2); y += rng.uniform(-2, 2); z += rng.uniform(-0.1, 0.1)
+                    rows.append("      %.3f %.3f %.3f\n" % (x, y, z))
+                text = head + "".join(rows) + "    }\n  }\n"
+                f.write(text)
+                size += len(text)
+                if size >= target:
+                    break
+            f.write("}\n")
+
+def write_tin(path, megabytes):
+    rng = random.Random(7)
+    target = megabytes * 1000 * 1000
+    with open(path, "w", newline="\n") as f:
+        f.write('model "Kerbs"\n{\n  string 3d {\n    name "kerb"\n    data {\n')
+        for k in range(2000):
+            f.write("      %.3f %.3f %.3f\n" % (1000 + k, 2000 + k * 0.5, 50 + k * 0.01))
+        f.write("    }\n  }\n  string text {\n    name \"note\"\n    data {\n      1 2 \"text\"\n    }\n  }\n}\n")
+        f.write('model "Ground"\n{\n  string tin {\n    name "existing"\n    points {\n')
+        size = 0
+        n = 0
+        while size < target * 0.6:
+            line = "      %.6f %.6f %.4f\n" % (300000 + rng.uniform(0, 9000), 6200000 + rng.uniform(0, 9000), rng.uniform(10, 300))
+            f.write(line); size += len(line); n += 1
+        f.write("    }\n    triangles {\n")
+        while size < target * 0.9:
+            a = rng.randrange(1, n)
+            line = "      %d %d %d %d %d %d\n" % (a, a + 1, a + 2, a + 3, a + 4, a + 5)
+            f.write(line); size += len(line)
+        f.write("    }\n  }\n  string 4d {\n    name \"labels\"\n    data {\n")
+        while size < target:
+            line = "      %.3f %.3f %.3f \"label text\"\n" % (rng.uniform(0, 9000), rng.uniform(0, 9000), rng.uniform(10, 300))
+            f.write(line); size += len(line)
+        f.write("    }\n  }\n}\n")
+
+def alignment_text(name, ips, x0, y0):
+    """A zigzag road of `ips` curved IPs: each a spiral-arc-spiral or an arc, with parabolas."""
+    lines = ['  string alignment {\n    name "%s"\n    chainage 0\n    hipdata {\n' % name]
+    x, y = x0, y0
+    lines.append("      %.3f %.3f 0\n" % (x, y))
+    for k in range(ips):
+        x += 400
+        y += 150 if k % 2 else -150
+        if k % 2:
+            lines.append("      %.3f %.3f 250 SPIL1 40 SPIL2 40\n" % (x, y))
+        else:
+            lines.append("      %.3f %.3f 300\n" % (x, y))
+    x += 400
+    lines.append("      %.3f %.3f 0\n" % (x, y))
+    lines.append("    }\n    vipdata {\n      0 100\n")
+    length = (ips + 1) * 400 * 1.0
+    ch = 0
+    k = 0
+    while ch + 300 < length * 0.95:
+        ch += 250
+        k += 1
+        lines.append("      %.1f %.3f %d parabola\n" % (ch, 100 + (3 if k % 2 else -3), 120))
+    lines.append("      %.1f 100\n" % (length * 0.95))
+    lines.append("    }\n  }\n")
+    return "".join(lines)
+
+def write_long(path, ips):
+    with open(path, "w", newline="\n") as f:
+        f.write('model "Roads"\n{\n')
+        f.write(alignment_text("MC01", ips, 500000, 7000000))
+        f.write("}\n")
+
+def write_network(path, count):
+    with open(path, "w", newline="\n") as f:
+        f.write('model "Network"\n{\n')
+        for k in range(count):
+            f.write(alignment_text("R%03d" % k, 8, 500000 + k * 50, 7000000 + k * 3000))
+            # A super alignment of plain points: straights.
+            f.write('  string super_alignment {\n    name "S%03d"\n    horizontal_data {\n      data_2d {\n' % k)
+            for j in range(20):
+                f.write("        %.3f %.3f\n" % (600000 + j * 100, 7000000 + k * 3000 + (j % 2) * 30))
+            f.write("      }\n    }\n    vertical_data {\n      data_2d {\n        0 50\n        900 60\n        1900 55\n      }\n    }\n  }\n")
+        f.write("}\n")
+
+def main():
+    out = sys.argv[1]
+    megabytes = int(sys.argv[2]) if len(sys.argv) > 2 else 100
+    os.makedirs(out, exist_ok=True)
+    write_points(os.path.join(out, "points.12da"), megabytes)
+    write_tin(os.path.join(out, "tin.12da"), megabytes)
+    write_network(os.path.join(out, "network.12da"), 200)
+    write_long(os.path.join(out, "long-200.12da"), 50)
+    write_long(os.path.join(out, "long-2000.12da"), 500)
+
+main()

@@ -1,0 +1,35 @@
+// Fuzz target: the number reader and the GENIO number form. Every number read is written in
+// exactly 23 characters, and reading that text back gives the same double.
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "genio/Records.h"
+#include "reader/TextPrimitives.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace genioconv;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    double value;
+    if (!TryReadNumber(text, value))
+        return 0;
+    char form[GenioRealWidth];
+    FormatGenioReal(value, form);
+    // A form without "E" lost it to a three-digit exponent: the last four characters are the
+    // exponent with its sign.
+    std::string back(form, GenioRealWidth);
+    if (back.find('E') == std::string::npos)
+        back.insert(back.size() - 4, "E");
+    double again = 0;
+    const auto [ptr, ec] = std::from_chars(back.data(), back.data() + back.size(), again);
+    if (ec != std::errc() || ptr != back.data() + back.size() || std::memcmp(&again, &value, sizeof value) != 0) {
+        // -0 and 0 compare equal but differ in bits; both must survive.
+        if (!(again == 0 && value == 0 && std::signbit(again) == std::signbit(value)))
+            __builtin_trap();
+    }
+    return 0;
+}
