@@ -39,6 +39,34 @@ double Grade(double fromChainage, double fromLevel, double toChainage, double to
                                        static_cast<long double>(toChainage) - fromChainage));
 }
 
+// A circle from a super alignment: it carries its tangent points, and Chainage/Level are its centre.
+bool HasTangentPoints(const TVerticalIP& v) {
+    return v.Kind == vkCircle && v.StartChainage != NullValue && v.EndChainage != NullValue &&
+           v.StartLevel != NullValue && v.EndLevel != NullValue;
+}
+
+// Grade of a circle's tangent at its point (c, l): square to the radius from the centre.
+double TangentGrade(const TVerticalIP& circle, double c, double l) {
+    return CheckedDouble(CheckedDivide(-(static_cast<long double>(c) - circle.Chainage),
+                                       static_cast<long double>(l) - circle.Level));
+}
+
+// Grade of the grade line from anchor (c1, l1) of `left` to anchor (c2, l2) of `right`. Over a zero
+// chainage span, where a circle's tangent point is also its neighbour's anchor, the line has no
+// length: the grade is the circle's tangent grade there (`preferRight`: the right circle's first).
+double LinkGrade(const TVerticalIP& left, const TVerticalIP& right, bool preferRight, double c1, double l1,
+                 double c2, double l2) {
+    if (c1 == c2) {
+        const bool leftArc = HasTangentPoints(left) && left.EndChainage == c1;
+        const bool rightArc = HasTangentPoints(right) && right.StartChainage == c2;
+        if (rightArc && (preferRight || !leftArc))
+            return TangentGrade(right, right.StartChainage, right.StartLevel);
+        if (leftArc)
+            return TangentGrade(left, left.EndChainage, left.EndLevel);
+    }
+    return Grade(c1, l1, c2, l2);
+}
+
 // The chainage by which the level and grade queries find a VIP: its own chainage, except for a
 // circle whose centre does not lie strictly between its tangent points (both grades rising or both
 // falling puts the centre beyond one of them); that circle is found by the middle of its tangent
@@ -137,8 +165,9 @@ void TVerticalAlignment::BuildGeometry() {
     std::size_t write = 0;
     for (std::size_t read = 0; read < original; ++read) {
         const bool duplicate =
-            read + 2 < original && std::fabs(static_cast<long double>(IPs[read + 1].Chainage) -
-                                             IPs[read].Chainage) < CoincidentTolerance;
+            read + 2 < original && !HasTangentPoints(IPs[read]) && !HasTangentPoints(IPs[read + 1]) &&
+            std::fabs(static_cast<long double>(IPs[read + 1].Chainage) - IPs[read].Chainage) <
+                CoincidentTolerance;
         if (!duplicate)
             IPs[write++] = IPs[read];
     }
@@ -155,7 +184,7 @@ void TVerticalAlignment::BuildGeometry() {
             v.GradeIn = NullValue;
             if (count > 1) {
                 const ProfilePoint next = IncomingAnchor(IPs[1]);
-                v.GradeOut = Grade(v.Chainage, v.Level, next.Chainage, next.Level);
+                v.GradeOut = LinkGrade(v, IPs[1], true, v.Chainage, v.Level, next.Chainage, next.Level);
             }
             continue;
         }
@@ -163,7 +192,8 @@ void TVerticalAlignment::BuildGeometry() {
             v.StartChainage = v.EndChainage = v.Chainage;
             v.GradeOut = NullValue;
             const ProfilePoint previous = OutgoingAnchor(IPs[i - 1]);
-            v.GradeIn = Grade(previous.Chainage, previous.Level, v.Chainage, v.Level);
+            v.GradeIn =
+                LinkGrade(IPs[i - 1], v, false, previous.Chainage, previous.Level, v.Chainage, v.Level);
             continue;
         }
 
@@ -171,8 +201,8 @@ void TVerticalAlignment::BuildGeometry() {
         const ProfilePoint next = IncomingAnchor(IPs[i + 1]);
         const double inChainage = IncomingAnchor(v).Chainage;
         const double outChainage = OutgoingAnchor(v).Chainage;
-        v.GradeIn = Grade(previous.Chainage, previous.Level, inChainage, v.Level);
-        v.GradeOut = Grade(outChainage, v.Level, next.Chainage, next.Level);
+        v.GradeIn = LinkGrade(IPs[i - 1], v, true, previous.Chainage, previous.Level, inChainage, v.Level);
+        v.GradeOut = LinkGrade(v, IPs[i + 1], false, outChainage, v.Level, next.Chainage, next.Level);
 
         switch (v.Kind) {
         case vkGradeChange:
@@ -192,8 +222,9 @@ void TVerticalAlignment::BuildGeometry() {
         case vkCircle: {
             // The grades run to and from the tangent points. alpha = pi/2 - atan(g) is the grade
             // line's angle from the level axis; equal angles leave no arc.
-            v.GradeIn = Grade(previous.Chainage, previous.Level, inChainage, v.StartLevel);
-            v.GradeOut = Grade(outChainage, v.EndLevel, next.Chainage, next.Level);
+            v.GradeIn =
+                LinkGrade(IPs[i - 1], v, true, previous.Chainage, previous.Level, inChainage, v.StartLevel);
+            v.GradeOut = LinkGrade(v, IPs[i + 1], false, outChainage, v.EndLevel, next.Chainage, next.Level);
             const long double alphaIn = HalfPi - std::atan(static_cast<long double>(v.GradeIn));
             const long double alphaOut = HalfPi - std::atan(static_cast<long double>(v.GradeOut));
             if (std::fabs(alphaIn - alphaOut) < CoincidentTolerance) {

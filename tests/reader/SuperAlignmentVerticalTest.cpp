@@ -416,7 +416,7 @@ TEST(SuperAlignmentVertical, ArcAtAnEndKeepsItsTangentPoints) {
 // Disabled until the profile's BuildGeometry takes a circle's tangent grade over a zero chainage
 // span (today it divides by zero there) and no longer removes the VIP in front of a circle whose
 // centre shares its chainage.
-TEST(SuperAlignmentVertical, DISABLED_ArcAtAnEndGivesTheCircleLevelsAndItsTangentGrades) {
+TEST(SuperAlignmentVertical, ArcAtAnEndGivesTheCircleLevelsAndItsTangentGrades) {
     for (const EndArcCase& c : EndArcCases()) {
         SCOPED_TRACE(c.name);
         TVerticalAlignment v = ReadPoints(c.points);
