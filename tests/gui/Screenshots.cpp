@@ -31,7 +31,7 @@ bool Picture(QWidget* window, const QString& file) {
     window->show();
     window->raise();
     window->activateWindow();
-    Wait(800);
+    Wait(1500);
     QPixmap picture;
     const QRect frame = window->frameGeometry();
     if (QScreen* screen = window->screen())

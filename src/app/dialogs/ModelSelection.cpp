@@ -46,15 +46,12 @@ void ModelsListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
     Form.ModelsListBoxDrawItem(*painter, index.row(), textRect);
 
-    // The list marks its current item with a focus rectangle, so that the keyboard user sees
-    // which item the space bar ticks.
+    // The list marks its current item with a dotted rectangle, so that the keyboard user sees
+    // which item the space bar ticks; the item stays on white.
     if ((item.state & QStyle::State_HasFocus) && widget && widget->hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(item);
-        focus.rect = textRect;
-        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-        focus.backgroundColor = Qt::white;
-        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        painter->setPen(QPen(QColor(Qt::darkGray), 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(textRect.adjusted(0, 0, -1, -1));
     }
     painter->restore();
 }
@@ -174,7 +171,9 @@ void TSelectModelsForm::ModelsListBoxDrawItem(QPainter& painter, int index, cons
     painter.setFont(ItemFont(ModelsListBox->font(), colour));
     painter.setBrush(Qt::white);
     painter.fillRect(rect, Qt::white);
-    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item->text());
+    // From the left edge of the rectangle; the line sits in the middle of the row, which a line of
+    // the design font all but fills.
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item->text());
 
     painter.setPen(rememberedPen);
     painter.setFont(rememberedFont);
