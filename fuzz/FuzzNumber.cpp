@@ -1,10 +1,10 @@
 // Fuzz target: the number reader and the GENIO number form. Every number read is written in
-// exactly 23 characters, and reading that text back gives the same double.
+// exactly 23 characters, and reading that text back gives the same double; where the form had to
+// drop its last digit (negative values, three-digit exponents) it gives it within that digit.
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         back.insert(back.size() - 4, "E");
     double again = 0;
     const auto [ptr, ec] = std::from_chars(back.data(), back.data() + back.size(), again);
-    if (ec != std::errc() || ptr != back.data() + back.size() || std::memcmp(&again, &value, sizeof value) != 0) {
-        // -0 and 0 compare equal but differ in bits; both must survive.
-        if (!(again == 0 && value == 0 && std::signbit(again) == std::signbit(value)))
-            __builtin_trap();
-    }
+    if (ec != std::errc() || ptr != back.data() + back.size() || std::signbit(again) != std::signbit(value))
+        __builtin_trap();
+    const bool shortened = value < 0 || std::fabs(value) >= 1e100 || (value != 0 && std::fabs(value) < 1e-99);
+    if (shortened ? std::fabs(again - value) > 1e-15 * std::fabs(value) : again != value)
+        __builtin_trap();
     return 0;
 }

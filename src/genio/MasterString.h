@@ -23,8 +23,9 @@ using TStationList = std::vector<TStationItem>;
 inline constexpr double StationInterval = 5.0;
 // How far a chord between stations may stand off a curve.
 inline constexpr double StationChordOffset = 0.01;
-// More stations than any real road has: a run that would make more is stopped.
-inline constexpr std::size_t MaxStations = 10'000'000;
+// More stations than any real road has (5000 km at the regular spacing): a run that would make more
+// is stopped instead of writing hundreds of megabytes for a damaged file.
+inline constexpr std::size_t MaxStations = 1'000'000;
 
 // The chord length whose mid-ordinate on an arc of `radius` is `offset`, cut down to a multiple of
 // 0.1; 0.1 at least and 5 at most.

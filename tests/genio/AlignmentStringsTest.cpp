@@ -208,6 +208,14 @@ TEST(MasterString, HugeChainagesEndWithAnErrorInsteadOfSpinning) {
     OutputLines output;
     EXPECT_THROW(WriteMasterString(b.h, b.v, b.points, "a", output), RunError);
 
+    // A damaged intersection point made a road of 20,000 km: four million stations are refused
+    // rather than written (found by fuzzing).
+    Built long_;
+    long_.h.Elements.push_back(Straight(0, 0, 0, 2e7, 0));
+    long_.v = Profile({{vkGradeChange, 0, 0, 0, NullValue}, {vkGradeChange, 2e7, 0, 0, NullValue}});
+    Build(long_);
+    EXPECT_THROW(WriteMasterString(long_.h, long_.v, long_.points, "a", output), RunError);
+
     // So far along that a step of 5 no longer changes the chainage.
     Built far;
     far.h.Elements.push_back(Straight(0, 0, 0, 1000, 1e17));

@@ -29,6 +29,9 @@ TEST(FormatGenioReal, Table) {
         // 0.1 is 0.1000000000000000055511151231257827...
         {0.1, "1.00000000000000006E-01"},
         {-0.0, "-0.0000000000000000E+00"},
+        // A negative value loses its 18th digit by cutting, not rounding: 0.108 is
+        // 0.10799999999999999816..., written -1.07999999999999998 and cut (found by fuzzing).
+        {-0.108, "-1.0799999999999999E-01"},
         {5e-324, "4.94065645841246544-324"},
     };
     for (const Case& c : cases) {
