@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end) {
-        const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* lineEnd =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         if (lineEnd == nullptr)
             lineEnd = end;
         double v[3];

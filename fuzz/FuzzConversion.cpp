@@ -1,15 +1,15 @@
 // Fuzz target: the whole conversion from raw bytes. Loading, listing the models, ticking every
 // model and assembling the output may end only with the run-ending error of a conversion (a number
 // that cannot be read, an impossible arc, ...); anything else is a fault.
-#include <cstddef>
-#include <cstdint>
-#include <string>
-
 #include "convert/ConversionRun.h"
 #include "genio/Records.h"
 #include "geometry/Errors.h"
 #include "reader/InputLines.h"
 #include "reader/Scanning.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace genioconv;

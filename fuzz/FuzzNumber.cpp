@@ -1,15 +1,15 @@
 // Fuzz target: the number reader and the GENIO number form. Every number read is written in
 // exactly 23 characters, and reading that text back gives the same double; where the form had to
 // drop its last digit (negative values, three-digit exponents) it gives it within that digit.
+#include "genio/Records.h"
+#include "reader/TextPrimitives.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "genio/Records.h"
-#include "reader/TextPrimitives.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace genioconv;

@@ -1,17 +1,16 @@
 #include "cli/CommandLine.h"
 
-#include <CLI/CLI.hpp>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include "convert/ConversionRun.h"
 #include "convert/FileIO.h"
 #include "genio/Records.h"
 #include "reader/InputLines.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace genioconv {
 
@@ -92,7 +91,8 @@ public:
         return missingModels_.empty();
     }
     std::size_t TickedCount() override {
-        return static_cast<std::size_t>(std::count_if(items_.begin(), items_.end(), [](const Item& i) { return i.Ticked; }));
+        return static_cast<std::size_t>(
+            std::count_if(items_.begin(), items_.end(), [](const Item& i) { return i.Ticked; }));
     }
     bool IsTicked(std::size_t item) override { return item < items_.size() && items_[item].Ticked; }
     void ReleaseModelSelection() override {}
@@ -177,7 +177,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_option("-m,--model", options.Models,
                    "convert this model; repeatable; default: every model that holds convertible strings")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app.add_flag("-l,--list", options.List, "list the models that hold convertible strings (* marks alignment models)");
+    app.add_flag("-l,--list", options.List,
+                 "list the models that hold convertible strings (* marks alignment models)");
     app.add_flag("-f,--force", options.Force, "replace an existing output file");
     app.add_flag("-q,--quiet", options.Quiet, "print nothing but errors");
     try {
@@ -226,8 +227,9 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return ExitFailed;
     }
     if (!options.Quiet) {
-        err << Program << ": wrote " << DescribeStrings(report.Summary) << " from " << report.Summary.ModelsWalked
-            << (report.Summary.ModelsWalked == 1 ? " model" : " models") << " to " << report.OutputFileName << "\n";
+        err << Program << ": wrote " << DescribeStrings(report.Summary) << " from "
+            << report.Summary.ModelsWalked << (report.Summary.ModelsWalked == 1 ? " model" : " models")
+            << " to " << report.OutputFileName << "\n";
     }
     return report.Saved ? ExitWritten : ExitFailed;
 }

@@ -7,9 +7,9 @@ namespace genioconv {
 
 // Exit statuses of the command line.
 enum ExitStatus : int {
-    ExitWritten = 0,        // the output file was written
-    ExitFailed = 1,         // the conversion failed
-    ExitUsage = 2,          // usage error or unreadable input
+    ExitWritten = 0, // the output file was written
+    ExitFailed = 1,  // the conversion failed
+    ExitUsage = 2,   // usage error or unreadable input
     ExitNothingToConvert = 3,
 };
 

@@ -1,13 +1,13 @@
 #include "convert/ConversionRun.h"
 
-#include <exception>
-#include <new>
-
 #include "convert/FileIO.h"
 #include "convert/StringConversion.h"
 #include "genio/StringNames.h"
 #include "geometry/Errors.h"
 #include "reader/TextPrimitives.h"
+
+#include <exception>
+#include <new>
 
 namespace genioconv {
 
@@ -26,8 +26,8 @@ private:
 };
 
 // The strings of one model, from the line after its header to the next model header or the end.
-void WalkModel(const InputLines& lines, std::size_t header, const std::string& modelName, ConversionState& state,
-               OutputLines& output, AssemblySummary* summary, UserInterface* ui) {
+void WalkModel(const InputLines& lines, std::size_t header, const std::string& modelName,
+               ConversionState& state, OutputLines& output, AssemblySummary* summary, UserInterface* ui) {
     std::string upper;
     for (std::size_t j = header + 1; j < lines.Count(); ++j) {
         const std::string_view line = KeywordText(lines, j, upper);
@@ -54,10 +54,13 @@ void WalkModel(const InputLines& lines, std::size_t header, const std::string& m
 
 } // namespace
 
-std::string DefaultOutputName(const std::string& inputFileName) { return BaseName(inputFileName) + ".mos"; }
+std::string DefaultOutputName(const std::string& inputFileName) {
+    return BaseName(inputFileName) + ".mos";
+}
 
-bool AssembleOutput(const InputLines& lines, const std::string& inputFileName, const ModelSelection& selection,
-                    OutputLines& output, AssemblySummary* summary, UserInterface* ui) {
+bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
+                    const ModelSelection& selection, OutputLines& output, AssemblySummary* summary,
+                    UserInterface* ui) {
     ConversionState state;
     // File names arrive in the system's encoding (UTF-8); the header is Windows-1252 like all output.
     output.Add(HeaderRecord(Utf8ToWindows1252(inputFileName)));

@@ -1,15 +1,15 @@
 // A conversion run from the chosen 12d ASCII file to the saved GENIO file.
 #pragma once
 
-#include <cstddef>
-#include <map>
-#include <string>
-#include <vector>
-
 #include "convert/UserInterface.h"
 #include "genio/Records.h"
 #include "reader/InputLines.h"
 #include "reader/Scanning.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace genioconv {
 
@@ -49,13 +49,15 @@ struct RunReport {
 
 // Walks every ticked model and writes the whole GENIO file into `output`: header, the strings,
 // the string names table and the trailer.
-bool AssembleOutput(const InputLines& lines, const std::string& inputFileName, const ModelSelection& selection,
-                    OutputLines& output, AssemblySummary* summary = nullptr, UserInterface* ui = nullptr);
+bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
+                    const ModelSelection& selection, OutputLines& output, AssemblySummary* summary = nullptr,
+                    UserInterface* ui = nullptr);
 
 // The run: load, list the models, let the user tick models, assemble, save. Returns true when the
 // output was assembled (whether or not it was then saved); `cancelled` is set when the run ended
 // by the user's choice or after its own message.
-bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled, RunReport* report = nullptr);
+bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled,
+                 RunReport* report = nullptr);
 
 // The Convert button: checks the file name, runs ProcessFile and reports a failed run.
 // Returns ProcessFile's result (false when a check failed).

@@ -1,24 +1,25 @@
 #include "convert/FileIO.h"
 
+#include "geometry/Errors.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
-
-#include <memory>
 #include <vector>
-
-#include "geometry/Errors.h"
+#include <zip.h>
 
 namespace genioconv {
 
 namespace {
 
-std::string SystemMessage(int error) { return std::strerror(error); }
+std::string SystemMessage(int error) {
+    return std::strerror(error);
+}
 
 // Closes a descriptor when it goes out of scope.
 class FileDescriptor {
@@ -54,7 +55,8 @@ std::string ReadFileBytes(const std::string& path) {
         throw RunError("Cannot open file \"" + path + "\". " + SystemMessage(errno));
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0 || S_ISDIR(info.st_mode))
-        throw RunError("Cannot open file \"" + path + "\". " + SystemMessage(S_ISDIR(info.st_mode) ? EISDIR : errno));
+        throw RunError("Cannot open file \"" + path + "\". " +
+                       SystemMessage(S_ISDIR(info.st_mode) ? EISDIR : errno));
     // Read straight into the buffer that the text is decoded in; a file that grows meanwhile is
     // read to its end all the same.
     std::string bytes(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0, '\0');
@@ -82,7 +84,9 @@ std::string ReadFileBytes(const std::string& path) {
 
 namespace {
 
-bool IsZipArchive(const std::string& bytes) { return bytes.size() >= 4 && bytes.compare(0, 4, "PK\x03\x04") == 0; }
+bool IsZipArchive(const std::string& bytes) {
+    return bytes.size() >= 4 && bytes.compare(0, 4, "PK\x03\x04") == 0;
+}
 
 bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
     if (text.size() < suffix.size())

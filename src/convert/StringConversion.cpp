@@ -1,31 +1,30 @@
 #include "convert/StringConversion.h"
 
-#include <algorithm>
-#include <cmath>
-#include <string_view>
-
 #include "genio/GeometryString.h"
 #include "genio/MasterString.h"
 #include "geometry/Errors.h"
 #include "geometry/HorizontalAlignment.h"
-#include "geometry/VerticalAlignment.h"
 #include "geometry/Utils.h"
+#include "geometry/VerticalAlignment.h"
 #include "reader/DataLines.h"
 #include "reader/Scanning.h"
 #include "reader/SuperAlignmentHorizontal.h"
 #include "reader/SuperAlignmentVertical.h"
 #include "reader/TextPrimitives.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
 namespace genioconv {
 
 namespace {
-
 
 // The lines of a data block: from the line after `opener` up to, not including, the first line
 // that holds "}" (or the end of the file).
 struct BlockRange {
     std::size_t First;
-    std::size_t End;     // the closing line, or the line count when the file ends inside the block
+    std::size_t End; // the closing line, or the line count when the file ends inside the block
     bool Closed;
 };
 
@@ -142,7 +141,8 @@ private:
                 double x, y, radius, spiral1, spiral2;
                 ReadHIPLine(TrimLine(lines_[k]), x, y, radius, spiral1, spiral2);
                 TIPElement ip;
-                ip.Kind = radius == NullValue ? ipNoCurve : (spiral1 != 0 || spiral2 != 0 ? ipSpiralArc : ipArc);
+                ip.Kind =
+                    radius == NullValue ? ipNoCurve : (spiral1 != 0 || spiral2 != 0 ? ipSpiralArc : ipArc);
                 ip.X = x;
                 ip.Y = y;
                 ip.Radius = radius == NullValue ? NullValue : std::fabs(radius);
@@ -170,7 +170,8 @@ private:
                 if (!horizontal_.Elements.empty() &&
                     std::fabs(chainage - horizontal_.Elements.back().EndChainage) < ChainageTolerance)
                     chainage = horizontal_.Elements.back().EndChainage;
-                vertical_.AddIP(static_cast<TVerticalIPKind>(kind), chainage, level, parabolaLength, circleValue_);
+                vertical_.AddIP(static_cast<TVerticalIPKind>(kind), chainage, level, parabolaLength,
+                                circleValue_);
             }
             currentLine_ = handlerLine;
             vertical_.BuildGeometry();
@@ -297,8 +298,8 @@ private:
     }
 
     template <typename ZRule>
-    void WritePointString(const BlockRange& block, std::size_t& i, std::string_view typeCode, std::string_view label,
-                          ZRule zRule) {
+    void WritePointString(const BlockRange& block, std::size_t& i, std::string_view typeCode,
+                          std::string_view label, ZRule zRule) {
         if (state_.FormatState != 0) {
             output_.Add(records::Format3D);
             output_.Add(records::Order3D);

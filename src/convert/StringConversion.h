@@ -1,13 +1,13 @@
 // One 12d string of a ticked model turned into its GENIO records.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-
 #include "genio/Records.h"
 #include "genio/StringNames.h"
 #include "reader/InputLines.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace genioconv {
 

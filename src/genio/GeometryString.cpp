@@ -9,11 +9,15 @@ namespace {
 // Events this close to a point's chainage merge into it; curve gaps shorter than this are none.
 constexpr double MergeTolerance = 5e-4;
 
-bool IsArc(const THorizElement& e) { return e.Kind == heArc; }
+bool IsArc(const THorizElement& e) {
+    return e.Kind == heArc;
+}
 
 } // namespace
 
-Label4 NumberLabel(long n) { return (std::to_string(n) + "    ").substr(0, 4); }
+Label4 NumberLabel(long n) {
+    return (std::to_string(n) + "    ").substr(0, 4);
+}
 
 Label4 HorizontalElementCode(const THorizontalAlignment& hAlign, int index, bool atEnd) {
     const THorizElementList& elements = hAlign.Elements;
@@ -45,7 +49,8 @@ Label4 HorizontalElementCode(const THorizontalAlignment& hAlign, int index, bool
     return BlankLabel;
 }
 
-Label4 VerticalElementCode(bool isStart, const TVerticalAlignment& vAlign, double chainage, int index, double gap) {
+Label4 VerticalElementCode(bool isStart, const TVerticalAlignment& vAlign, double chainage, int index,
+                           double gap) {
     Label4 code = isStart ? BlankLabel : "PT  ";
     if (isStart) {
         if (gap < MergeTolerance) {
@@ -186,13 +191,15 @@ void AddVerticalPoints(const THorizontalAlignment& hAlign, const TVerticalAlignm
                 ++n;
             const Label4 label = NumberLabel(n);
             const int index = static_cast<int>(i);
-            MergeGeometryPoint(hAlign, vAlign, label, VerticalElementCode(true, vAlign, v.StartChainage, index, gapBefore),
-                               rate, v.StartChainage, elements);
+            MergeGeometryPoint(hAlign, vAlign, label,
+                               VerticalElementCode(true, vAlign, v.StartChainage, index, gapBefore), rate,
+                               v.StartChainage, elements);
             MergeGeometryPoint(hAlign, vAlign, label, "VM  ", rate, v.Chainage, elements);
             if (extremeChainage != NullValue)
                 MergeGeometryPoint(hAlign, vAlign, label, "VX  ", rate, extremeChainage, elements);
-            MergeGeometryPoint(hAlign, vAlign, label, VerticalElementCode(false, vAlign, v.EndChainage, index, gapAfter),
-                               0, v.EndChainage, elements);
+            MergeGeometryPoint(hAlign, vAlign, label,
+                               VerticalElementCode(false, vAlign, v.EndChainage, index, gapAfter), 0,
+                               v.EndChainage, elements);
         } else {
             if (i == 0)
                 code = "PBT ";
@@ -205,12 +212,14 @@ void AddVerticalPoints(const THorizontalAlignment& hAlign, const TVerticalAlignm
     }
 }
 
-void WriteGeometryString(const TMX12DStringElementList& elements, std::string_view name, OutputLines& output) {
+void WriteGeometryString(const TMX12DStringElementList& elements, std::string_view name,
+                         OutputLines& output) {
     output.Add(records::Format12D);
     output.Add("080," + GeometryLabel(name) + "," + MasterLabel(name) + std::string(records::Tail12D));
     for (const TMX12DStringElement& p : elements) {
         output.AddReals({OutputValue(false, p.X), OutputValue(false, p.Y), OutputValue(true, p.Level)});
-        output.AddReals({OutputValue(false, p.Chainage), OutputValue(false, p.Bearing), OutputValue(false, p.Radius)});
+        output.AddReals(
+            {OutputValue(false, p.Chainage), OutputValue(false, p.Bearing), OutputValue(false, p.Radius)});
         output.AddReals({OutputValue(false, p.Grade), OutputValue(false, p.GradeChangeRate)},
                         p.HorizontalCode + p.VerticalCode + p.HorizontalNumber + p.VerticalNumber);
     }

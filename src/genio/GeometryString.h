@@ -2,13 +2,13 @@
 // with its element codes and numbers.
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "genio/Records.h"
 #include "geometry/HorizontalAlignment.h"
 #include "geometry/VerticalAlignment.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace genioconv {
 
@@ -45,7 +45,8 @@ Label4 HorizontalElementCode(const THorizontalAlignment& hAlign, int index, bool
 
 // Code of a vertical curve's start (isStart) or end at `chainage`; `gap` is the length of the grade
 // line before (start) or after (end) the curve of the VIP at `index`.
-Label4 VerticalElementCode(bool isStart, const TVerticalAlignment& vAlign, double chainage, int index, double gap);
+Label4 VerticalElementCode(bool isStart, const TVerticalAlignment& vAlign, double chainage, int index,
+                           double gap);
 
 // One point per horizontal element start, plus the end of the last element.
 void BuildGeometryElements(const THorizontalAlignment& hAlign, const TVerticalAlignment& vAlign,

@@ -1,10 +1,11 @@
 #include "genio/MasterString.h"
 
+#include "geometry/Errors.h"
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
-
-#include "geometry/Errors.h"
 
 namespace genioconv {
 
@@ -44,7 +45,8 @@ void WriteMasterString(const THorizontalAlignment& hAlign, const TVerticalAlignm
     TStationList stations;
     const auto addStation = [&](double chainage) {
         if (stations.size() >= MaxStations)
-            throw RunError("Alignment \"" + std::string(name) + "\" needs more than " + std::to_string(MaxStations) +
+            throw RunError("Alignment \"" + std::string(name) + "\" needs more than " +
+                           std::to_string(MaxStations) +
                            " master stations; its chainages are out of any real range");
         stations.push_back({chainage});
     };
@@ -67,9 +69,14 @@ void WriteMasterString(const THorizontalAlignment& hAlign, const TVerticalAlignm
             iv = std::trunc((list[static_cast<std::size_t>(m)].EndChainage - ch) * 10 + 1) / 10;
         }
         const double next = ch + iv;
-        if (!(next > ch))
-            throw RunError("Alignment \"" + std::string(name) + "\": master stations do not advance at chainage " +
-                           std::to_string(ch) + "; its chainages are too large for the station spacing");
+        if (!(next > ch)) {
+            // Written with to_chars: locale-free, "." whatever the user's settings.
+            char text[32];
+            const auto end = std::to_chars(text, text + sizeof text, ch).ptr;
+            throw RunError("Alignment \"" + std::string(name) +
+                           "\": master stations do not advance at chainage " + std::string(text, end) +
+                           "; its chainages are too large for the station spacing");
+        }
         ch = next;
         previousIndex = m;
     }
@@ -94,7 +101,8 @@ void WriteMasterString(const THorizontalAlignment& hAlign, const TVerticalAlignm
         const double bearing = hAlign.BearingAt(station.Chainage);
         const double radius = hAlign.RadiusAt(station.Chainage);
         output.AddReals({OutputValue(false, x), OutputValue(false, y), OutputValue(true, level)});
-        output.AddReals({OutputValue(false, station.Chainage), OutputValue(false, bearing), OutputValue(false, radius)});
+        output.AddReals(
+            {OutputValue(false, station.Chainage), OutputValue(false, bearing), OutputValue(false, radius)});
     }
     output.Add(records::AlignmentEnd1);
     output.Add(records::AlignmentEnd2);

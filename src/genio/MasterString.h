@@ -2,14 +2,14 @@
 // the 12D geometry string, each with position, level, chainage, bearing and radius.
 #pragma once
 
-#include <cstddef>
-#include <string_view>
-#include <vector>
-
 #include "genio/GeometryString.h"
 #include "genio/Records.h"
 #include "geometry/HorizontalAlignment.h"
 #include "geometry/VerticalAlignment.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
 
 namespace genioconv {
 

@@ -1,11 +1,11 @@
 #include "genio/Records.h"
 
+#include "geometry/Errors.h"
+#include "geometry/Utils.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
-
-#include "geometry/Errors.h"
-#include "geometry/Utils.h"
 
 namespace genioconv {
 

@@ -64,9 +64,12 @@ inline constexpr std::string_view Tail3D = ",    ,5=       0.0,       0.0,    77
 inline constexpr std::string_view Tail12D = ",5=       0.0,       0.0,  777712";
 inline constexpr std::string_view TailMaster = ",5=       0.0,       0.0,    7706";
 // Terminators of the 12D and master blocks: fixed texts, not formatted values.
-inline constexpr std::string_view AlignmentEnd1 = "0.00000000000000000E+000.00000000000000000E+00-9.9900000000000000E+02";
-inline constexpr std::string_view AlignmentEnd2 = "0.00000000000000000E+000.00000000000000000E+000.00000000000000000E+02";
-inline constexpr std::string_view GeometryEnd3 = "0.00000000000000000E+000.00000000000000000E+00                ";
+inline constexpr std::string_view AlignmentEnd1 =
+    "0.00000000000000000E+000.00000000000000000E+00-9.9900000000000000E+02";
+inline constexpr std::string_view AlignmentEnd2 =
+    "0.00000000000000000E+000.00000000000000000E+000.00000000000000000E+02";
+inline constexpr std::string_view GeometryEnd3 =
+    "0.00000000000000000E+000.00000000000000000E+00                ";
 } // namespace records
 
 // "GENIO   " and the input file's name without folder and last extension, upper-cased.

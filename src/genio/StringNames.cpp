@@ -42,8 +42,9 @@ void MakeStringNamesUnique(StringNames& names) {
         if (seen.insert(entry).second)
             continue;
         const std::size_t separator = entry.find(StringNameSeparator);
-        const std::string_view typeCode =
-            separator == std::string::npos ? std::string_view() : std::string_view(entry).substr(separator + 1);
+        const std::string_view typeCode = separator == std::string::npos
+                                              ? std::string_view()
+                                              : std::string_view(entry).substr(separator + 1);
         if (typeCode != "6D")
             continue;
         const std::string name = entry.substr(0, separator);

@@ -1,11 +1,11 @@
 // The table of every string written, as GENIO comment records at the end of the file.
 #pragma once
 
+#include "genio/Records.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "genio/Records.h"
 
 namespace genioconv {
 

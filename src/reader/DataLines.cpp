@@ -1,9 +1,9 @@
 #include "reader/DataLines.h"
 
-#include <string>
-
 #include "geometry/Utils.h"
 #include "reader/TextPrimitives.h"
+
+#include <string>
 
 namespace genioconv {
 
@@ -29,8 +29,7 @@ double ReadAttribute(const InputLines& lines, std::size_t headerIndex, std::stri
     for (std::size_t i = headerIndex + 1; i < lines.Count(); ++i) {
         const std::string_view line = TrimLine(lines[i]);
         const std::string_view upperLine = UpperCaseInto(line, upper);
-        if (Contains(upperLine, keyword) && firstWordMatches(FirstWordUpper(line, firstWord)))
-        {
+        if (Contains(upperLine, keyword) && firstWordMatches(FirstWordUpper(line, firstWord))) {
             const std::string_view value = FirstWordAfter(line, upperLine, keyword);
             return IsNullWord(value) ? NullValue : ReadNumber(value);
         }
@@ -44,14 +43,15 @@ double ReadAttribute(const InputLines& lines, std::size_t headerIndex, std::stri
 } // namespace
 
 double ReadStringChainage(const InputLines& lines, std::size_t headerIndex) {
-    return ReadAttribute(lines, headerIndex, "CHAINAGE",
-                         [](std::string_view word) { return word.find("CHAINAGE") != std::string_view::npos; });
+    return ReadAttribute(lines, headerIndex, "CHAINAGE", [](std::string_view word) {
+        return word.find("CHAINAGE") != std::string_view::npos;
+    });
 }
 
 double ReadStringLevel(const InputLines& lines, std::size_t headerIndex) {
     // The keyword is a z followed by a blank; the attribute's first word must end in that z.
-    const double level = ReadAttribute(lines, headerIndex, "Z ",
-                                       [](std::string_view word) { return !word.empty() && word.back() == 'Z'; });
+    const double level = ReadAttribute(
+        lines, headerIndex, "Z ", [](std::string_view word) { return !word.empty() && word.back() == 'Z'; });
     return level == NoLevel ? NullValue : level;
 }
 
@@ -67,7 +67,8 @@ void ReadPointLine(std::string_view line, double& x, double& y, double& z) {
         *target = FieldNumber(NextField(line, ' ', storage), NullValue);
 }
 
-void ReadHIPLine(std::string_view line, double& x, double& y, double& radius, double& spiral1, double& spiral2) {
+void ReadHIPLine(std::string_view line, double& x, double& y, double& radius, double& spiral1,
+                 double& spiral2) {
     std::string storage;
     const auto number = [&](double missing) { return FieldNumber(NextField(line, ' ', storage), missing); };
     x = number(NullValue);

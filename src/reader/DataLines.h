@@ -1,11 +1,11 @@
 // String attributes (chainage, level) and the point, HIP and VIP data lines.
 #pragma once
 
+#include "reader/InputLines.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "reader/InputLines.h"
 
 namespace genioconv {
 
@@ -22,12 +22,13 @@ void ReadPointLine(std::string_view line, double& x, double& y, double& z);
 
 // One horizontal intersection point: X, Y, radius (NullValue when missing or 0, otherwise signed),
 // then optionally "SPIL1" and the entry spiral length, then optionally "SPIL2" and the exit length.
-void ReadHIPLine(std::string_view line, double& x, double& y, double& radius, double& spiral1, double& spiral2);
+void ReadHIPLine(std::string_view line, double& x, double& y, double& radius, double& spiral1,
+                 double& spiral2);
 
 // One vertical intersection point and its curve. Kind: 0 none (neither chainage nor level),
 // 1 grade change, 2 parabola, 3 circle. `circleValue` is left untouched unless the line gives a
 // circle size or no size at all.
-void ReadVIPLine(std::string_view line, double& chainage, double& level, double& parabolaLength, double& circleValue,
-                 std::uint8_t& kind);
+void ReadVIPLine(std::string_view line, double& chainage, double& level, double& parabolaLength,
+                 double& circleValue, std::uint8_t& kind);
 
 } // namespace genioconv

@@ -9,10 +9,10 @@ namespace {
 
 // The 32 code points that Windows-1252 places at bytes 0x80 to 0x9F (0 where the byte is unused
 // and maps to the C1 control of the same number).
-constexpr std::uint16_t HighBlock[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::uint16_t HighBlock[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 constexpr std::uint32_t LineSeparator = 0x2028;
 
@@ -287,7 +287,8 @@ std::uint8_t LineFlags(const char* p, const char* stop) {
 
 // True when the bytes are plain ASCII without CR or NUL: such text is its own decoding.
 bool IsPlainAscii(const std::string& bytes) {
-    if (std::memchr(bytes.data(), '\r', bytes.size()) != nullptr || std::memchr(bytes.data(), 0, bytes.size()) != nullptr)
+    if (std::memchr(bytes.data(), '\r', bytes.size()) != nullptr ||
+        std::memchr(bytes.data(), 0, bytes.size()) != nullptr)
         return false;
     unsigned char any = 0;
     for (const char c : bytes)
@@ -319,7 +320,8 @@ InputLines InputLines::FromBytes(std::string bytes) {
     const char* end = base + lines.text_.size();
     const char* p = base;
     for (;;) {
-        const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* lineEnd =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         const char* stop = lineEnd ? lineEnd : end;
         const std::uint8_t flags = LineFlags(p, stop);
         lines.starts_.push_back(static_cast<std::size_t>(p - base));

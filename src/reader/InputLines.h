@@ -17,8 +17,8 @@ public:
     // What a line holds, found once when the text is indexed, so that the walks over the file can
     // pass over number lines (the bulk of a file) without looking at their text again.
     enum LineFlag : std::uint8_t {
-        LineOpens = 1,       // holds "{"
-        LineCloses = 2,      // holds "}"
+        LineOpens = 1,        // holds "{"
+        LineCloses = 2,       // holds "}"
         LineHasWordLetter = 4 // holds a letter that some keyword needs (not just digits, signs,
                               // blanks and the letters of numbers: a to f, p, x and their capitals)
     };

@@ -1,14 +1,16 @@
 #include "reader/Scanning.h"
 
-#include <algorithm>
-
 #include "reader/TextPrimitives.h"
+
+#include <algorithm>
 
 namespace genioconv {
 
 namespace {
 
-bool HasChar(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
+bool HasChar(std::string_view text, char c) {
+    return text.find(c) != std::string_view::npos;
+}
 
 // Case-insensitive substring test for the raw (not upper-cased) lines that some scans look at.
 bool ContainsNoCase(std::string_view text, std::string_view upperKeyword) {
@@ -43,8 +45,12 @@ TStringKind GetStringKind(std::string_view upperLine) {
     static constexpr struct {
         std::string_view Word;
         TStringKind Kind;
-    } Words[] = {{"ALIGNMENT", skAlignment}, {"SUPER", skSuper}, {"INTERFACE", skInterface},
-                 {"4D", sk4D},               {"3D", sk3D},       {"2D", sk2D},
+    } Words[] = {{"ALIGNMENT", skAlignment},
+                 {"SUPER", skSuper},
+                 {"INTERFACE", skInterface},
+                 {"4D", sk4D},
+                 {"3D", sk3D},
+                 {"2D", sk2D},
                  {"SUPER_ALIGNMENT", skSuperAlignment}};
     TStringKind kind = sk3D;
     for (const auto& w : Words) {

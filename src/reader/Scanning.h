@@ -1,13 +1,13 @@
 // The block structure of a 12d ASCII file: models, strings, their names and kinds.
 #pragma once
 
+#include "reader/InputLines.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "reader/InputLines.h"
 
 namespace genioconv {
 
@@ -88,7 +88,9 @@ private:
 std::string_view KeywordText(const InputLines& lines, std::size_t index, std::string& buffer);
 
 // True when a trimmed, upper-cased line is a model header ("MODEL" then a blank, at the start).
-inline bool IsModelHeader(std::string_view upperLine) { return upperLine.substr(0, 6) == "MODEL "; }
+inline bool IsModelHeader(std::string_view upperLine) {
+    return upperLine.substr(0, 6) == "MODEL ";
+}
 
 // Every model that holds a convertible string, in file order.
 std::vector<ModelEntry> ListModels(const InputLines& lines);

@@ -1,11 +1,11 @@
 #include "reader/TextPrimitives.h"
 
+#include "geometry/Errors.h"
+#include "geometry/Utils.h"
+
 #include <charconv>
 #include <cstring>
 #include <system_error>
-
-#include "geometry/Errors.h"
-#include "geometry/Utils.h"
 
 namespace genioconv {
 
@@ -42,7 +42,8 @@ std::string_view AfterFirstBlank(std::string_view text) {
 }
 
 // The text that follows the first character of the keyword's first occurrence.
-std::string_view AfterKeywordStart(std::string_view line, std::string_view upperLine, std::string_view keyword) {
+std::string_view AfterKeywordStart(std::string_view line, std::string_view upperLine,
+                                   std::string_view keyword) {
     const std::size_t at = upperLine.find(keyword);
     return at == std::string_view::npos ? std::string_view() : line.substr(at + 1);
 }
@@ -54,11 +55,14 @@ std::string_view FirstWordAfter(std::string_view line, std::string_view upperLin
     return rest.substr(0, rest.find(' '));
 }
 
-std::string_view RestAfterKeyword(std::string_view line, std::string_view upperLine, std::string_view keyword) {
+std::string_view RestAfterKeyword(std::string_view line, std::string_view upperLine,
+                                  std::string_view keyword) {
     return TrimLine(AfterFirstBlank(AfterKeywordStart(line, upperLine, keyword)));
 }
 
-std::string_view RestAfterFirstBlank(std::string_view line) { return TrimLine(AfterFirstBlank(line)); }
+std::string_view RestAfterFirstBlank(std::string_view line) {
+    return TrimLine(AfterFirstBlank(line));
+}
 
 std::string_view NextField(std::string_view& line, char separator, std::string& storage) {
     if (line.empty())
@@ -117,7 +121,8 @@ bool TryReadHexNumber(std::string_view text, bool negative, double& value) {
     if (digits.empty() || digits.front() == '+' || digits.front() == '-')
         return false;
     double magnitude = 0;
-    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, std::chars_format::hex);
+    const auto [ptr, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, std::chars_format::hex);
     if (ec != std::errc() || ptr != digits.data() + digits.size())
         return false;
     value = negative ? -magnitude : magnitude;
@@ -184,8 +189,8 @@ bool TryReadNumber(std::string_view text, double& value) {
         return true;
     }
     double magnitude = 0;
-    const auto [ptr, ec] =
-        std::from_chars(text.data() + mantissaStart, text.data() + numberEnd, magnitude, std::chars_format::general);
+    const auto [ptr, ec] = std::from_chars(text.data() + mantissaStart, text.data() + numberEnd, magnitude,
+                                           std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
         // Out of range is either too large (not a number) or too small (it rounds to zero): find
         // the decimal exponent of the first significant digit to tell which.

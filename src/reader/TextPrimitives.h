@@ -11,7 +11,9 @@ namespace genioconv {
 std::string_view TrimLine(std::string_view text);
 
 // Upper-cases the ASCII letters a to z only; every other byte stays as it is.
-inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+inline char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+}
 std::string UpperCase(std::string_view text);
 // Same, into a caller's buffer, so that a walk over many lines reuses one allocation.
 std::string_view UpperCaseInto(std::string_view text, std::string& buffer);
@@ -30,7 +32,8 @@ inline bool StartsWith(std::string_view text, std::string_view prefix) {
 // and including the next blank, trim, and keep the text before the following blank.
 std::string_view FirstWordAfter(std::string_view line, std::string_view upperLine, std::string_view keyword);
 // Everything after the blank that follows the keyword, trimmed.
-std::string_view RestAfterKeyword(std::string_view line, std::string_view upperLine, std::string_view keyword);
+std::string_view RestAfterKeyword(std::string_view line, std::string_view upperLine,
+                                  std::string_view keyword);
 // Everything after the first blank of the line, trimmed; the whole line when it holds no blank.
 std::string_view RestAfterFirstBlank(std::string_view line);
 

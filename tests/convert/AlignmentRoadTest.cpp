@@ -1,18 +1,17 @@
 // An alignment converted end to end, its master stations checked against the road built forward
 // here from its intersection points with independent formulas: straight lines, circles, a clothoid
 // integrated numerically, and the closed form of a symmetric vertical curve.
-#include <gtest/gtest.h>
+#include "convert/ConversionRun.h"
+#include "geometry/Utils.h"
+#include "reader/Scanning.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "convert/ConversionRun.h"
-#include "geometry/Utils.h"
-#include "reader/Scanning.h"
 
 using namespace genioconv;
 
@@ -25,9 +24,15 @@ struct Point {
 };
 
 // Bearing clockwise from north of the direction from a to b.
-double Bearing(Point a, Point b) { return std::atan2(b.x - a.x, b.y - a.y); }
-double Distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
-Point Along(Point p, double bearing, double d) { return {p.x + d * std::sin(bearing), p.y + d * std::cos(bearing)}; }
+double Bearing(Point a, Point b) {
+    return std::atan2(b.x - a.x, b.y - a.y);
+}
+double Distance(Point a, Point b) {
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+Point Along(Point p, double bearing, double d) {
+    return {p.x + d * std::sin(bearing), p.y + d * std::cos(bearing)};
+}
 
 // Clothoid from its straight end: the curvature grows linearly to 1/R at length L. Local
 // coordinates along (u) and across (v, to the turning side) the start tangent, by Simpson's rule.
@@ -188,12 +193,13 @@ struct Station {
 std::vector<Station> MasterStations(const std::vector<std::string>& records) {
     std::vector<Station> stations;
     std::size_t k = 0;
-    while (k < records.size() && !(records[k].rfind("080,M", 0) == 0 && records[k].find("7706") != std::string::npos))
+    while (k < records.size() &&
+           !(records[k].rfind("080,M", 0) == 0 && records[k].find("7706") != std::string::npos))
         ++k;
     const auto real = [](const std::string& r, int field) { return std::stod(r.substr(field * 23, 23)); };
     for (k += 1; k + 1 < records.size() && records[k].rfind("0.00000000000000000E+000.0", 0) != 0; k += 2) {
-        stations.push_back({real(records[k], 0), real(records[k], 1), real(records[k], 2), real(records[k + 1], 0),
-                            real(records[k + 1], 1), real(records[k + 1], 2)});
+        stations.push_back({real(records[k], 0), real(records[k], 1), real(records[k], 2),
+                            real(records[k + 1], 0), real(records[k + 1], 1), real(records[k + 1], 2)});
     }
     return stations;
 }
@@ -219,9 +225,11 @@ TEST(AlignmentRoad, MasterStationsFollowTheRoad) {
     // Every station, whatever piece of the road it is on. Position, level and (but at the angle
     // point) bearing are continuous; the radius jumps at element changes, where either side's
     // value is right.
-    const double changes[] = {100.0, road.ArcStart(), road.ArcEnd(), road.Ts(), road.Sc(), road.Cs(), road.St()};
+    const double changes[] = {100.0,     road.ArcStart(), road.ArcEnd(), road.Ts(),
+                              road.Sc(), road.Cs(),       road.St()};
     const auto atChange = [&](double ch) {
-        return std::any_of(std::begin(changes), std::end(changes), [&](double c) { return std::fabs(ch - c) < 1e-6; });
+        return std::any_of(std::begin(changes), std::end(changes),
+                           [&](double c) { return std::fabs(ch - c) < 1e-6; });
     };
     for (const Station& s : stations) {
         const Expected e = road.At(s.chainage);
@@ -247,7 +255,8 @@ TEST(AlignmentRoad, MasterStationsFollowTheRoad) {
         if (r.size() == 62 && r.substr(46, 4) != "    ")
             codes.push_back(r.substr(46, 4));
     }
-    EXPECT_EQ(codes, (std::vector<std::string>{"PBT ", "PC  ", "PT  ", "TS  ", "SC  ", "CS  ", "ST  ", "PAT "}));
+    EXPECT_EQ(codes,
+              (std::vector<std::string>{"PBT ", "PC  ", "PT  ", "TS  ", "SC  ", "CS  ", "ST  ", "PAT "}));
 
     // The element changes are stations themselves.
     for (double ch : changes) {

@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
+#include "convert/ConversionRun.h"
+
+#include "convert/FakeUserInterface.h"
+#include "convert/FileIO.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "convert/ConversionRun.h"
-#include "convert/FakeUserInterface.h"
-#include "convert/FileIO.h"
 
 using namespace genioconv;
 using genioconv::testing::FakeUserInterface;
@@ -21,8 +21,9 @@ namespace {
 class ConversionRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("genioconv-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder_ =
+            fs::temp_directory_path() /
+            ("genioconv-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -44,8 +45,9 @@ protected:
     fs::path folder_;
 };
 
-const char* const TwoModels = "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n  }\n }\n}\n"
-                              "model \"Roads\"\n{\n string alignment {\n  name mc\n  hipdata {\n  }\n  vipdata {\n  }\n }\n}\n";
+const char* const TwoModels =
+    "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n  }\n }\n}\n"
+    "model \"Roads\"\n{\n string alignment {\n  name mc\n  hipdata {\n  }\n  vipdata {\n  }\n }\n}\n";
 
 const char* const Trailer = "999\r\nFINISH  \r\n";
 
@@ -62,14 +64,16 @@ TEST_F(ConversionRunTest, EmptyFileShowsOnlyTheCallersBox) {
 
 TEST_F(ConversionRunTest, NoSuitableModels) {
     FakeUserInterface ui;
-    RunSettings settings{Write("text.12da", "model a\n{\n string text {\n }\n string 4d {\n }\n}\n"), false, ""};
+    RunSettings settings{Write("text.12da", "model a\n{\n string text {\n }\n string 4d {\n }\n}\n"), false,
+                         ""};
     bool cancelled = false;
     EXPECT_FALSE(ProcessFile(settings, ui, cancelled));
     EXPECT_TRUE(cancelled);
-    EXPECT_EQ(ui.Events,
-              (Events{"Selection created",
-                      "Error: No 12d models containing suitable string data could be located in the selected file",
-                      "Selection released"}));
+    EXPECT_EQ(
+        ui.Events,
+        (Events{"Selection created",
+                "Error: No 12d models containing suitable string data could be located in the selected file",
+                "Selection released"}));
 }
 
 TEST_F(ConversionRunTest, NothingTickedAsksAgainThenCancelEndsSilently) {
@@ -78,8 +82,9 @@ TEST_F(ConversionRunTest, NothingTickedAsksAgainThenCancelEndsSilently) {
     ui.SelectionAnswers = {{{}, true, true}, {{}, false, false}};
     RunSettings settings{Write("two.12da", TwoModels), false, ""};
     EXPECT_FALSE(ConvertRequested(settings, ui));
-    EXPECT_EQ(ui.Events, (Events{"Selection created", "Selection shown", "Error: No 12d models have been selected",
-                                 "Selection shown", "Selection released"}));
+    EXPECT_EQ(ui.Events,
+              (Events{"Selection created", "Selection shown", "Error: No 12d models have been selected",
+                      "Selection shown", "Selection released"}));
     ASSERT_EQ(ui.Items.size(), 2u);
     EXPECT_EQ(ui.Items[0], (std::pair<std::string, std::uint32_t>{"Kerbs", ModelColourPlain}));
     EXPECT_EQ(ui.Items[1], (std::pair<std::string, std::uint32_t>{"Roads", ModelColourAlignment}));
@@ -92,9 +97,10 @@ TEST_F(ConversionRunTest, TicksStayWhenAskedAgain) {
     RunSettings settings{Write("two.12da", TwoModels), false, ""};
     ui.SaveAnswers = {PathOf("out.mos")};
     EXPECT_TRUE(ConvertRequested(settings, ui));
-    EXPECT_EQ(ui.Events, (Events{"Selection created", "Selection shown", "Error: No 12d models have been selected",
-                                 "Selection shown", "Save dialog: two.mos", "Information: File processing completed",
-                                 "Selection released"}));
+    EXPECT_EQ(ui.Events,
+              (Events{"Selection created", "Selection shown", "Error: No 12d models have been selected",
+                      "Selection shown", "Save dialog: two.mos", "Information: File processing completed",
+                      "Selection released"}));
     EXPECT_NE(Read(PathOf("out.mos")).find("080,kerb,"), std::string::npos);
 }
 
@@ -105,7 +111,8 @@ TEST_F(ConversionRunTest, SaveDialogCancelledSavesAndShowsNothing) {
     bool cancelled = true;
     EXPECT_TRUE(ProcessFile(settings, ui, cancelled));
     EXPECT_FALSE(cancelled);
-    EXPECT_EQ(ui.Events, (Events{"Selection created", "Selection shown", "Save dialog: two.mos", "Selection released"}));
+    EXPECT_EQ(ui.Events,
+              (Events{"Selection created", "Selection shown", "Save dialog: two.mos", "Selection released"}));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
@@ -140,8 +147,8 @@ TEST_F(ConversionRunTest, CommandLineRunWithOutputName) {
         ui.SelectionAnswers = {{{0}, true, false}};
         RunSettings settings{input, true, PathOf("other.mos")};
         EXPECT_TRUE(ConvertRequested(settings, ui));
-        EXPECT_EQ(ui.Events, (Events{"Selection created", "Selection shown", "Output name dialog: " + PathOf("other.mos"),
-                                     "Terminate"}));
+        EXPECT_EQ(ui.Events, (Events{"Selection created", "Selection shown",
+                                     "Output name dialog: " + PathOf("other.mos"), "Terminate"}));
         EXPECT_FALSE(fs::exists(PathOf("other.mos")));
     }
     {
@@ -161,7 +168,7 @@ TEST_F(ConversionRunTest, ChecksBeforeTheRun) {
     EXPECT_FALSE(ConvertRequested(RunSettings{"", false, ""}, ui));
     EXPECT_FALSE(ConvertRequested(RunSettings{PathOf("missing.12da"), false, ""}, ui));
     const std::string input = Write("two.12da", TwoModels);
-    EXPECT_FALSE(ConvertRequested(RunSettings{" " + input, false, ""}, ui)); // looked up as typed
+    EXPECT_FALSE(ConvertRequested(RunSettings{" " + input, false, ""}, ui));      // looked up as typed
     EXPECT_FALSE(ConvertRequested(RunSettings{folder_.string(), false, ""}, ui)); // a folder is no file
     EXPECT_EQ(ui.Events, (Events{"Error: No 12d ASCII file selected for processing",
                                  "Error: Specified 12d ASCII file cannot be located",
@@ -171,9 +178,9 @@ TEST_F(ConversionRunTest, ChecksBeforeTheRun) {
 
 // Two models of the same name are two choices: ticking the second converts only the second.
 TEST_F(ConversionRunTest, ATickSelectsExactlyTheModelItStandsFor) {
-    const std::string input =
-        Write("same.12da", "model \"Survey\"\n{\n string 3d {\n  name first\n  data {\n   1 2 3\n  }\n }\n}\n"
-                           "model \"Survey\"\n{\n string 3d {\n  name second\n  data {\n   4 5 6\n  }\n }\n}\n");
+    const std::string input = Write(
+        "same.12da", "model \"Survey\"\n{\n string 3d {\n  name first\n  data {\n   1 2 3\n  }\n }\n}\n"
+                     "model \"Survey\"\n{\n string 3d {\n  name second\n  data {\n   4 5 6\n  }\n }\n}\n");
     FakeUserInterface ui;
     ui.SelectionAnswers = {{{1}, true, false}};
     ui.SaveAnswers = {PathOf("out.mos")};
@@ -184,7 +191,8 @@ TEST_F(ConversionRunTest, ATickSelectsExactlyTheModelItStandsFor) {
 }
 
 TEST_F(ConversionRunTest, NoStringWrittenGivesHeaderAndTrailerOnly) {
-    const std::string input = Write("Road 1.12da", "model \"Roads\"\n{\n string alignment {\n  name a\n }\n}\n");
+    const std::string input =
+        Write("Road 1.12da", "model \"Roads\"\n{\n string alignment {\n  name a\n }\n}\n");
     FakeUserInterface ui;
     ui.SelectionAnswers = {{{0}, true, false}};
     ui.SaveAnswers = {PathOf("out.mos")};

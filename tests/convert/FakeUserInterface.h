@@ -2,12 +2,12 @@
 // records every box, dialog and cursor change in order.
 #pragma once
 
+#include "convert/UserInterface.h"
+
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "convert/UserInterface.h"
 
 namespace genioconv::testing {
 

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "convert/FileIO.h"
+
+#include "geometry/Errors.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
-
-#include "convert/FileIO.h"
-#include "geometry/Errors.h"
 
 using namespace genioconv;
 namespace fs = std::filesystem;
@@ -59,7 +59,8 @@ TEST(SaveOutputFile, AFullDiskLeavesThePreviousFileAndNoTemporary) {
         SaveOutputFile(target.string(), "0123456789", full);
         FAIL();
     } catch (const RunError& error) {
-        EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos)
+            << error.what();
     }
     EXPECT_EQ(Read(target), "previous");
     EXPECT_EQ(Entries(folder), 1u);

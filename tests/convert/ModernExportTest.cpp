@@ -1,16 +1,15 @@
 // A file in the form of current 12d exports (see tests/e2e/make_modern_export.py): UTF-16 with CR LF,
 // option comments, models without braces, super alignments with drawables, parts, geometry and
 // radius blocks and additional geometry, null levels and hexadecimal numbers.
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <string>
-#include <vector>
-
 #include "convert/ConversionRun.h"
 #include "convert/FileIO.h"
 #include "reader/Scanning.h"
 #include "reader/TextPrimitives.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace genioconv;
 
@@ -68,7 +67,8 @@ TEST(ModernExport, TangentPointsAreGeometryPointsAtTheirChainages) {
     // tangent points spans 2 R asin(c / 2R) = 60 on R = 150; the straight after the exit spiral is
     // as long as the distance between its tangent points, 80.
     const auto distance = [&](int a, int b) {
-        return std::hypot(tangentPoints[b].first - tangentPoints[a].first, tangentPoints[b].second - tangentPoints[a].second);
+        return std::hypot(tangentPoints[b].first - tangentPoints[a].first,
+                          tangentPoints[b].second - tangentPoints[a].second);
     };
     EXPECT_NEAR(2 * 150 * std::asin(distance(2, 3) / 300), 60, 1e-6);
     EXPECT_NEAR(distance(4, 5), 80, 1e-6);
@@ -77,7 +77,8 @@ TEST(ModernExport, TangentPointsAreGeometryPointsAtTheirChainages) {
     const std::vector<GeometryPoint> points = GeometryPoints(records, "GC56");
     for (std::size_t t = 0; t < tangentPoints.size(); ++t) {
         const auto found = std::find_if(points.begin(), points.end(), [&](const GeometryPoint& p) {
-            return std::fabs(p.x - tangentPoints[t].first) < 1e-6 && std::fabs(p.y - tangentPoints[t].second) < 1e-6;
+            return std::fabs(p.x - tangentPoints[t].first) < 1e-6 &&
+                   std::fabs(p.y - tangentPoints[t].second) < 1e-6;
         });
         ASSERT_NE(found, points.end()) << "tangent point " << t;
         EXPECT_NEAR(found->chainage, chainages[t], 1e-6) << "tangent point " << t;
@@ -87,7 +88,8 @@ TEST(ModernExport, TangentPointsAreGeometryPointsAtTheirChainages) {
 TEST(ModernExport, NullLevelsAndHexadecimalNumbers) {
     const InputLines lines = InputLines::FromBytes(ReadInputBytes(GENIOCONV_E2E_DIR "/modern.12da"));
     const std::vector<std::string> records = Convert(lines);
-    const auto header = std::find(records.begin(), records.end(), "080,Kerb,    ,5=       0.0,       0.0,    7703");
+    const auto header =
+        std::find(records.begin(), records.end(), "080,Kerb,    ,5=       0.0,       0.0,    7703");
     ASSERT_NE(header, records.end());
     const std::string missing = "-9.9900000000000000E+02";
     EXPECT_EQ(header[1], FormatGenioReal(5010) + FormatGenioReal(2010) + FormatGenioReal(101.5));

@@ -2,17 +2,16 @@
 // (straights, arcs and clothoids of both hands, integrated numerically), its tangent points and
 // element blocks are written as 12d ASCII text, and the converted master stations are checked
 // against the road: positions, bearings, radii, and levels on grade lines and parabolas.
-#include <gtest/gtest.h>
+#include "convert/ConversionRun.h"
+#include "geometry/Utils.h"
+#include "reader/Scanning.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "convert/ConversionRun.h"
-#include "geometry/Utils.h"
-#include "reader/Scanning.h"
 
 using namespace genioconv;
 
@@ -88,7 +87,9 @@ private:
 };
 
 // Degrees counter-clockwise from east, as the spiral blocks write directions.
-double AngleOf(double bearing) { return 90 - bearing * 180 / PiValue; }
+double AngleOf(double bearing) {
+    return 90 - bearing * 180 / PiValue;
+}
 
 std::string Format(const char* format, double a, double b = 0) {
     char text[128];
@@ -129,7 +130,8 @@ struct Profile {
         const double vips[][2] = {{100, 20}, {200, 24}, {350, 21}, {500, 23}, {660, 22}};
         for (int k = 1; k < 5; ++k) {
             if (ch <= vips[k][0])
-                return vips[k - 1][1] + (vips[k][1] - vips[k - 1][1]) / (vips[k][0] - vips[k - 1][0]) * (ch - vips[k - 1][0]);
+                return vips[k - 1][1] +
+                       (vips[k][1] - vips[k - 1][1]) / (vips[k][0] - vips[k - 1][0]) * (ch - vips[k - 1][0]);
         }
         return NAN;
     }
@@ -137,24 +139,29 @@ struct Profile {
 
 std::string SuperAlignmentText(const PlanRoad& road, const Profile& profile) {
     const auto& tp = road.TangentPoints();
-    std::string t = "model \"Design\"\n{\n  string super_alignment {\n    name \"SA1\"\n    horizontal_data {\n"
-                    "      chainage 100\n      data_2d {\n";
+    std::string t =
+        "model \"Design\"\n{\n  string super_alignment {\n    name \"SA1\"\n    horizontal_data {\n"
+        "      chainage 100\n      data_2d {\n";
     for (const Pose& p : tp)
         t += Format("        %.12f %.12f\n", p.x, p.y);
     t += "      }\n      geometry_data {\n";
     const auto spiral = [&](bool leading, double s2, double r2, double a1, double a2) {
-        t += "        spiral {\n          type clothoid\n          leading " + std::string(leading ? "true" : "false") +
-             "\n          s1 0\n          r1 0\n" + Format("          a1 %.15f\n", a1) + Format("          s2 %.15g\n", s2) +
+        t += "        spiral {\n          type clothoid\n          leading " +
+             std::string(leading ? "true" : "false") + "\n          s1 0\n          r1 0\n" +
+             Format("          a1 %.15f\n", a1) + Format("          s2 %.15g\n", s2) +
              Format("          r2 %.15g\n", r2) + Format("          a2 %.15f\n", a2) + "        }\n";
     };
     const auto curve = [&](bool leading, double radius, double length) {
-        t += "        curve {\n          type \"natural clothoid\"\n          leading " + std::string(leading ? "true" : "false") +
-             "\n          xorigin 0\n          yorigin 0\n" + Format("          radius %.15g\n", radius) +
-             Format("          length %.15g\n", length) + "          start 0\n          end 0\n          angle 0\n"
+        t += "        curve {\n          type \"natural clothoid\"\n          leading " +
+             std::string(leading ? "true" : "false") + "\n          xorigin 0\n          yorigin 0\n" +
+             Format("          radius %.15g\n", radius) + Format("          length %.15g\n", length) +
+             "          start 0\n          end 0\n          angle 0\n"
              "          offset 0\n          mvalue 0\n        }\n";
     };
     const auto straight = [&] { t += "        straight {\n        }\n"; };
-    const auto arc = [&](double radius) { t += Format("        arc {\n          radius %.15g\n          major 0\n        }\n", radius); };
+    const auto arc = [&](double radius) {
+        t += Format("        arc {\n          radius %.15g\n          major 0\n        }\n", radius);
+    };
     straight();
     arc(300);
     straight();
@@ -169,13 +176,22 @@ std::string SuperAlignmentText(const PlanRoad& road, const Profile& profile) {
     curve(false, -250, 30);
     straight();
     t += "      }\n    }\n    vertical_data {\n      data_2d {\n";
-    const double points[][2] = {{100, 20}, {160, 22.4}, {240, 23.2}, {profile.tp1Chainage, profile.tp1Level},
-                                {profile.tp2Chainage, profile.tp2Level}, {470, 22.6}, {530, 22.8125}, {660, 22}};
+    const double points[][2] = {{100, 20},
+                                {160, 22.4},
+                                {240, 23.2},
+                                {profile.tp1Chainage, profile.tp1Level},
+                                {profile.tp2Chainage, profile.tp2Level},
+                                {470, 22.6},
+                                {530, 22.8125},
+                                {660, 22}};
     for (const auto& p : points)
         t += Format("        %.12f %.12f\n", p[0], p[1]);
-    t += "      }\n      geometry_data {\n        straight {\n        }\n        parabola {\n          chainage 200\n"
-         "          level 24\n        }\n        straight {\n        }\n        arc {\n          radius -2000\n        }\n"
-         "        straight {\n        }\n        parabola {\n          chainage 500\n          level 23\n        }\n"
+    t += "      }\n      geometry_data {\n        straight {\n        }\n        parabola {\n          "
+         "chainage 200\n"
+         "          level 24\n        }\n        straight {\n        }\n        arc {\n          radius "
+         "-2000\n        }\n"
+         "        straight {\n        }\n        parabola {\n          chainage 500\n          level 23\n    "
+         "    }\n"
          "        straight {\n        }\n      }\n    }\n  }\n}\n";
     return t;
 }
@@ -187,12 +203,13 @@ struct Station {
 std::vector<Station> MasterStations(const std::vector<std::string>& records) {
     std::vector<Station> stations;
     std::size_t k = 0;
-    while (k < records.size() && !(records[k].rfind("080,M", 0) == 0 && records[k].find("7706") != std::string::npos))
+    while (k < records.size() &&
+           !(records[k].rfind("080,M", 0) == 0 && records[k].find("7706") != std::string::npos))
         ++k;
     const auto real = [](const std::string& r, int field) { return std::stod(r.substr(field * 23, 23)); };
     for (k += 1; k + 1 < records.size() && records[k] != records::AlignmentEnd1; k += 2) {
-        stations.push_back({real(records[k], 0), real(records[k], 1), real(records[k], 2), real(records[k + 1], 0),
-                            real(records[k + 1], 1), real(records[k + 1], 2)});
+        stations.push_back({real(records[k], 0), real(records[k], 1), real(records[k], 2),
+                            real(records[k + 1], 0), real(records[k + 1], 1), real(records[k + 1], 2)});
     }
     return stations;
 }
@@ -256,7 +273,8 @@ TEST(SuperAlignmentRoad, MasterStationsFollowTheRoad) {
     EXPECT_GT(levelledStations, 120);
     // The circle's tangent points and its low point (centre chainage, centre level - R) are
     // stations, with their levels.
-    for (const auto& [ch, level] : {std::pair{profile.tp1Chainage, profile.tp1Level}, {profile.tp2Chainage, profile.tp2Level}}) {
+    for (const auto& [ch, level] :
+         {std::pair{profile.tp1Chainage, profile.tp1Level}, {profile.tp2Chainage, profile.tp2Level}}) {
         const auto found = std::find_if(stations.begin(), stations.end(),
                                         [&](const Station& s) { return std::fabs(s.chainage - ch) < 1e-6; });
         ASSERT_NE(found, stations.end()) << ch;

@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <string>
-#include <vector>
-
 #include "genio/GeometryString.h"
 #include "genio/MasterString.h"
 #include "geometry/Errors.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace genioconv;
 
@@ -102,11 +101,16 @@ TEST(GeometryString, HorizontalCodes) {
         bool sameHand;
         const char* code;
     } cases[] = {
-        {heStraight, heArc, true, "PC  "},         {heArc, heStraight, true, "PT  "},
-        {heStraight, heEntrySpiral, true, "TS  "}, {heExitSpiral, heStraight, true, "ST  "},
-        {heArc, heExitSpiral, true, "CS  "},       {heEntrySpiral, heArc, true, "SC  "},
-        {heArc, heArc, true, "PCC "},              {heArc, heArc, false, "PRC "},
-        {heExitSpiral, heEntrySpiral, true, "SS  "}, {heStraight, heStraight, true, "    "},
+        {heStraight, heArc, true, "PC  "},
+        {heArc, heStraight, true, "PT  "},
+        {heStraight, heEntrySpiral, true, "TS  "},
+        {heExitSpiral, heStraight, true, "ST  "},
+        {heArc, heExitSpiral, true, "CS  "},
+        {heEntrySpiral, heArc, true, "SC  "},
+        {heArc, heArc, true, "PCC "},
+        {heArc, heArc, false, "PRC "},
+        {heExitSpiral, heEntrySpiral, true, "SS  "},
+        {heStraight, heStraight, true, "    "},
     };
     for (const Case& c : cases) {
         THorizontalAlignment h;
@@ -179,7 +183,8 @@ TEST(MasterString, IntervalsAndStart) {
     for (const Case& c : cases) {
         Built b;
         b.h.Elements.push_back(Straight(0, 0, 0, c.length, c.start));
-        b.v = Profile({{vkGradeChange, c.start, 0, 0, NullValue}, {vkGradeChange, c.start + c.length, 0, 0, NullValue}});
+        b.v = Profile({{vkGradeChange, c.start, 0, 0, NullValue},
+                       {vkGradeChange, c.start + c.length, 0, 0, NullValue}});
         Build(b);
         OutputLines output;
         WriteMasterString(b.h, b.v, b.points, "a", output);
@@ -236,7 +241,8 @@ TEST(GeometryString, VerticalEvents) {
         std::vector<std::string> codes;
         for (const auto& p : b.points)
             codes.push_back(p.VerticalCode + p.VerticalNumber);
-        EXPECT_EQ(codes, (std::vector<std::string>{"PBT 1   ", "PC  2   ", "VMX 2   ", "PT  2   ", "PAT 2   "}));
+        EXPECT_EQ(codes,
+                  (std::vector<std::string>{"PBT 1   ", "PC  2   ", "VMX 2   ", "PT  2   ", "PAT 2   "}));
         // The curve's rate: (100 * -0.02 - 100 * 0.02) / 40 * 100 = -10 % per 100.
         EXPECT_NEAR(b.points[1].GradeChangeRate, -10, 1e-12);
         EXPECT_NEAR(b.points[2].GradeChangeRate, -10, 1e-12);
@@ -260,8 +266,9 @@ TEST(GeometryString, VerticalEvents) {
                        {vkParabola, 200, c.thirdLevel, 100, NullValue},
                        {vkGradeChange, 300, c.fourthLevel, 0, NullValue}});
         Build(b);
-        const auto at150 = std::find_if(b.points.begin(), b.points.end(),
-                                        [](const TMX12DStringElement& p) { return std::fabs(p.Chainage - 150) < 1e-9; });
+        const auto at150 = std::find_if(b.points.begin(), b.points.end(), [](const TMX12DStringElement& p) {
+            return std::fabs(p.Chainage - 150) < 1e-9;
+        });
         ASSERT_NE(at150, b.points.end());
         EXPECT_EQ(at150->VerticalCode, c.code);
         // The first grade line is element 1 and the first curve element 2; the second curve keeps

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <string>
-
 #include "genio/Records.h"
+
 #include "geometry/Errors.h"
 #include "geometry/Utils.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
 
 using namespace genioconv;
 
@@ -59,7 +59,7 @@ TEST(Labels, GeometryAndMaster) {
         const char* geometry;
         const char* master;
     } cases[] = {
-        {"road1", "ROAD", "MOAD"}, {"mc01", "GC01", "MC01"}, {"ab", "AB", "MB"},
+        {"road1", "ROAD", "MOAD"},     {"mc01", "GC01", "MC01"}, {"ab", "AB", "MB"},
         {"Main Road", "GAIN", "MAIN"}, {"x", "X", "M"},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "genio/StringNames.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "genio/StringNames.h"
 
 using namespace genioconv;
 
@@ -35,7 +34,8 @@ TEST(StringNames, MakeUnique) {
         {Entries({{"MC - Geometry", "12D"}, {"MC", "6D"}, {"MC - Geometry", "12D"}, {"MC", "6D"}}),
          Entries({{"MC - Geometry", "12D"}, {"MC", "6D"}, {"MC - Geometry", "12D"}, {"MC-1", "6D"}})},
         {Entries({{"Mc", "6D"}, {"MC", "6D"}}), Entries({{"Mc", "6D"}, {"MC-1", "6D"}})},
-        {Entries({{"A", "6D"}, {"A", "6D"}, {"A", "6D"}}), Entries({{"A", "6D"}, {"A-1", "6D"}, {"A-2", "6D"}})},
+        {Entries({{"A", "6D"}, {"A", "6D"}, {"A", "6D"}}),
+         Entries({{"A", "6D"}, {"A-1", "6D"}, {"A-2", "6D"}})},
         {Entries({{"A", "6D"}, {"A", "6D"}, {"A-1", "6D"}}),
          Entries({{"A", "6D"}, {"A-1", "6D"}, {"A-1-1", "6D"}})},
         {Entries({{"A", "3D"}, {"A", "6D"}, {"A", "3D"}}), Entries({{"A", "3D"}, {"A", "6D"}, {"A", "3D"}})},
@@ -49,8 +49,12 @@ TEST(StringNames, MakeUnique) {
 }
 
 TEST(StringNames, Table) {
-    StringNames names = Entries({{"kerb", "3D"}, {"CUT A", "5D"}, {"MC - Geometry", "12D"}, {"MC", "6D"},
-                                 {"MC - Geometry", "12D"}, {"MC", "6D"}});
+    StringNames names = Entries({{"kerb", "3D"},
+                                 {"CUT A", "5D"},
+                                 {"MC - Geometry", "12D"},
+                                 {"MC", "6D"},
+                                 {"MC - Geometry", "12D"},
+                                 {"MC", "6D"}});
     MakeStringNamesUnique(names);
     OutputLines output;
     WriteStringNamesTable(names, output);

@@ -1,15 +1,17 @@
-#include <gtest/gtest.h>
-
-#include <string>
+#include "reader/DataLines.h"
 
 #include "geometry/Errors.h"
 #include "geometry/Utils.h"
-#include "reader/DataLines.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 using namespace genioconv;
 
 namespace {
-InputLines Text(const std::string& text) { return InputLines::FromBytes(text); }
+InputLines Text(const std::string& text) {
+    return InputLines::FromBytes(text);
+}
 } // namespace
 
 TEST(DataLines, StringChainage) {

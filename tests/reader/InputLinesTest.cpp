@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "reader/InputLines.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "reader/InputLines.h"
 
 using namespace genioconv;
 
@@ -42,9 +41,11 @@ TEST(InputLines, LineBreaks) {
         {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
         {"a\r\r\nb", {"a", "", "b"}},
         {"a\n\n", {"a", ""}},
-        {"a\xE2\x80\xA8" "b", {"a", "b"}},      // U+2028 in UTF-8
+        {"a\xE2\x80\xA8"
+         "b",
+         {"a", "b"}},                               // U+2028 in UTF-8
         {std::string("a\nb\0c\nd", 7), {"a", "b"}}, // NUL ends the text
-        {"  x  \t", {"  x  \t"}},              // lines are not trimmed
+        {"  x  \t", {"  x  \t"}},                   // lines are not trimmed
     };
     for (const Case& c : cases)
         EXPECT_EQ(LinesOf(c.bytes), c.lines) << c.bytes;
@@ -56,9 +57,20 @@ TEST(InputLines, Encodings) {
         std::string bytes;
         Lines lines;
     } cases[] = {
-        {"UTF-8 mark", "\xEF\xBB\xBF" "caf\xC3\xA9\r\n\xE2\x82\xAC", {"caf\xE9", "\x80"}},
-        {"UTF-8 without mark", "Stra\xC3\x9F" "e", {"Stra\xDF" "e"}},
-        {"Windows-1252", "Stra\xDF" "e \x80", {"Stra\xDF" "e \x80"}},
+        {"UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9\r\n\xE2\x82\xAC",
+         {"caf\xE9", "\x80"}},
+        {"UTF-8 without mark",
+         "Stra\xC3\x9F"
+         "e",
+         {"Stra\xDF"
+          "e"}},
+        {"Windows-1252",
+         "Stra\xDF"
+         "e \x80",
+         {"Stra\xDF"
+          "e \x80"}},
         {"UTF-16LE", Utf16(u"Ab\u00E9\r\n\u20AC\u2028x", false), {"Ab\xE9", "\x80", "x"}},
         {"UTF-16BE", Utf16(u"Ab\n\u4E2D", true), {"Ab", "?"}},
         {"UTF-16LE odd byte", Utf16(u"ab", false) + "c", {"ab"}},

@@ -1,14 +1,16 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "reader/Scanning.h"
+
 #include "reader/TextPrimitives.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 using namespace genioconv;
 
 namespace {
-InputLines Text(const std::string& text) { return InputLines::FromBytes(text); }
+InputLines Text(const std::string& text) {
+    return InputLines::FromBytes(text);
+}
 } // namespace
 
 TEST(Scanning, StringStartAndConvertible) {
@@ -103,18 +105,17 @@ TEST(Scanning, GetStringName) {
 }
 
 TEST(Scanning, ScanModelAndListModels) {
-    const InputLines lines = Text(
-        "model \"Points\"\n"             // 0
-        "{\n"                            // 1
-        "string text {\n}\n"             // 2-3
-        "string 3d {\n name a\n}\n"      // 4-6
-        "}\n"                            // 7
-        "model \"Only text\"\n{\n string text {\n }\n string tin {\n }\n}\n" // 8-14
-        "model \"Roads\"\n{\n"           // 15-16
-        "  string alignment {\n  hipdata {\n  }\n  vipdata {\n  }\n  }\n" // 17-22
-        "}\n"                            // 23
-        "model \"Supers\"\n{\n string super_alignment {\n }\n}\n" // 24-28
-        "model \"Points\"\n{\n string 2d {\n }\n}\n"); // 29-33
+    const InputLines lines = Text("model \"Points\"\n"                                                 // 0
+                                  "{\n"                                                                // 1
+                                  "string text {\n}\n"                                                 // 2-3
+                                  "string 3d {\n name a\n}\n"                                          // 4-6
+                                  "}\n"                                                                // 7
+                                  "model \"Only text\"\n{\n string text {\n }\n string tin {\n }\n}\n" // 8-14
+                                  "model \"Roads\"\n{\n"                                            // 15-16
+                                  "  string alignment {\n  hipdata {\n  }\n  vipdata {\n  }\n  }\n" // 17-22
+                                  "}\n"                                                             // 23
+                                  "model \"Supers\"\n{\n string super_alignment {\n }\n}\n"         // 24-28
+                                  "model \"Points\"\n{\n string 2d {\n }\n}\n");                    // 29-33
     bool alignment = true;
     EXPECT_TRUE(ScanModel(lines, 0, alignment));
     EXPECT_FALSE(alignment);
@@ -137,11 +138,10 @@ TEST(Scanning, ScanModelAndListModels) {
 // A line that mentions a model inside a model's content does not end the content: the strings
 // after it still count.
 TEST(Scanning, ContentEndsOnlyAtTheNextModelHeader) {
-    const InputLines lines = Text(
-        "model \"Survey\" {\n"
-        "  note \"see model B for kerbs\"\n"
-        "  string 3d {\n  name k\n  }\n"
-        "}\n");
+    const InputLines lines = Text("model \"Survey\" {\n"
+                                  "  note \"see model B for kerbs\"\n"
+                                  "  string 3d {\n  name k\n  }\n"
+                                  "}\n");
     bool alignment = false;
     EXPECT_TRUE(ScanModel(lines, 0, alignment));
     ASSERT_EQ(ListModels(lines).size(), 1u);

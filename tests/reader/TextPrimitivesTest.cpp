@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <clocale>
-#include <string>
-#include <vector>
+#include "reader/TextPrimitives.h"
 
 #include "geometry/Errors.h"
 #include "geometry/Utils.h"
-#include "reader/TextPrimitives.h"
+
+#include <clocale>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace genioconv;
 
@@ -55,9 +55,9 @@ TEST(NextField, FieldCases) {
         const char* line;
         std::vector<std::string> fields;
     } cases[] = {
-        {"\"ab\"cd", {"ab", "cd"}},             // text after a closing quote is the next field
-        {"1\t2 3", {"1\t2", "3"}},              // a tab does not separate
-        {"\"\" 5", {}},                         // an empty quoted field ends the fields
+        {"\"ab\"cd", {"ab", "cd"}}, // text after a closing quote is the next field
+        {"1\t2 3", {"1\t2", "3"}},  // a tab does not separate
+        {"\"\" 5", {}},             // an empty quoted field ends the fields
         {"", {}},
         {"   ", {}},
         {"a \"b c\" d", {"a", "b c", "d"}},
@@ -71,25 +71,40 @@ TEST(ReadNumber, AcceptedForms) {
         const char* text;
         double value;
     } cases[] = {
-        {"1.5E3", 1500},   {"-0.25", -0.25}, {".", 0},     {"7.", 7},      {".5", 0.5},
-        {"1E", 1},         {"1e+", 1},       {"+2", 2},    {"  3.25  ", 3.25}, {"1e-400", 0},
-        {"-1.5e-2", -0.015}, {"1e308", 1e308}, {"00012", 12}, {"-.", 0},
+        {"1.5E3", 1500},
+        {"-0.25", -0.25},
+        {".", 0},
+        {"7.", 7},
+        {".5", 0.5},
+        {"1E", 1},
+        {"1e+", 1},
+        {"+2", 2},
+        {"  3.25  ", 3.25},
+        {"1e-400", 0},
+        {"-1.5e-2", -0.015},
+        {"1e308", 1e308},
+        {"00012", 12},
+        {"-.", 0},
         // Hexadecimal numbers of current exports, exactly: 0x1.7593eff21e508p+18 = 0x17593eff21e508 / 2^34.
-        {"0x1.8p+3", 12}, {"-0X10", -16}, {"0x1.7593eff21e508p+18", 0x17593eff21e508 / 17179869184.0},
-        {" 0x.8p1 ", 1}, {"+0x1P-2", 0.25},
+        {"0x1.8p+3", 12},
+        {"-0X10", -16},
+        {"0x1.7593eff21e508p+18", 0x17593eff21e508 / 17179869184.0},
+        {" 0x.8p1 ", 1},
+        {"+0x1P-2", 0.25},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadNumber(c.text), c.value) << c.text;
 }
 
 TEST(ReadNumber, RejectedFormsGiveTheConversionMessage) {
-    for (const char* text : {"", "-", "+", "1E999", "1,5", "abc", "null", "1.2.3", "--1", "1 2", "\t1", "1e5x", "e5",
-                             "0x", "0xg", "0x1p", "0x-1", "0x1.8p+3z", "x10"}) {
+    for (const char* text : {"", "-", "+", "1E999", "1,5", "abc", "null", "1.2.3", "--1", "1 2", "\t1",
+                             "1e5x", "e5", "0x", "0xg", "0x1p", "0x-1", "0x1.8p+3z", "x10"}) {
         try {
             ReadNumber(text);
             ADD_FAILURE() << "accepted '" << text << "'";
         } catch (const RunError& error) {
-            EXPECT_EQ(std::string(error.what()), "'" + std::string(text) + "' is not a valid floating point value");
+            EXPECT_EQ(std::string(error.what()),
+                      "'" + std::string(text) + "' is not a valid floating point value");
         }
     }
 }
@@ -137,12 +152,8 @@ TEST(ReadPair, Cases) {
         const char* line;
         double a, b;
     } cases[] = {
-        {"100.5 200.25", 100.5, 200.25},
-        {"100.5", NullValue, 100.5},
-        {"1 2 3", 1, NullValue},
-        {"x 2", NullValue, 2},
-        {"1 y", 1, NullValue},
-        {"", NullValue, NullValue},
+        {"100.5 200.25", 100.5, 200.25}, {"100.5", NullValue, 100.5}, {"1 2 3", 1, NullValue},
+        {"x 2", NullValue, 2},           {"1 y", 1, NullValue},       {"", NullValue, NullValue},
     };
     for (const Case& c : cases) {
         double a = 0, b = 0;
