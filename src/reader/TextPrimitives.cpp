@@ -216,9 +216,12 @@ bool TryReadNumber(std::string_view text, double& value) {
 
 double ReadNumber(std::string_view text) {
     double value;
-    if (!TryReadNumber(text, value))
-        throw RunError("'" + std::string(text) + "' is not a valid floating point value");
-    return value;
+    if (TryReadNumber(text, value))
+        return value;
+    // A damaged file can hold a "number" megabytes long; the message shows its start.
+    constexpr std::size_t Shown = 200;
+    const std::string shown = text.size() <= Shown ? std::string(text) : std::string(text.substr(0, Shown)) + "...";
+    throw RunError("'" + shown + "' is not a valid floating point value");
 }
 
 std::string_view Unquote(std::string_view text) {

@@ -109,6 +109,16 @@ TEST(ReadNumber, RejectedFormsGiveTheConversionMessage) {
     }
 }
 
+TEST(ReadNumber, AHugeTextIsShownByItsStart) {
+    const std::string text(1'000'000, '7');
+    try {
+        ReadNumber(text);
+        FAIL();
+    } catch (const RunError& error) {
+        EXPECT_EQ(std::string(error.what()), "'" + text.substr(0, 200) + "...' is not a valid floating point value");
+    }
+}
+
 TEST(ReadNumber, IgnoresAndKeepsTheProcessLocale) {
     // A locale whose decimal separator is a comma, where the machine has one.
     const char* before = std::setlocale(LC_NUMERIC, nullptr);
