@@ -115,6 +115,9 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
     try {
         InputLines lines = InputLines::FromBytes(ReadInputBytes(settings.InputFileName));
         OutputLines output;
+        // Room for the usual output (point records are about twice their input lines) taken at
+        // once: pages never written cost no memory, and the buffer is not copied while it grows.
+        output.Reserve(lines.Text().size() * 3 + (1 << 20));
         ui.CreateModelSelection();
         selectionCreated = true;
 
