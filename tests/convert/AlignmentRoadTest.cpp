@@ -2,6 +2,7 @@
 // here from its intersection points with independent formulas: straight lines, circles, a clothoid
 // integrated numerically, and the closed form of a symmetric vertical curve.
 #include "convert/ConversionRun.h"
+#include "convert/MasterStations.h"
 #include "geometry/Utils.h"
 #include "reader/Scanning.h"
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 using namespace genioconv;
+using genioconv::testing::MasterStations;
+using genioconv::testing::Station;
 
 namespace {
 
@@ -184,24 +187,6 @@ double LevelAt(double ch) {
         }
     }
     return -999; // past the last VIP
-}
-
-struct Station {
-    double x, y, level, chainage, bearing, radius;
-};
-
-std::vector<Station> MasterStations(const std::vector<std::string>& records) {
-    std::vector<Station> stations;
-    std::size_t k = 0;
-    while (k < records.size() &&
-           !(records[k].rfind("080,M", 0) == 0 && records[k].find("7706") != std::string::npos))
-        ++k;
-    const auto real = [](const std::string& r, int field) { return std::stod(r.substr(field * 23, 23)); };
-    for (k += 1; k + 1 < records.size() && records[k].rfind("0.00000000000000000E+000.0", 0) != 0; k += 2) {
-        stations.push_back({real(records[k], 0), real(records[k], 1), real(records[k], 2),
-                            real(records[k + 1], 0), real(records[k + 1], 1), real(records[k + 1], 2)});
-    }
-    return stations;
 }
 
 } // namespace

@@ -1,23 +1,22 @@
 // Damaged and hostile inputs: each gives a clear error or a correct output, never a crash, a hang
 // or unbounded memory.
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "convert/ConversionRun.h"
 #include "geometry/Errors.h"
 #include "reader/Scanning.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace genioconv;
 
 namespace {
 
 struct Outcome {
-    std::size_t models = 0;   // models offered for selection
-    std::size_t strings = 0;  // string blocks written
-    std::string error;        // message of the run-ending error, empty when the run finished
+    std::size_t models = 0;  // models offered for selection
+    std::size_t strings = 0; // string blocks written
+    std::string error;       // message of the run-ending error, empty when the run finished
 };
 
 Outcome Convert(const std::string& bytes) {
@@ -55,30 +54,38 @@ std::string Point(const std::string& value) {
 }
 
 std::string Alignment(const std::string& chainage, const std::string& hip, const std::string& vip) {
-    return "model \"r\"\n{\n string alignment {\n  name mc\n  chainage " + chainage + "\n  hipdata {\n" + hip +
-           "  }\n  vipdata {\n" + vip + "  }\n }\n}\n";
+    return "model \"r\"\n{\n string alignment {\n  name mc\n  chainage " + chainage + "\n  hipdata {\n" +
+           hip + "  }\n  vipdata {\n" + vip + "  }\n }\n}\n";
 }
 
 } // namespace
 
 TEST(HostileInput, Table) {
-    const auto invalid = [](const std::string& text) { return "'" + text + "' is not a valid floating point value"; };
+    const auto invalid = [](const std::string& text) {
+        return "'" + text + "' is not a valid floating point value";
+    };
     struct Case {
         const char* what;
         std::function<std::string()> input;
         std::size_t models, strings;
         std::string error;
     } cases[] = {
-        {"cut off inside a model", [] { return std::string("model \"k\"\n{\n string 3d {\n  data {\n   1 2 3\n  }\n }\n"); }, 1, 1, ""},
-        {"cut off inside a string", [] { return std::string("model \"k\"\n{\n string 3d {\n  name kerb\n"); }, 1, 0, ""},
-        {"cut off inside a data block", [] { return std::string("model \"k\"\n{\n string 3d {\n  data {\n   1 2 3\n   4 5 6"); }, 1, 1, ""},
+        {"cut off inside a model",
+         [] { return std::string("model \"k\"\n{\n string 3d {\n  data {\n   1 2 3\n  }\n }\n"); }, 1, 1, ""},
+        {"cut off inside a string", [] { return std::string("model \"k\"\n{\n string 3d {\n  name kerb\n"); },
+         1, 0, ""},
+        {"cut off inside a data block",
+         [] { return std::string("model \"k\"\n{\n string 3d {\n  data {\n   1 2 3\n   4 5 6"); }, 1, 1, ""},
         {"cut off inside HIPDATA",
-         [] { return std::string("model \"r\"\n{\n string alignment {\n  hipdata {\n   0 0 0\n   0 100 0"); }, 1, 0, ""},
-        {"cut off on a data block's opening line", [] { return std::string("model \"k\"\n{\n string 3d {\n  data {"); }, 1, 1, ""},
+         [] { return std::string("model \"r\"\n{\n string alignment {\n  hipdata {\n   0 0 0\n   0 100 0"); },
+         1, 0, ""},
+        {"cut off on a data block's opening line",
+         [] { return std::string("model \"k\"\n{\n string 3d {\n  data {"); }, 1, 1, ""},
         {"more closing braces than opening", [] { return "}\n}\n" + Kerb + "}\n}\n" + Kerb; }, 2, 2, ""},
         {"more opening braces than closing", [] { return "{\n{\n" + Kerb; }, 1, 1, ""},
         {"a brace on the same line as data",
-         [] { return std::string("model \"k\"\n{\n string 3d {\n  data { 9 9 9\n   1 2 3\n  }\n }\n}\n"); }, 1, 1, ""},
+         [] { return std::string("model \"k\"\n{\n string 3d {\n  data { 9 9 9\n   1 2 3\n  }\n }\n}\n"); },
+         1, 1, ""},
         {"a 10 MB line", [] { return "// " + std::string(10'000'000, 'x') + "\n" + Kerb; }, 1, 1, ""},
         {"a million one-character lines", [] { return Repeat("x\n", 1'000'000); }, 0, 0, ""},
         {"NUL bytes end the text", [] { return Kerb + std::string(1, '\0') + Kerb; }, 1, 1, ""},
@@ -99,13 +106,17 @@ TEST(HostileInput, Table) {
         {"two signs", [&] { return Point("--1"); }, 1, 0, invalid("--1")},
         // At 1e300 a step of 5 changes nothing: the first station is already the end, so only the
         // geometry points are written.
-        {"a chainage of 1e300", [] { return Alignment("1e300", "   0 0 0\n   0 100 0\n", "   1e300 10\n"); }, 1, 2, ""},
+        {"a chainage of 1e300", [] { return Alignment("1e300", "   0 0 0\n   0 100 0\n", "   1e300 10\n"); },
+         1, 2, ""},
         {"an alignment of 10^9 units",
          [] { return Alignment("0", "   0 0 0\n   0 1000000000 0\n", "   0 10\n   1000000000 20\n"); }, 1, 0,
          "needs more than 1000000 master stations"},
         {"100,000 models of the same name", [] { return Repeat(Kerb, 100'000); }, 100'000, 100'000, ""},
         {"deeply nested blocks",
-         [] { return "model \"k\"\n{\n string 3d {\n" + Repeat("{\n", 200'000) + Repeat("}\n", 200'000) + "  data {\n   1 2 3\n  }\n }\n}\n"; },
+         [] {
+             return "model \"k\"\n{\n string 3d {\n" + Repeat("{\n", 200'000) + Repeat("}\n", 200'000) +
+                    "  data {\n   1 2 3\n  }\n }\n}\n";
+         },
          1, 1, ""},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // element blocks are written as 12d ASCII text, and the converted master stations are checked
 // against the road: positions, bearings, radii, and levels on grade lines and parabolas.
 #include "convert/ConversionRun.h"
+#include "convert/MasterStations.h"
 #include "geometry/Utils.h"
 #include "reader/Scanning.h"
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 using namespace genioconv;
+using genioconv::testing::MasterStations;
+using genioconv::testing::Station;
 
 namespace {
 
@@ -194,24 +197,6 @@ std::string SuperAlignmentText(const PlanRoad& road, const Profile& profile) {
          "    }\n"
          "        straight {\n        }\n      }\n    }\n  }\n}\n";
     return t;
-}
-
-struct Station {
-    double x, y, level, chainage, bearing, radius;
-};
-
-std::vector<Station> MasterStations(const std::vector<std::string>& records) {
-    std::vector<Station> stations;
-    std::size_t k = 0;
-    while (k < records.size() &&
-           !(records[k].rfind("080,M", 0) == 0 && records[k].find("7706") != std::string::npos))
-        ++k;
-    const auto real = [](const std::string& r, int field) { return std::stod(r.substr(field * 23, 23)); };
-    for (k += 1; k + 1 < records.size() && records[k] != records::AlignmentEnd1; k += 2) {
-        stations.push_back({real(records[k], 0), real(records[k], 1), real(records[k], 2),
-                            real(records[k + 1], 0), real(records[k + 1], 1), real(records[k + 1], 2)});
-    }
-    return stations;
 }
 
 } // namespace
