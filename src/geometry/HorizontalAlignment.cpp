@@ -227,19 +227,45 @@ bool THorizontalAlignment::AddAnglePoint(const TIPElement& previous, const TIPEl
     return true;
 }
 
+namespace {
+
+// The two legs at a curved IP: bearing and length in and out, and the turn between them.
+struct CurveLegs {
+    double BearingIn = 0, LengthIn = 0, BearingOut = 0, LengthOut = 0, Deflection = 0;
+};
+enum class LegsFit { Fail, PassOver, Curve };
+
+// Fail when a leg or the radius is missing; PassOver when the legs run straight on (or turn
+// straight back), which needs no curve; Curve otherwise.
+LegsFit MeasureCurveLegs(const TIPElement& previous, const TIPElement& current, const TIPElement& next,
+                         CurveLegs& legs) {
+    if (!BearingDistance(legs.BearingIn, legs.LengthIn, previous.Y, previous.X, current.Y, current.X) ||
+        !BearingDistance(legs.BearingOut, legs.LengthOut, current.Y, current.X, next.Y, next.X))
+        return LegsFit::Fail;
+    if (current.Radius == NullValue)
+        return LegsFit::Fail;
+    legs.Deflection = NormalizeDeflection(legs.BearingOut - legs.BearingIn);
+    if (std::fabs(legs.Deflection) < CoincidentTolerance ||
+        std::fabs(legs.Deflection - Pi) < CoincidentTolerance)
+        return LegsFit::PassOver;
+    return LegsFit::Curve;
+}
+
+} // namespace
+
 bool THorizontalAlignment::AddArc(const TIPElement& previous, const TIPElement& current,
                                   const TIPElement& next) {
-    double b1 = 0, d1 = 0, b2 = 0, d2 = 0;
-    if (!BearingDistance(b1, d1, previous.Y, previous.X, current.Y, current.X) ||
-        !BearingDistance(b2, d2, current.Y, current.X, next.Y, next.X))
+    CurveLegs legs;
+    switch (MeasureCurveLegs(previous, current, next, legs)) {
+    case LegsFit::Fail:
         return false;
-    const double radius = current.Radius;
-    if (radius == NullValue)
-        return false;
-    const double deflection = NormalizeDeflection(b2 - b1);
-    // Legs that run straight on (or turn straight back) need no curve: the IP is passed over.
-    if (std::fabs(deflection) < CoincidentTolerance || std::fabs(deflection - Pi) < CoincidentTolerance)
+    case LegsFit::PassOver:
         return true;
+    case LegsFit::Curve:
+        break;
+    }
+    const double b1 = legs.BearingIn, d1 = legs.LengthIn, b2 = legs.BearingOut;
+    const double radius = current.Radius, deflection = legs.Deflection;
 
     // T = R tan(|D|/2) from the IP to either tangent point; the arc is |D| R long.
     const long double absDeflection = std::fabs(static_cast<long double>(deflection));
@@ -272,16 +298,17 @@ bool THorizontalAlignment::AddArc(const TIPElement& previous, const TIPElement& 
 
 bool THorizontalAlignment::AddSpiralArcSpiral(const TIPElement& previous, const TIPElement& current,
                                               const TIPElement& next) {
-    double b1 = 0, d1 = 0, b2 = 0, d2 = 0;
-    if (!BearingDistance(b1, d1, previous.Y, previous.X, current.Y, current.X) ||
-        !BearingDistance(b2, d2, current.Y, current.X, next.Y, next.X))
+    CurveLegs legs;
+    switch (MeasureCurveLegs(previous, current, next, legs)) {
+    case LegsFit::Fail:
         return false;
-    const double radius = current.Radius;
-    if (radius == NullValue)
-        return false;
-    const double deflection = NormalizeDeflection(b2 - b1);
-    if (std::fabs(deflection) < CoincidentTolerance || std::fabs(deflection - Pi) < CoincidentTolerance)
+    case LegsFit::PassOver:
         return true;
+    case LegsFit::Curve:
+        break;
+    }
+    const double b1 = legs.BearingIn, d1 = legs.LengthIn, b2 = legs.BearingOut;
+    const double radius = current.Radius, deflection = legs.Deflection;
     // A spiral into radius 0 has no shape: every offset is 0, the tangent points fall on the IP and
     // the spirals would have no direction to run in.
     if (radius == 0)

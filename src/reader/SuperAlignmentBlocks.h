@@ -2,7 +2,9 @@
 // inside an element block, lenient values, and the faults that end a run.
 #pragma once
 
+#include "geometry/Utils.h"
 #include "reader/InputLines.h"
+#include "reader/TextPrimitives.h"
 
 #include <cstddef>
 #include <string>
@@ -39,6 +41,11 @@ inline bool ClosesBlock(std::string_view line) {
     return line.find('}') != std::string_view::npos;
 }
 
+// Walks a block of two-value lines from its opening line: `onPair(a, b)` for every line before the
+// closing line whose two values are both readable (lines with one value, more than two or an
+// unreadable one give nothing). Returns with `lineIndex` on the closing line (or the last line).
+template <typename OnPair> void ReadPairBlock(const InputLines& lines, std::size_t& lineIndex, OnPair onPair);
+
 // The error of an element that needs the last element of an empty list. `lineIndex` is the
 // 0-based input line being read.
 [[noreturn]] void ThrowListIndex(long index, std::size_t lineIndex);
@@ -47,5 +54,24 @@ inline bool ClosesBlock(std::string_view line) {
 // pi/2 - arccos(chord / 2 / |radius|). A zero radius, or a chord longer than the diameter, has no
 // such arc and throws RunError naming both values.
 long double HalfCentralAngle(double radius, double chord, std::size_t lineIndex);
+
+template <typename OnPair>
+void ReadPairBlock(const InputLines& lines, std::size_t& lineIndex, OnPair onPair) {
+    const std::size_t count = lines.Count();
+    ++lineIndex;
+    bool closed = false;
+    while (lineIndex < count && !closed) {
+        const std::string_view line = TrimLine(lines[lineIndex]);
+        closed = ClosesBlock(line);
+        if (!closed) {
+            double a = NullValue, b = NullValue;
+            ReadPair(line, a, b);
+            if (a != NullValue && b != NullValue)
+                onPair(a, b);
+        }
+        ++lineIndex;
+    }
+    --lineIndex;
+}
 
 } // namespace genioconv::superalignment

@@ -212,27 +212,13 @@ void ReadFieldList(const InputLines& lines, std::size_t& lineIndex, std::vector<
 } // namespace
 
 void ReadHorizontalPoints(const InputLines& lines, std::size_t& lineIndex, TIPList& points) {
-    // One point per line: easting then northing. Lines with one value, more than two values or an
-    // unreadable value give no point.
-    const std::size_t count = lines.Count();
-    ++lineIndex;
-    bool closed = false;
-    while (lineIndex < count && !closed) {
-        const std::string_view line = TrimLine(lines[lineIndex]);
-        closed = ClosesBlock(line);
-        if (!closed) {
-            double x = NullValue, y = NullValue;
-            ReadPair(line, x, y);
-            if (x != NullValue && y != NullValue) {
-                TIPElement& point = points.emplace_back();
-                point.Kind = ipNoCurve;
-                point.X = x;
-                point.Y = y;
-            }
-        }
-        ++lineIndex;
-    }
-    --lineIndex;
+    // One point per line: easting then northing.
+    superalignment::ReadPairBlock(lines, lineIndex, [&](double x, double y) {
+        TIPElement& point = points.emplace_back();
+        point.Kind = ipNoCurve;
+        point.X = x;
+        point.Y = y;
+    });
 }
 
 void ReadHorizontalGeometry(const InputLines& lines, std::size_t& lineIndex, const TIPList& points,

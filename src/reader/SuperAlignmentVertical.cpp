@@ -84,33 +84,19 @@ void MakeCircle(TVerticalIPList& ips, std::size_t i, double radius, std::size_t 
 
 void ReadVerticalPoints(const InputLines& lines, std::size_t& lineIndex, TVerticalAlignment& vAlign,
                         double startChainage, const THorizontalAlignment& hAlign) {
-    // One point per line: chainage then level. Lines with one value, more than two values or an
-    // unreadable value give no point.
-    const std::size_t count = lines.Count();
-    ++lineIndex;
-    bool closed = false;
-    while (lineIndex < count && !closed) {
-        const std::string_view line = TrimLine(lines[lineIndex]);
-        closed = ClosesBlock(line);
-        if (!closed) {
-            double chainage = NullValue, level = NullValue;
-            ReadPair(line, chainage, level);
-            if (chainage != NullValue && level != NullValue) {
-                // A chainage a rounding step away from either end of the alignment is that end.
-                if (vAlign.IPs.empty() &&
-                    std::fabs(static_cast<long double>(chainage) - startChainage) < ChainageTolerance)
-                    chainage = startChainage;
-                if (!hAlign.Elements.empty()) {
-                    const double end = hAlign.Elements.back().EndChainage;
-                    if (std::fabs(static_cast<long double>(chainage) - end) < ChainageTolerance)
-                        chainage = end;
-                }
-                vAlign.AddIP(vkGradeChange, chainage, level, 0, NullValue);
-            }
+    // One point per line: chainage then level.
+    superalignment::ReadPairBlock(lines, lineIndex, [&](double chainage, double level) {
+        // A chainage a rounding step away from either end of the alignment is that end.
+        if (vAlign.IPs.empty() &&
+            std::fabs(static_cast<long double>(chainage) - startChainage) < ChainageTolerance)
+            chainage = startChainage;
+        if (!hAlign.Elements.empty()) {
+            const double end = hAlign.Elements.back().EndChainage;
+            if (std::fabs(static_cast<long double>(chainage) - end) < ChainageTolerance)
+                chainage = end;
         }
-        ++lineIndex;
-    }
-    --lineIndex;
+        vAlign.AddIP(vkGradeChange, chainage, level, 0, NullValue);
+    });
 }
 
 void ReadVerticalGeometry(const InputLines& lines, std::size_t& lineIndex, TVerticalAlignment& vAlign) {
