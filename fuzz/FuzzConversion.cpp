@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // A finished output always ends with its trailer.
-    const std::string& text = output.Text();
+    const std::string_view text = output.Text();
     if (text.size() < 15 || text.compare(text.size() - 15, 15, "999\r\nFINISH  \r\n") != 0)
         __builtin_trap();
     return 0;

@@ -130,7 +130,7 @@ private:
 
 int ListModelsOf(const Options& options, std::ostream& out, std::ostream& err) {
     try {
-        const InputLines lines = InputLines::FromBytes(ReadInputBytes(options.Input));
+        const InputLines lines = LoadInputLines(options.Input);
         const std::vector<ModelEntry> models = ListModels(lines);
         if (models.empty()) {
             err << Program << ": " << options.Input << ": " << messages::NoSuitableModels << "\n";

@@ -30,7 +30,7 @@ void WalkModel(const InputLines& lines, std::size_t header, const std::string& m
                ConversionState& state, OutputLines& output, AssemblySummary* summary, UserInterface* ui) {
     std::string upper;
     for (std::size_t j = header + 1; j < lines.Count(); ++j) {
-        const std::string_view line = KeywordText(lines, j, upper);
+        const std::string_view line = HeaderText(lines, j, upper);
         const bool modelHeader = IsModelHeader(line);
         if (IsStringStartUpper(line)) {
             if (IsConvertibleString(line)) {
@@ -70,7 +70,7 @@ bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
     std::string upper;
     const std::size_t count = lines.Count();
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view line = KeywordText(lines, i, upper);
+        const std::string_view line = HeaderText(lines, i, upper);
         const bool stringStart = IsStringStartUpper(line);
         if (!tracker.InString() && IsModelHeader(line) && selection.IsModelSelected(i)) {
             const std::string modelName = GetModelName(lines, i);
@@ -113,7 +113,7 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
         }
     };
     try {
-        InputLines lines = InputLines::FromBytes(ReadInputBytes(settings.InputFileName));
+        InputLines lines = LoadInputLines(settings.InputFileName);
         OutputLines output;
         // Room for the usual output (point records are about twice their input lines) taken at
         // once: pages never written cost no memory, and the buffer is not copied while it grows.

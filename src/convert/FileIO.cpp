@@ -1,6 +1,7 @@
 #include "convert/FileIO.h"
 
 #include "geometry/Errors.h"
+#include "memory/LargeBlocks.h"
 
 #include <atomic>
 #include <cerrno>
@@ -84,8 +85,8 @@ std::string ReadFileBytes(const std::string& path) {
 
 namespace {
 
-bool IsZipArchive(const std::string& bytes) {
-    return bytes.size() >= 4 && bytes.compare(0, 4, "PK\x03\x04") == 0;
+bool IsZipArchive(std::string_view bytes) {
+    return bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4);
 }
 
 bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
@@ -99,7 +100,7 @@ bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
     return true;
 }
 
-std::string UnpackSingleMember(const std::string& path, const std::string& archiveBytes) {
+std::string UnpackSingleMember(const std::string& path, std::string_view archiveBytes) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(archiveBytes.data(), archiveBytes.size(), 0, &error);
@@ -157,6 +158,54 @@ std::string ReadInputBytes(const std::string& path) {
     if (IsZipArchive(bytes))
         return UnpackSingleMember(path, bytes);
     return bytes;
+}
+
+namespace {
+
+// A file's bytes read into one large block, freed when the last owner lets go.
+class FileBlock {
+public:
+    explicit FileBlock(std::size_t size) : data_(static_cast<char*>(AllocateBlock(size))), size_(size) {}
+    ~FileBlock() { FreeBlock(data_, size_); }
+    FileBlock(const FileBlock&) = delete;
+    FileBlock& operator=(const FileBlock&) = delete;
+    char* Data() const { return data_; }
+
+private:
+    char* data_;
+    std::size_t size_;
+};
+
+} // namespace
+
+InputLines LoadInputLines(const std::string& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    // Anything but a plain file that is not empty (a pipe, a device, a folder, an unreadable name)
+    // goes the general way, which also words the errors.
+    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
+        return InputLines::FromBytes(ReadInputBytes(path));
+    const auto size = static_cast<std::size_t>(info.st_size);
+    const auto block = std::make_shared<const FileBlock>(size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(file.Get(), block->Data() + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw RunError("Cannot read file \"" + path + "\". " + SystemMessage(errno));
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    // A file that grew while it was read is read again whole, the general way.
+    char probe;
+    if (done == size && ::read(file.Get(), &probe, 1) > 0)
+        return InputLines::FromBytes(ReadInputBytes(path));
+    const std::string_view bytes(block->Data(), done);
+    if (IsZipArchive(bytes))
+        return InputLines::FromBytes(UnpackSingleMember(path, bytes));
+    return InputLines::FromSharedBytes(bytes, block);
 }
 
 void SaveOutputFile(const std::string& path, std::string_view text, WriteFunction writeFn) {

@@ -1,6 +1,8 @@
 // Reading the input file and saving the output without ever leaving a half-written file.
 #pragma once
 
+#include "reader/InputLines.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -15,6 +17,10 @@ std::string ReadFileBytes(const std::string& path);
 // single .12da member. Throws RunError when the file or archive cannot be read, or when an
 // archive holds no .12da member or more than one.
 std::string ReadInputBytes(const std::string& path);
+
+// The lines of a 12d ASCII file to convert, read as ReadInputBytes does. A plain file in plain
+// ASCII is indexed where it was read, without a copy.
+InputLines LoadInputLines(const std::string& path);
 
 // True when a file (not a folder) of that name exists, the name taken exactly as given.
 bool FileExists(const std::string& path);

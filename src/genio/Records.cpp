@@ -89,7 +89,7 @@ std::vector<std::string> OutputLines::Records() const {
     std::size_t at = 0;
     while (at < text_.size()) {
         const std::size_t end = text_.find("\r\n", at);
-        result.emplace_back(text_.substr(at, end - at));
+        result.emplace_back(Text().substr(at, end - at));
         at = end + 2;
     }
     return result;

@@ -1,6 +1,8 @@
 // GENIO records: the 23-character number form, fill values, labels and the output buffer.
 #pragma once
 
+#include "memory/LargeBlocks.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -40,13 +42,13 @@ public:
     std::size_t Count() const { return count_; }
     bool Empty() const { return count_ == 0; }
     // Every record with its CR LF, as saved.
-    const std::string& Text() const { return text_; }
+    std::string_view Text() const { return text_; }
     // The records without their line ends (for inspection).
     std::vector<std::string> Records() const;
     void Reserve(std::size_t bytes) { text_.reserve(bytes); }
 
 private:
-    std::string text_;
+    LargeText text_;
     std::size_t count_ = 0;
 };
 

@@ -1,7 +1,12 @@
 #include "reader/InputLines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace genioconv {
 
@@ -259,78 +264,152 @@ struct ByteClasses {
                 Bits[c + ('a' - 'A')] = InputLines::LineHasWordLetter;
             }
         }
+        for (const char c : {'M', 'G', 'U'}) {
+            Bits[static_cast<unsigned char>(c)] |= InputLines::LineMayStartBlock;
+            Bits[static_cast<unsigned char>(c + ('a' - 'A'))] |= InputLines::LineMayStartBlock;
+        }
+        for (const char c : {'H', 'V'}) {
+            Bits[static_cast<unsigned char>(c)] |= InputLines::LineMayHoldPointData;
+            Bits[static_cast<unsigned char>(c + ('a' - 'A'))] |= InputLines::LineMayHoldPointData;
+        }
     }
 };
 constexpr ByteClasses Classes;
 
-// Flags of the bytes [p, stop). Digits, blanks, signs and points all have bit 6 clear, while
-// every letter and both braces have it set, so a line of plain numbers is recognised eight bytes
-// at a time; only the other lines are classified byte by byte.
-std::uint8_t LineFlags(const char* p, const char* stop) {
-    constexpr std::uint64_t Bit6 = 0x4040404040404040ULL;
-    std::uint64_t any = 0;
-    const char* q = p;
-    for (; stop - q >= 8; q += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, q, 8);
-        any |= word;
-    }
-    for (; q < stop; ++q)
-        any |= static_cast<unsigned char>(*q);
-    if ((any & Bit6) == 0)
-        return 0;
+// Flags of the bytes [p, stop), one byte at a time; used only for lines that hold a byte with
+// bit 6 set (every letter and both braces have it, digits, blanks, signs and points do not).
+std::uint8_t ClassifyLine(const char* p, const char* stop) {
     std::uint8_t flags = 0;
-    for (q = p; q < stop; ++q)
-        flags |= Classes.Bits[static_cast<unsigned char>(*q)];
+    for (; p < stop; ++p)
+        flags |= Classes.Bits[static_cast<unsigned char>(*p)];
     return flags;
 }
 
-// True when the bytes are plain ASCII without CR or NUL: such text is its own decoding.
-bool IsPlainAscii(const std::string& bytes) {
-    if (std::memchr(bytes.data(), '\r', bytes.size()) != nullptr ||
-        std::memchr(bytes.data(), 0, bytes.size()) != nullptr)
-        return false;
-    unsigned char any = 0;
-    for (const char c : bytes)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
+// What one 64-byte block of text holds, one bit per byte (bit k for byte k).
+struct BlockMasks {
+    std::uint64_t Breaks;   // '\n'
+    std::uint64_t Marked;   // bit 6 set: a letter, a brace or another byte that needs a closer look
+    std::uint64_t NotPlain; // CR, NUL or a byte above 0x7F: the text needs decoding
+};
+
+#if defined(__SSE2__)
+BlockMasks ClassifyBlock(const char* p) {
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bit6 = _mm_set1_epi8(0x40);
+    BlockMasks masks{0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const auto mask = [](__m128i m) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(m)));
+        };
+        const int shift = 16 * k;
+        masks.Breaks |= mask(_mm_cmpeq_epi8(v, newline)) << shift;
+        masks.Marked |= mask(_mm_cmpeq_epi8(_mm_and_si128(v, bit6), bit6)) << shift;
+        masks.NotPlain |= (mask(v) | mask(_mm_cmpeq_epi8(v, carriageReturn)) | mask(_mm_cmpeq_epi8(v, zero)))
+                          << shift;
+    }
+    return masks;
 }
+#else
+BlockMasks ClassifyBlock(const char* p) {
+    BlockMasks masks{0, 0, 0};
+    for (int k = 0; k < 64; ++k) {
+        const auto c = static_cast<unsigned char>(p[k]);
+        const std::uint64_t bit = std::uint64_t{1} << k;
+        if (c == '\n')
+            masks.Breaks |= bit;
+        if ((c & 0x40) != 0)
+            masks.Marked |= bit;
+        if (c >= 0x80 || c == '\r' || c == 0)
+            masks.NotPlain |= bit;
+    }
+    return masks;
+}
+#endif
 
 } // namespace
 
 InputLines InputLines::FromBytes(std::string bytes) {
     InputLines lines;
-    bool anyLine;
-    if (IsPlainAscii(bytes)) {
-        anyLine = !bytes.empty();
-        if (anyLine && bytes.back() == '\n')
-            bytes.pop_back();
-    } else {
-        anyLine = DecodeText(bytes);
-    }
-    lines.text_ = std::move(bytes);
-    if (!anyLine)
+    // Plain ASCII text is its own decoding; the index is built on it straight away, and only a
+    // text that turns out not to be plain is decoded and indexed again.
+    const bool anyByte = !bytes.empty();
+    const bool finalBreak = anyByte && bytes.back() == '\n';
+    if (finalBreak)
+        bytes.pop_back();
+    auto owned = std::make_shared<std::string>(std::move(bytes));
+    lines.text_ = *owned;
+    lines.owner_ = owned;
+    if (!anyByte || lines.IndexLines(true))
         return lines;
-    // One pass finds the line starts and what each line holds: the line breaks by memchr, the
-    // flags by or-ing the class bits of the line's bytes (no branch per byte).
-    const std::size_t estimate = lines.text_.size() / 24 + 16;
-    lines.starts_.reserve(estimate);
-    lines.flags_.reserve(estimate);
-    const char* base = lines.text_.data();
-    const char* end = base + lines.text_.size();
-    const char* p = base;
-    for (;;) {
-        const char* lineEnd =
-            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        const char* stop = lineEnd ? lineEnd : end;
-        const std::uint8_t flags = LineFlags(p, stop);
-        lines.starts_.push_back(static_cast<std::size_t>(p - base));
-        lines.flags_.push_back(flags);
-        if (lineEnd == nullptr)
-            break;
-        p = lineEnd + 1;
-    }
+    // Decoding starts over from the bytes as read, final line break included.
+    if (finalBreak)
+        owned->push_back('\n');
+    lines.starts_.clear();
+    lines.flags_.clear();
+    const bool anyLine = DecodeText(*owned);
+    lines.text_ = *owned;
+    if (anyLine)
+        lines.IndexLines(false);
     return lines;
+}
+
+InputLines InputLines::FromSharedBytes(std::string_view bytes, std::shared_ptr<const void> owner) {
+    InputLines lines;
+    lines.text_ = bytes;
+    if (!lines.text_.empty() && lines.text_.back() == '\n')
+        lines.text_.remove_suffix(1);
+    lines.owner_ = std::move(owner);
+    if (bytes.empty() || lines.IndexLines(true))
+        return lines;
+    return FromBytes(std::string(bytes));
+}
+
+bool InputLines::IndexLines(bool plainOnly) {
+    const std::size_t estimate = text_.size() / 24 + 16;
+    starts_.reserve(estimate);
+    flags_.reserve(estimate);
+    // One pass over the text in blocks of 64 bytes finds the line breaks and the bytes that need a
+    // closer look; a line that holds none of the latter (a line of numbers, the bulk of a file)
+    // gets its flags without any byte of it being looked at again.
+    const char* base = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t lineStart = 0;
+    bool lineMarked = false;
+    char tail[64];
+    for (std::size_t block = 0; block < size; block += 64) {
+        const char* p = base + block;
+        if (size - block < 64) {
+            // The last, partial block is padded with blanks, which carry no flag.
+            std::memset(tail, ' ', sizeof tail);
+            std::memcpy(tail, p, size - block);
+            p = tail;
+        }
+        const BlockMasks masks = ClassifyBlock(p);
+        if (plainOnly && masks.NotPlain != 0)
+            return false;
+        std::uint64_t breaks = masks.Breaks;
+        // A block never starts after the start of the line that runs into it.
+        std::uint64_t fromLineStart = ~std::uint64_t{0};
+        while (breaks != 0) {
+            const int at = std::countr_zero(breaks);
+            const std::uint64_t beforeBreak = (std::uint64_t{1} << at) - 1;
+            lineMarked = lineMarked || (masks.Marked & fromLineStart & beforeBreak) != 0;
+            starts_.push_back(lineStart);
+            flags_.push_back(lineMarked ? ClassifyLine(base + lineStart, base + block + at) : 0);
+            lineStart = block + static_cast<std::size_t>(at) + 1;
+            lineMarked = false;
+            fromLineStart = at == 63 ? 0 : ~std::uint64_t{0} << (at + 1);
+            breaks &= breaks - 1;
+        }
+        lineMarked = lineMarked || (masks.Marked & fromLineStart) != 0;
+    }
+    // The text after the last line break is the last line (empty when the text ends in a break).
+    starts_.push_back(lineStart);
+    flags_.push_back(lineMarked ? ClassifyLine(base + lineStart, base + size) : 0);
+    return true;
 }
 
 } // namespace genioconv

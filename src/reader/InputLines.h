@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include "memory/LargeBlocks.h"
+
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +22,11 @@ public:
     enum LineFlag : std::uint8_t {
         LineOpens = 1,        // holds "{"
         LineCloses = 2,       // holds "}"
-        LineHasWordLetter = 4 // holds a letter that some keyword needs (not just digits, signs,
-                              // blanks and the letters of numbers: a to f, p, x and their capitals)
+        LineHasWordLetter = 4, // holds a letter that some keyword needs (not just digits, signs,
+                               // blanks and the letters of numbers: a to f, p, x and their capitals)
+        LineMayStartBlock = 8, // holds an m, g or u of either case, as every model header ("MODEL")
+                               // and string start ("STRING", "FULL_TIN") does
+        LineMayHoldPointData = 16 // holds an h or a v, as "HIPDATA" and "VIPDATA" do
     };
 
     InputLines() = default;
@@ -29,27 +35,42 @@ public:
     // that a caller that no longer needs them can move them in and the text is decoded in place.
     static InputLines FromBytes(std::string bytes);
 
+    // Indexes bytes that the caller keeps alive through `owner` (a file mapped into memory). Plain
+    // ASCII text, by far the usual case, is its own decoding and is used where it lies, without a
+    // copy; any other text is copied and decoded as FromBytes does.
+    static InputLines FromSharedBytes(std::string_view bytes, std::shared_ptr<const void> owner);
+
     std::size_t Count() const { return starts_.size(); }
     bool Empty() const { return starts_.empty(); }
 
     std::string_view operator[](std::size_t index) const {
         const std::size_t begin = starts_[index];
         const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] - 1 : text_.size();
-        return std::string_view(text_).substr(begin, end - begin);
+        return text_.substr(begin, end - begin);
     }
 
-    const std::string& Text() const { return text_; }
+    std::string_view Text() const { return text_; }
 
     std::uint8_t Flags(std::size_t index) const { return flags_[index]; }
     bool Opens(std::size_t index) const { return (flags_[index] & LineOpens) != 0; }
     bool Closes(std::size_t index) const { return (flags_[index] & LineCloses) != 0; }
     // False when the line cannot hold any keyword: every keyword has a letter outside a-f, p, x.
     bool MayHoldKeyword(std::size_t index) const { return (flags_[index] & LineHasWordLetter) != 0; }
+    // False when the line can be neither a model header nor the start of a string.
+    bool MayStartBlock(std::size_t index) const { return (flags_[index] & LineMayStartBlock) != 0; }
+    // False when the line cannot hold "HIPDATA" or "VIPDATA".
+    bool MayHoldPointData(std::size_t index) const { return (flags_[index] & LineMayHoldPointData) != 0; }
 
 private:
-    std::string text_;
-    std::vector<std::size_t> starts_;
-    std::vector<std::uint8_t> flags_;
+    // Finds the line starts and flags of text_, which holds at least one line. With plainOnly,
+    // stops and returns false at the first byte that shows the text is not plain ASCII.
+    bool IndexLines(bool plainOnly);
+
+    // Whatever holds the bytes of text_: a decoded string of our own or the caller's mapping.
+    std::shared_ptr<const void> owner_;
+    std::string_view text_;
+    std::vector<std::size_t, LargeBlockAllocator<std::size_t>> starts_;
+    std::vector<std::uint8_t, LargeBlockAllocator<std::uint8_t>> flags_;
 };
 
 // Turns raw file bytes into Windows-1252 text with '\n' line breaks, in place:

@@ -66,16 +66,23 @@ std::string_view KeywordText(const InputLines& lines, std::size_t index, std::st
     return UpperCaseInto(TrimLine(lines[index]), buffer);
 }
 
+std::string_view HeaderText(const InputLines& lines, std::size_t index, std::string& buffer) {
+    if (!lines.MayStartBlock(index))
+        return {};
+    return UpperCaseInto(TrimLine(lines[index]), buffer);
+}
+
 bool SkipBlock(const InputLines& lines, std::size_t& index) {
     bool hip = false;
     bool vip = false;
     long count = 0;
+    thread_local std::string upper;
     do {
-        if (lines.MayHoldKeyword(index)) {
-            const std::string_view line = lines[index];
-            if (ContainsNoCase(line, "HIPDATA"))
+        if (lines.MayHoldPointData(index)) {
+            const std::string_view line = UpperCaseInto(lines[index], upper);
+            if (Contains(line, "HIPDATA"))
                 hip = true;
-            if (ContainsNoCase(line, "VIPDATA"))
+            if (Contains(line, "VIPDATA"))
                 vip = true;
         }
         if (lines.Opens(index))
@@ -150,11 +157,12 @@ bool ScanModel(const InputLines& lines, std::size_t headerIndex, bool& hasAlignm
     std::string upper;
     // The model's content ends at the next model header. Only a header ends it: a line that
     // merely mentions a model, such as a name or a note, is part of the content.
-    const auto isHeader = [&](std::size_t k) { return IsModelHeader(KeywordText(lines, k, upper)); };
-    for (std::size_t k = headerIndex + 1; k < lines.Count() && !isHeader(k); ++k) {
-        const std::string_view line = lines[k];
-        if (lines.MayHoldKeyword(k) && ContainsNoCase(line, "STRING")) {
-            const std::string_view upperLine = UpperCaseInto(line, upper);
+    for (std::size_t k = headerIndex + 1; k < lines.Count(); ++k) {
+        const std::string_view upperTrimmed = HeaderText(lines, k, upper);
+        if (IsModelHeader(upperTrimmed))
+            break;
+        if (Contains(upperTrimmed, "STRING")) {
+            const std::string_view upperLine = upperTrimmed;
             if (IsConvertibleString(upperLine)) {
                 result = true;
                 if (Contains(upperLine, "SUPER_ALIGNMENT"))
@@ -172,7 +180,7 @@ std::vector<ModelEntry> ListModels(const InputLines& lines) {
     StringBlockTracker tracker;
     std::string upper;
     for (std::size_t i = 0; i < lines.Count(); ++i) {
-        const std::string_view upperLine = KeywordText(lines, i, upper);
+        const std::string_view upperLine = HeaderText(lines, i, upper);
         if (!tracker.InString() && IsModelHeader(upperLine)) {
             bool hasAlignment = false;
             if (ScanModel(lines, i, hasAlignment))

@@ -86,6 +86,9 @@ private:
 // Upper-cased, trimmed text of a line that may hold a keyword, in `buffer`; empty for a line that
 // cannot (a line of numbers), which no keyword test matches.
 std::string_view KeywordText(const InputLines& lines, std::size_t index, std::string& buffer);
+// The same for the walks that look only for model headers and string starts: empty also for a
+// line that holds keywords but cannot be either (a line of label text, say).
+std::string_view HeaderText(const InputLines& lines, std::size_t index, std::string& buffer);
 
 // True when a trimmed, upper-cased line is a model header ("MODEL" then a blank, at the start).
 inline bool IsModelHeader(std::string_view upperLine) {

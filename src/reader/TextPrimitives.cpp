@@ -28,8 +28,25 @@ std::string UpperCase(std::string_view text) {
 
 std::string_view UpperCaseInto(std::string_view text, std::string& buffer) {
     buffer.resize(text.size());
-    for (std::size_t k = 0; k < text.size(); ++k)
-        buffer[k] = UpperAscii(text[k]);
+    const char* in = text.data();
+    char* out = buffer.data();
+    std::size_t k = 0;
+    // Eight bytes at a time: a byte is a lower-case letter when its low seven bits are at least
+    // 'a' and at most 'z' and its top bit is clear; each such byte loses its 0x20 bit.
+    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t Tops = 0x8080808080808080ULL;
+    for (; k + 8 <= text.size(); k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + k, 8);
+        const std::uint64_t low7 = word & ~Tops;
+        const std::uint64_t atLeastA = low7 + (0x80 - 'a') * Ones;
+        const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * Ones;
+        const std::uint64_t lower = atLeastA & ~aboveZ & ~word & Tops;
+        word ^= lower >> 2;
+        std::memcpy(out + k, &word, 8);
+    }
+    for (; k < text.size(); ++k)
+        out[k] = UpperAscii(in[k]);
     return buffer;
 }
 

@@ -81,3 +81,25 @@ TEST(ReadFileBytes, MissingFileIsAnError) {
     EXPECT_FALSE(FileExists("/nonexistent/genioconv/file.12da"));
     EXPECT_FALSE(FileExists(""));
 }
+
+TEST(LoadInputLines, GivesTheLinesOfTheBytesReadWhateverTheFileHolds) {
+    const fs::path folder = Scratch("load");
+    {
+        std::ofstream(folder / "empty.12da", std::ios::binary);
+        std::ofstream(folder / "one-break.12da", std::ios::binary) << "\n";
+    }
+    for (const fs::path path : {fs::path(GENIOCONV_E2E_DIR "/points.12da"), fs::path(GENIOCONV_E2E_DIR "/modern.12da"),
+                                fs::path(GENIOCONV_E2E_DIR "/modern.12daz"), folder / "empty.12da",
+                                folder / "one-break.12da"}) {
+        const InputLines loaded = LoadInputLines(path.string());
+        const InputLines read = InputLines::FromBytes(ReadInputBytes(path.string()));
+        ASSERT_EQ(loaded.Count(), read.Count()) << path;
+        for (std::size_t i = 0; i < read.Count(); ++i) {
+            EXPECT_EQ(loaded[i], read[i]);
+            EXPECT_EQ(loaded.Flags(i), read.Flags(i));
+        }
+    }
+    EXPECT_THROW(LoadInputLines("/nonexistent/genioconv/file.12da"), RunError);
+    EXPECT_THROW(LoadInputLines(folder.string()), RunError);
+    fs::remove_all(folder);
+}

@@ -1,6 +1,7 @@
 #include "reader/InputLines.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,93 @@ std::string Utf16(const std::u16string& text, bool bigEndian) {
 
 using Lines = std::vector<std::string>;
 
+// What a line holds, by the plain rules, one character at a time.
+std::uint8_t ExpectedFlags(std::string_view line) {
+    std::uint8_t flags = 0;
+    for (const char c : line) {
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        if (c == '{')
+            flags |= InputLines::LineOpens;
+        if (c == '}')
+            flags |= InputLines::LineCloses;
+        if (lower >= 'a' && lower <= 'z' && std::string_view("abcdefpx").find(lower) == std::string_view::npos)
+            flags |= InputLines::LineHasWordLetter;
+        if (lower == 'm' || lower == 'g' || lower == 'u')
+            flags |= InputLines::LineMayStartBlock;
+        if (lower == 'h' || lower == 'v')
+            flags |= InputLines::LineMayHoldPointData;
+    }
+    return flags;
+}
+
+// Random texts in which every kind of byte falls at every place of a 64-byte block, line breaks
+// included, with lines from empty to a few hundred bytes.
+std::vector<std::string> RandomPlainTexts() {
+    std::mt19937 random(20261215);
+    const std::string alphabet = "0123456789 .-+eE\"{}abcdfpxABCDFPXmgguMGUhvHVstrnSTRNZz_\t";
+    std::vector<std::string> texts;
+    for (int k = 0; k < 400; ++k) {
+        std::string text;
+        const std::size_t length = random() % 400;
+        const unsigned breakEvery = 2 + random() % 90;
+        for (std::size_t n = 0; n < length; ++n)
+            text += random() % breakEvery == 0 ? '\n' : alphabet[random() % alphabet.size()];
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+void ExpectIndexedAsSplit(const InputLines& lines, const std::string& text) {
+    Lines expected;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find('\n', start)) != std::string::npos; start = at + 1)
+        expected.push_back(text.substr(start, at - start));
+    expected.push_back(text.substr(start));
+    // A break at the very end adds no line; an empty text has none.
+    if (text.empty() || text.back() == '\n')
+        expected.pop_back();
+    if (text == "\n")
+        expected = {""};
+    ASSERT_EQ(lines.Count(), expected.size()) << text;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(lines[i], expected[i]);
+        EXPECT_EQ(lines.Flags(i), ExpectedFlags(expected[i])) << expected[i];
+    }
+}
+
 } // namespace
+
+TEST(InputLines, IndexAgreesWithAPlainSplitAtEveryPlaceOfTheBlocks) {
+    for (const std::string& text : RandomPlainTexts()) {
+        ExpectIndexedAsSplit(InputLines::FromBytes(text), text);
+        // Bytes held by someone else are indexed where they lie, not copied.
+        const auto owner = std::make_shared<std::string>(text);
+        const InputLines shared = InputLines::FromSharedBytes(*owner, owner);
+        ExpectIndexedAsSplit(shared, text);
+        if (!text.empty())
+            EXPECT_EQ(shared.Text().data(), owner->data());
+    }
+}
+
+TEST(InputLines, ATextFoundNotPlainLateIsDecodedWhole) {
+    // A CR LF, a UTF-8 letter or a Windows-1252 byte at any place, even after many plain blocks,
+    // sends the whole text through decoding.
+    const std::string plain = "1.0 2.0 3.0\nname \"kerb\"\n{\n";
+    std::string text;
+    while (text.size() < 300)
+        text += plain;
+    for (std::size_t at = 0; at <= text.size(); at += 7) {
+        for (const auto& [insert, decoded] : {std::pair<std::string, std::string>{"\r\n", "\n"},
+                                              {"\xC3\xA9", "\xE9"},
+                                              {"\xE9", "\xE9"}}) {
+            const std::string bytes = text.substr(0, at) + insert + text.substr(at);
+            const std::string expected = text.substr(0, at) + decoded + text.substr(at);
+            const auto owner = std::make_shared<std::string>(bytes);
+            ExpectIndexedAsSplit(InputLines::FromBytes(bytes), expected);
+            ExpectIndexedAsSplit(InputLines::FromSharedBytes(*owner, owner), expected);
+        }
+    }
+}
 
 TEST(InputLines, LineBreaks) {
     struct Case {
