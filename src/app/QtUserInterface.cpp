@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 
 namespace genioconv {
 
@@ -37,15 +38,18 @@ QWidget* QtUserInterface::DialogParent() const {
 }
 
 void QtUserInterface::ShowError(const std::string& text) {
+    Progress.reset(); // a box never stands behind a progress dialog
     Errors.push_back(text);
     ShowMessageBox(DialogParent(), QMessageBox::Critical, QStringLiteral("Error"), text);
 }
 
 void QtUserInterface::ShowInformation(const std::string& text) {
+    Progress.reset(); // a box never stands behind a progress dialog
     ShowMessageBox(DialogParent(), QMessageBox::Information, QStringLiteral("Information"), text);
 }
 
 void QtUserInterface::ShowException(const std::string& message, long) {
+    Progress.reset(); // a box never stands behind a progress dialog
     ShowMessageBox(DialogParent(), QMessageBox::NoIcon, QApplication::applicationName(),
                    messages::ExceptionPrefix + message);
 }
@@ -107,6 +111,32 @@ std::optional<std::string> QtUserInterface::AskOutputFileName(const std::string&
     if (form->exec() != QDialog::Accepted)
         return std::nullopt;
     return form->FileName;
+}
+
+void QtUserInterface::ShowProgress(std::size_t done, std::size_t total) {
+    if (done >= total) {
+        Progress.reset();
+        return;
+    }
+    // In thousandths, which any line count fits into the dialog's int range.
+    const int value = static_cast<int>(done * 1000 / total);
+    if (!Progress) {
+        Progress = std::make_unique<QProgressDialog>(QStringLiteral("Converting the chosen models..."), QString(), 0,
+                                                     1000, DialogParent());
+        Progress->setWindowTitle(QApplication::applicationName());
+        // No cancel button: a conversion runs to its end. The dialog appears only when the whole
+        // conversion looks like taking more than a second.
+        Progress->setCancelButton(nullptr);
+        Progress->setMinimumDuration(1000);
+        Progress->setWindowModality(Qt::WindowModal);
+        Progress->setAutoReset(false);
+        Progress->setAutoClose(false);
+        Progress->setValue(0);
+    }
+    Progress->setValue(value);
+    // The conversion runs on this thread: let the windows repaint and timers run. Clicks and keys
+    // wait until the run is over, so nothing can start a second run inside this one.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QtUserInterface::RequestTerminate() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class QProgressDialog;
 class QWidget;
 
 namespace genioconv {
@@ -35,10 +36,13 @@ public:
     std::optional<std::string> AskOutputFileName(const std::string& fileName) override;
 
     void RequestTerminate() override;
+    void ShowProgress(std::size_t done, std::size_t total) override;
 
     // The texts of the error boxes shown so far, in order.
     const std::vector<std::string>& ErrorsShown() const { return Errors; }
     bool TerminateRequested() const { return Terminate; }
+    // The progress dialog of the conversion under way, or null when none is.
+    QProgressDialog* ProgressDialog() const { return Progress.get(); }
 
 private:
     // Dialogs belong to the main window while it is on the screen; on a command-line run, where
@@ -47,6 +51,7 @@ private:
 
     TConvertForm& Form;
     std::unique_ptr<TSelectModelsForm> SelectModelsForm;
+    std::unique_ptr<QProgressDialog> Progress;
     std::vector<std::string> Errors;
     int BusyDepth = 0;
     bool Terminate = false;

@@ -45,15 +45,19 @@ bool IsReadable(const std::string& path) {
 // No dialogs: the models come from the options, the output name from -o, messages go to stderr.
 class CommandLineInterface : public UserInterface {
 public:
-    CommandLineInterface(const Options& options, std::string outputName, std::ostream& err)
-        : options_(options), outputName_(std::move(outputName)), err_(err) {}
+    CommandLineInterface(const Options& options, std::string outputName, std::ostream& err, bool showProgress)
+        : options_(options), outputName_(std::move(outputName)), err_(err), showProgress_(showProgress) {}
+
+    ~CommandLineInterface() override { ClearProgress(); }
 
     void ShowError(const std::string& text) override {
+        ClearProgress();
         lastError_ = text;
         err_ << Program << ": " << options_.Input << ": " << text << "\n";
     }
     void ShowInformation(const std::string&) override {}
     void ShowException(const std::string& message, long line) override {
+        ClearProgress();
         exceptionShown_ = true;
         err_ << options_.Input;
         if (line > 0)
@@ -103,9 +107,35 @@ public:
     void ReportDroppedString(const DroppedString& dropped) override {
         if (options_.Quiet)
             return;
+        ClearProgress();
         err_ << Program << ": warning: " << options_.Input << ":" << dropped.Line << ": string '"
              << Windows1252ToUtf8(dropped.Name) << "' of model '" << Windows1252ToUtf8(dropped.Model)
              << "' was not written: " << dropped.Reason << "\n";
+    }
+
+    // One line on the terminal, rewritten in place as the percentage grows and wiped when the
+    // conversion is over or anything else is to be said.
+    void ShowProgress(std::size_t done, std::size_t total) override {
+        if (!showProgress_ || total == 0)
+            return;
+        if (done >= total) {
+            ClearProgress();
+            return;
+        }
+        const int percent = static_cast<int>(done * 100 / total);
+        if (progressOnScreen_ && percent == lastPercent_)
+            return;
+        lastPercent_ = percent;
+        progressOnScreen_ = true;
+        err_ << "\r" << Program << ": converting " << options_.Input << ": " << percent << "%" << std::flush;
+    }
+
+    // Removes the progress line, if one is on the terminal, so that the next message starts clean.
+    void ClearProgress() {
+        if (!progressOnScreen_)
+            return;
+        progressOnScreen_ = false;
+        err_ << "\r\033[K" << std::flush;
     }
 
     const std::vector<std::string>& MissingModels() const { return missingModels_; }
@@ -126,6 +156,9 @@ private:
     std::string lastError_;
     bool shown_ = false;
     bool exceptionShown_ = false;
+    bool showProgress_ = false;
+    bool progressOnScreen_ = false;
+    int lastPercent_ = -1;
 };
 
 int ListModelsOf(const Options& options, std::ostream& out, std::ostream& err) {
@@ -167,7 +200,7 @@ std::string DescribeStrings(const AssemblySummary& summary) {
 
 } // namespace
 
-int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     Options options;
     CLI::App app{"Converts a 12d ASCII file (.12da) into an MX GENIO file (.mos).", Program};
     app.set_version_flag("--version", std::string(Program) + " 0.1.0");
@@ -205,12 +238,14 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return ExitUsage;
     }
 
-    CommandLineInterface ui(options, output, err);
     RunSettings settings;
     settings.InputFileName = options.Input;
     RunReport report;
     bool cancelled = false;
+    // Progress is for a person watching a terminal; a script reading stderr never sees it.
+    CommandLineInterface ui(options, output, err, errIsTerminal && !options.Quiet);
     const bool assembled = ProcessFile(settings, ui, cancelled, &report);
+    ui.ClearProgress();
 
     if (!ui.MissingModels().empty()) {
         for (const std::string& name : ui.MissingModels())

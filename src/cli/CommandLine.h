@@ -13,6 +13,9 @@ enum ExitStatus : int {
     ExitNothingToConvert = 3,
 };
 
-int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// Runs the command line. `errIsTerminal` tells whether `err` goes to a terminal, where the
+// progress of a large file is shown (and only there).
+int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                   bool errIsTerminal = false);
 
 } // namespace genioconv

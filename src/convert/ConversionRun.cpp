@@ -30,6 +30,7 @@ void WalkModel(const InputLines& lines, std::size_t header, const std::string& m
                ConversionState& state, OutputLines& output, AssemblySummary* summary, UserInterface* ui) {
     std::string upper;
     for (std::size_t j = header + 1; j < lines.Count(); ++j) {
+        state.Progress.AtLine(j);
         const std::string_view line = HeaderText(lines, j, upper);
         const bool modelHeader = IsModelHeader(line);
         if (IsStringStartUpper(line)) {
@@ -62,6 +63,7 @@ bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
                     const ModelSelection& selection, OutputLines& output, AssemblySummary* summary,
                     UserInterface* ui) {
     ConversionState state;
+    state.Progress = ProgressMeter(ui, lines.Count());
     // File names arrive in the system's encoding (UTF-8); the header is Windows-1252 like all output.
     output.Add(HeaderRecord(Utf8ToWindows1252(inputFileName)));
     output.Add(records::RadiusRecord);
@@ -70,6 +72,7 @@ bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
     std::string upper;
     const std::size_t count = lines.Count();
     for (std::size_t i = 0; i < count; ++i) {
+        state.Progress.AtLine(i);
         const std::string_view line = HeaderText(lines, i, upper);
         const bool stringStart = IsStringStartUpper(line);
         if (!tracker.InString() && IsModelHeader(line) && selection.IsModelSelected(i)) {
@@ -81,6 +84,7 @@ bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
         tracker.Update(stringStart, lines.Flags(i));
     }
 
+    state.Progress.Finish();
     if (summary) {
         for (const std::string& entry : state.Names) {
             const std::size_t separator = entry.find(StringNameSeparator);

@@ -312,6 +312,7 @@ private:
         output_.Add(header);
         for (std::size_t k = block.First; k < block.End; ++k) {
             currentLine_ = k;
+            state_.Progress.AtLine(k);
             double x, y, z;
             ReadPointLine(TrimLine(lines_[k]), x, y, z);
             output_.AddReals({x, y, zRule(z)});

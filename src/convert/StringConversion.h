@@ -1,6 +1,7 @@
 // One 12d string of a ticked model turned into its GENIO records.
 #pragma once
 
+#include "convert/Progress.h"
 #include "genio/Records.h"
 #include "genio/StringNames.h"
 #include "reader/InputLines.h"
@@ -19,6 +20,8 @@ struct ConversionState {
     // Number for the next unnamed string: Auto1, Auto2, ...
     long AutoCounter = 1;
     StringNames Names;
+    // Told of the input lines passed, so that the user sees a large file advance.
+    ProgressMeter Progress;
 };
 
 struct StringOutcome {

@@ -58,6 +58,11 @@ public:
 
     // Told of each convertible string that wrote nothing (no box is shown for it).
     virtual void ReportDroppedString(const DroppedString&) {}
+
+    // How far the conversion of a large file has come: `done` of its `total` input lines. Called
+    // now and then while the chosen models are converted (never per line, and not at all for a
+    // small file), and once more with done == total when the conversion is over.
+    virtual void ShowProgress(std::size_t /*done*/, std::size_t /*total*/) {}
 };
 
 } // namespace genioconv

@@ -4,10 +4,14 @@
 
 #include "GuiTestSupport.h"
 #include "app/dialogs/ModelSelection.h"
+#include "app/QtUserInterface.h"
 #include "app/dialogs/SaveFileForm.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +65,7 @@ private slots:
     void savedThroughTheSaveDialog();
     void saveDialogAsksBeforeReplacing();
     void exceptionBoxThenErrorProcessingFile();
+    void longConversionShowsProgressAndKeepsEventsFlowing();
 };
 
 void ConvertFormTest::windowLayout() {
@@ -424,4 +429,26 @@ void ConvertFormTest::exceptionBoxThenErrorProcessingFile() {
 }
 
 QTEST_MAIN(ConvertFormTest)
+void ConvertFormTest::longConversionShowsProgressAndKeepsEventsFlowing() {
+    TConvertForm form;
+    QtUserInterface ui(form);
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    ui.ShowProgress(100'000, 1'000'000);
+    // Timers and painting go on while the conversion reports.
+    QVERIFY(timerRan);
+    QVERIFY(ui.ProgressDialog() != nullptr);
+    QVERIFY(!ui.ProgressDialog()->isVisible()); // a short run never shows it
+
+    // A tenth more took over a second: the whole run will take far longer, so the dialog shows.
+    QThread::msleep(1100);
+    ui.ShowProgress(200'000, 1'000'000);
+    QVERIFY(ui.ProgressDialog()->isVisible());
+    QCOMPARE(ui.ProgressDialog()->value(), 200);
+    QCOMPARE(ui.ProgressDialog()->labelText(), QStringLiteral("Converting the chosen models..."));
+
+    ui.ShowProgress(1'000'000, 1'000'000);
+    QVERIFY(ui.ProgressDialog() == nullptr);
+}
+
 #include "ConvertFormTest.moc"

@@ -1,0 +1,51 @@
+// How far the conversion of a large file has come, told to the user now and then.
+#pragma once
+
+#include "convert/UserInterface.h"
+
+#include <cstddef>
+#include <limits>
+
+namespace genioconv {
+
+// Counts the input lines that the conversion has passed and tells the user interface every
+// ReportStep lines: often enough for a window to stay responsive and a figure to move, never per
+// line. A file shorter than one step is converted without a word.
+class ProgressMeter {
+public:
+    static constexpr std::size_t ReportStep = std::size_t{1} << 16;
+
+    ProgressMeter() = default;
+    ProgressMeter(UserInterface* ui, std::size_t lineCount)
+        : ui_(ui), total_(lineCount), next_(ui && lineCount > ReportStep ? ReportStep : Never) {}
+
+    // The conversion has reached input line `line` (0-based).
+    void AtLine(std::size_t line) {
+        if (line >= next_)
+            Report(line);
+    }
+
+    // The conversion is over: a meter that said anything says that all is done.
+    void Finish() {
+        if (reported_)
+            ui_->ShowProgress(total_, total_);
+        reported_ = false;
+        next_ = Never;
+    }
+
+private:
+    static constexpr std::size_t Never = std::numeric_limits<std::size_t>::max();
+
+    void Report(std::size_t line) {
+        reported_ = true;
+        ui_->ShowProgress(line, total_);
+        next_ = line + ReportStep;
+    }
+
+    UserInterface* ui_ = nullptr;
+    std::size_t total_ = 0;
+    std::size_t next_ = Never;
+    bool reported_ = false;
+};
+
+} // namespace genioconv
