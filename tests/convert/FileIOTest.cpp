@@ -7,6 +7,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace genioconv;
 namespace fs = std::filesystem;
@@ -76,6 +79,39 @@ TEST(SaveOutputFile, TargetIsAFolderOrInAMissingFolder) {
     fs::remove_all(folder);
 }
 
+TEST(SaveOutputFile, AFolderWithoutWriteRightLeavesThePreviousFileAndNoTemporary) {
+    const fs::path folder = Scratch("unwritable");
+    const fs::path target = folder / "out.mos";
+    std::ofstream(target) << "previous";
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    // The folder's owner could still write it if it is the superuser (as in a container), so the
+    // save is tried by a child process that gives up that right first.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t Nobody = 65534;
+        if (::geteuid() == 0 && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            ::_exit(10);
+        try {
+            SaveOutputFile(target.string(), "new");
+            ::_exit(11);
+        } catch (const RunError& error) {
+            const std::string message = error.what();
+            const bool clear = message.rfind("Cannot create file \"" + target.string() + "\".", 0) == 0 &&
+                               message.find("Permission denied") != std::string::npos;
+            ::_exit(clear ? 0 : 12);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not give up the right, 11: saved, 12: unclear message";
+    EXPECT_EQ(Read(target), "previous");
+    EXPECT_EQ(Entries(folder), 1u);
+    fs::remove_all(folder);
+}
+
 TEST(ReadFileBytes, MissingFileIsAnError) {
     EXPECT_THROW(ReadFileBytes("/nonexistent/genioconv/file.12da"), RunError);
     EXPECT_FALSE(FileExists("/nonexistent/genioconv/file.12da"));
@@ -88,7 +124,7 @@ TEST(LoadInputLines, GivesTheLinesOfTheBytesReadWhateverTheFileHolds) {
         std::ofstream(folder / "empty.12da", std::ios::binary);
         std::ofstream(folder / "one-break.12da", std::ios::binary) << "\n";
     }
-    for (const fs::path path : {fs::path(GENIOCONV_E2E_DIR "/points.12da"), fs::path(GENIOCONV_E2E_DIR "/modern.12da"),
+    for (const fs::path& path : {fs::path(GENIOCONV_E2E_DIR "/points.12da"), fs::path(GENIOCONV_E2E_DIR "/modern.12da"),
                                 fs::path(GENIOCONV_E2E_DIR "/modern.12daz"), folder / "empty.12da",
                                 folder / "one-break.12da"}) {
         const InputLines loaded = LoadInputLines(path.string());

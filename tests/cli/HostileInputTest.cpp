@@ -1,11 +1,15 @@
 // Damaged and hostile inputs: each gives a clear error or a correct output, never a crash, a hang
-// or unbounded memory.
+// or unbounded memory; through the conversion itself and through the genioconv command line.
+#include "cli/CommandLine.h"
 #include "convert/ConversionRun.h"
 #include "geometry/Errors.h"
 #include "reader/Scanning.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,25 @@ Outcome Convert(const std::string& bytes) {
     for (const auto& [code, count] : summary.StringsByType)
         outcome.strings += count;
     return outcome;
+}
+
+struct CommandOutcome {
+    int status;
+    std::string err;
+};
+
+// The same bytes as a file handed to genioconv.
+CommandOutcome RunGenioconv(const std::string& bytes) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "genioconv-hostile";
+    std::filesystem::create_directories(folder);
+    const std::string input = (folder / "hostile.12da").string();
+    const std::string output = (folder / "hostile.mos").string();
+    std::ofstream(input, std::ios::binary) << bytes;
+    const char* argv[] = {"genioconv", "-f", "-o", output.c_str(), input.c_str()};
+    std::ostringstream out, err;
+    const int status = RunCommandLine(5, argv, out, err);
+    std::filesystem::remove_all(folder);
+    return {status, err.str()};
 }
 
 std::string Repeat(const std::string& text, std::size_t times) {
@@ -121,13 +144,30 @@ TEST(HostileInput, Table) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome outcome = Convert(c.input());
+        const std::string bytes = c.input();
+        const Outcome outcome = Convert(bytes);
         EXPECT_EQ(outcome.models, c.models);
         if (c.error.empty()) {
             EXPECT_EQ(outcome.error, "");
             EXPECT_EQ(outcome.strings, c.strings);
         } else {
             EXPECT_NE(outcome.error.find(c.error), std::string::npos) << outcome.error;
+        }
+        // The command line: a run-ending error is exit 1 with its message, a file without a
+        // convertible model exit 3, anything else a written file and its summary.
+        const CommandOutcome command = RunGenioconv(bytes);
+        if (!c.error.empty()) {
+            EXPECT_EQ(command.status, ExitFailed);
+            EXPECT_NE(command.err.find(c.error), std::string::npos) << command.err;
+        } else if (c.models == 0) {
+            EXPECT_EQ(command.status, ExitNothingToConvert);
+            EXPECT_NE(command.err.find(messages::NoSuitableModels), std::string::npos) << command.err;
+        } else {
+            EXPECT_EQ(command.status, ExitWritten) << command.err;
+            // Warnings for strings that wrote nothing may come first; the summary ends the text.
+            const std::size_t summary = command.err.rfind("genioconv: wrote ");
+            ASSERT_NE(summary, std::string::npos) << command.err;
+            EXPECT_EQ(command.err.find('\n', summary), command.err.size() - 1) << command.err;
         }
     }
 }
