@@ -127,6 +127,7 @@ void QtUserInterface::ShowProgress(std::size_t done, std::size_t total) {
         // No cancel button: a conversion runs to its end. The dialog appears only when the whole
         // conversion looks like taking more than a second.
         Progress->setCancelButton(nullptr);
+        Progress->setMinimumWidth(360);
         Progress->setMinimumDuration(1000);
         Progress->setWindowModality(Qt::WindowModal);
         Progress->setAutoReset(false);

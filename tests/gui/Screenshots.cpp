@@ -1,8 +1,9 @@
 // Shows each window of the desktop program with sample content and saves a picture of it:
 //   genioconv-gui-screenshots FOLDER
-// writes FOLDER/main-window.png, model-selection.png and output-file-name.png. Run it under a
+// writes FOLDER/main-window.png, model-selection.png, output-file-name.png and progress.png. Run it under a
 // display with a window manager (the pictures include the title bars when the screen can be read).
 #include "app/ConvertForm.h"
+#include "app/QtUserInterface.h"
 #include "app/dialogs/ModelSelection.h"
 #include "app/dialogs/SaveFileForm.h"
 #include "convert/UserInterface.h"
@@ -12,7 +13,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -80,5 +83,13 @@ int main(int argc, char** argv) {
 
     outputForm.FileName = "/home/designer/projects/bypass/out/bypass-design.mos";
     ok = Picture(&outputForm, folder + "/output-file-name.png") && ok;
+
+    // A conversion that reports 45 % done after a long while, so that its dialog shows.
+    QtUserInterface ui(convertForm);
+    ui.ShowProgress(100'000, 1'000'000);
+    QThread::msleep(1100);
+    ui.ShowProgress(450'000, 1'000'000);
+    ok = Picture(ui.ProgressDialog(), folder + "/progress.png") && ok;
+    ui.ShowProgress(1'000'000, 1'000'000);
     return ok ? 0 : 1;
 }
