@@ -136,7 +136,8 @@ void QtUserInterface::ShowProgress(std::size_t done, std::size_t total) {
     }
     Progress->setValue(value);
     // The conversion runs on this thread: let the windows repaint and timers run. Clicks and keys
-    // wait until the run is over, so nothing can start a second run inside this one.
+    // are not handled here, and the dialog is modal to the main window once it shows, so nothing
+    // can start a second run inside this one.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
