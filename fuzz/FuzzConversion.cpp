@@ -3,7 +3,7 @@
 // that cannot be read, an impossible arc, ...); anything else is a fault.
 #include "convert/ConversionRun.h"
 #include "genio/Records.h"
-#include "geometry/Errors.h"
+#include "base/Basics.h"
 #include "reader/InputLines.h"
 #include "reader/Scanning.h"
 

@@ -3,7 +3,7 @@
 #include "convert/FileIO.h"
 #include "convert/StringConversion.h"
 #include "genio/StringNames.h"
-#include "geometry/Errors.h"
+#include "base/Basics.h"
 #include "reader/TextPrimitives.h"
 
 #include <exception>

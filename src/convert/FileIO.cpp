@@ -1,6 +1,6 @@
 #include "convert/FileIO.h"
 
-#include "geometry/Errors.h"
+#include "base/Basics.h"
 #include "memory/LargeBlocks.h"
 
 #include <atomic>

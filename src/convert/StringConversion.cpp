@@ -2,7 +2,7 @@
 
 #include "genio/GeometryString.h"
 #include "genio/MasterString.h"
-#include "geometry/Errors.h"
+#include "base/Basics.h"
 #include "geometry/HorizontalAlignment.h"
 #include "geometry/Utils.h"
 #include "geometry/VerticalAlignment.h"

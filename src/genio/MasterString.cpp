@@ -1,6 +1,6 @@
 #include "genio/MasterString.h"
 
-#include "geometry/Errors.h"
+#include "base/Basics.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "genio/Records.h"
 
-#include "geometry/Errors.h"
+#include "base/Basics.h"
 #include "geometry/Utils.h"
 
 #include <charconv>

@@ -11,12 +11,9 @@
 // overflow of a stored double, an arccos argument outside [-1, 1]) throws RunError; NaN and infinity
 // never leave these functions.
 
-#include "geometry/Errors.h"
+#include "base/Basics.h"
 
 namespace genioconv {
-
-// The value of every real that has not been set, and the answer of a query that has none.
-inline constexpr double NullValue = 1e308;
 
 // Extended-precision constants. On x86-64 these round to the 64-bit mantissa values
 // pi = 3.141592653589793238513..., so the double nearest 2*pi (6.283185307179586) is below TwoPi.

@@ -1,6 +1,6 @@
 #include "reader/DataLines.h"
 
-#include "geometry/Utils.h"
+#include "base/Basics.h"
 #include "reader/TextPrimitives.h"
 
 #include <string>

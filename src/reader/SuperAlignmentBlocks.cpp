@@ -1,6 +1,6 @@
 #include "reader/SuperAlignmentBlocks.h"
 
-#include "geometry/Errors.h"
+#include "base/Basics.h"
 #include "geometry/Utils.h"
 #include "reader/TextPrimitives.h"
 

@@ -1,7 +1,6 @@
 #include "reader/TextPrimitives.h"
 
-#include "geometry/Errors.h"
-#include "geometry/Utils.h"
+#include "base/Basics.h"
 
 #include <charconv>
 #include <cstring>

@@ -2,7 +2,7 @@
 // or unbounded memory; through the conversion itself and through the genioconv command line.
 #include "cli/CommandLine.h"
 #include "convert/ConversionRun.h"
-#include "geometry/Errors.h"
+#include "base/Basics.h"
 #include "reader/Scanning.h"
 
 #include <filesystem>

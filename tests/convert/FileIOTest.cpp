@@ -1,6 +1,6 @@
 #include "convert/FileIO.h"
 
-#include "geometry/Errors.h"
+#include "base/Basics.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "convert/ConversionRun.h"
 #include "genio/Records.h"
-#include "geometry/Errors.h"
+#include "base/Basics.h"
 #include "reader/Scanning.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "genio/GeometryString.h"
 #include "genio/MasterString.h"
-#include "geometry/Errors.h"
+#include "base/Basics.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "reader/DataLines.h"
 
-#include "geometry/Errors.h"
+#include "base/Basics.h"
 #include "geometry/Utils.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "reader/SuperAlignmentVertical.h"
 
-#include "geometry/Errors.h"
+#include "base/Basics.h"
 #include "geometry/HorizontalAlignment.h"
 #include "geometry/Utils.h"
 #include "geometry/VerticalAlignment.h"

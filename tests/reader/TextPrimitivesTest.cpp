@@ -1,6 +1,6 @@
 #include "reader/TextPrimitives.h"
 
-#include "geometry/Errors.h"
+#include "base/Basics.h"
 #include "geometry/Utils.h"
 
 #include <clocale>

@@ -1,9 +1,14 @@
+// What every layer of the converter shares: the error that ends a conversion run and the value
+// of a real that has not been set.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
 namespace genioconv {
+
+// The value of every real that has not been set, and the answer of a query that has none.
+inline constexpr double NullValue = 1e308;
 
 // The one exception that ends a conversion run. Readers pass the 1-based input line they were
 // reading; code that works on no particular line (geometry, writers) leaves it at -1.
