@@ -77,6 +77,11 @@ bool IsValidUtf8(const std::string& bytes, std::size_t from) {
 // Writes decoded characters into the front of the same buffer. Every source encoding takes at
 // least as many bytes per character as the output, so the write position never passes the read
 // position.
+//
+// Line breaks: CR, LF, CR LF and CR CR LF (a CR LF file that went through a text conversion once
+// more) each become one '\n'. The break that starts with a CR is written at once; a second CR is
+// held until the next character shows whether it closes a CR CR LF (then nothing more is
+// written) or is a break of its own.
 class Writer {
 public:
     explicit Writer(std::string& buffer) : buffer_(buffer) {}
@@ -86,23 +91,47 @@ public:
         if (codePoint == 0)
             return false;
         if (codePoint == '\r') {
-            buffer_[out_++] = '\n';
-            pendingCr_ = true;
+            if (after_ == AfterNothing) {
+                buffer_[out_++] = '\n';
+                after_ = AfterCr;
+            } else if (after_ == AfterCr) {
+                after_ = AfterCrCr;
+            } else {
+                // CR CR CR: the held CR was a break of its own; this one is held in its place.
+                buffer_[out_++] = '\n';
+            }
             return true;
         }
         if (codePoint == '\n') {
-            if (!pendingCr_)
+            // After CR or CR CR the LF closes the break already written.
+            if (after_ == AfterNothing)
                 buffer_[out_++] = '\n';
-            pendingCr_ = false;
+            after_ = AfterNothing;
             return true;
         }
-        pendingCr_ = false;
-        buffer_[out_++] = codePoint == LineSeparator ? '\n' : ToWindows1252(codePoint);
+        PutByte(codePoint == LineSeparator ? '\n' : ToWindows1252(codePoint));
         return true;
+    }
+
+    // Writes one byte of text (no line break, no NUL).
+    void PutByte(char c) {
+        Settle();
+        buffer_[out_++] = c;
+    }
+
+    // Writes `size` bytes of text that need no decoding (no line break, no NUL), from a read
+    // position at or after the write position.
+    void PutRun(const char* from, std::size_t size) {
+        if (size == 0)
+            return;
+        Settle();
+        std::memmove(buffer_.data() + out_, from, size);
+        out_ += size;
     }
 
     // Returns true when the text holds at least one line (a lone line break is one empty line).
     bool Finish() {
+        Settle();
         const bool anyLine = out_ > 0;
         if (out_ > 0 && buffer_[out_ - 1] == '\n')
             --out_;
@@ -111,22 +140,105 @@ public:
     }
 
 private:
+    enum After { AfterNothing, AfterCr, AfterCrCr };
+
+    // A character other than CR or LF follows: a held CR is a line break of its own.
+    void Settle() {
+        if (after_ == AfterCrCr)
+            buffer_[out_++] = '\n';
+        after_ = AfterNothing;
+    }
+
     std::string& buffer_;
     std::size_t out_ = 0;
-    bool pendingCr_ = false;
+    After after_ = AfterNothing;
 };
 
-bool DecodeSingleByte(std::string& bytes, std::size_t from) {
-    Writer out(bytes);
-    for (std::size_t i = from; i < bytes.size(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        // Windows-1252 bytes stand for themselves; only line breaks and NUL need attention.
-        if (c == 0)
+// Number of bytes from p on (before end) that are neither CR, LF nor NUL, nor, with stopAtHigh, a
+// byte above 0x7F. Looks at 16 bytes at a time where it can.
+std::size_t RunLength(const unsigned char* p, const unsigned char* end, bool stopAtHigh) {
+    const unsigned char* q = p;
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - q >= 16; q += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i stops =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, newline), _mm_cmpeq_epi8(v, carriageReturn)),
+                         _mm_cmpeq_epi8(v, zero));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops)) |
+                          (stopAtHigh ? static_cast<unsigned>(_mm_movemask_epi8(v)) : 0u);
+        if (mask != 0)
+            return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#endif
+    for (; q < end; ++q) {
+        const unsigned char c = *q;
+        if (c == '\n' || c == '\r' || c == 0 || (stopAtHigh && c >= 0x80))
             break;
-        if (c == '\r' || c == '\n') {
-            out.Put(c);
+    }
+    return static_cast<std::size_t>(q - p);
+}
+
+// Decodes text without a byte-order mark, deciding line by line: a line that is valid UTF-8 is
+// read as UTF-8, any other line as Windows-1252. So one stray Windows-1252 byte (a name typed on
+// an old system into an otherwise UTF-8 file) spoils only its own line. A line ends at CR, LF,
+// NUL or, while it is still valid UTF-8, U+2028; a UTF-8 sequence cut by a line break is not
+// valid on either side.
+bool DecodeByLine(std::string& bytes) {
+    Writer out(bytes);
+    const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = begin + bytes.size();
+    const auto* p = begin;
+    const auto asChars = [](const unsigned char* at) { return reinterpret_cast<const char*>(at); };
+    while (p < end) {
+        const unsigned char* lineStart = p;
+        bool plain = true;            // nothing but ASCII so far
+        bool valid = true;            // valid UTF-8 so far
+        bool endsAtSeparator = false; // the line ends at a U+2028
+        for (;;) {
+            p += RunLength(p, end, true);
+            if (p == end || *p < 0x80)
+                break; // the end of the text, CR, LF or NUL
+            std::uint32_t cp;
+            const std::size_t n = Utf8SequenceLength(p, end, cp);
+            if (n == 0) {
+                valid = false;
+                break;
+            }
+            if (cp == LineSeparator) {
+                endsAtSeparator = true;
+                break;
+            }
+            plain = false;
+            p += n;
+        }
+        if (!valid) {
+            // Windows-1252 bytes are already the program's text: the rest of the line is kept.
+            p += RunLength(p, end, false);
+            out.PutRun(asChars(lineStart), static_cast<std::size_t>(p - lineStart));
+        } else if (plain) {
+            out.PutRun(asChars(lineStart), static_cast<std::size_t>(p - lineStart));
         } else {
-            out.Put(c < 0x80 || c >= 0xA0 ? c : (HighBlock[c - 0x80] ? HighBlock[c - 0x80] : c));
+            for (const unsigned char* q = lineStart; q < p;) {
+                const std::size_t run = RunLength(q, p, true);
+                out.PutRun(asChars(q), run);
+                q += run;
+                if (q == p)
+                    break;
+                std::uint32_t cp;
+                q += Utf8SequenceLength(q, p, cp);
+                out.PutByte(ToWindows1252(cp));
+            }
+        }
+        if (p == end)
+            break;
+        if (endsAtSeparator) {
+            out.Put(LineSeparator);
+            p += 3;
+        } else if (!out.Put(*p++)) {
+            break; // NUL
         }
     }
     return out.Finish();
@@ -141,7 +253,7 @@ bool DecodeUtf8(std::string& bytes, std::size_t from) {
         std::uint32_t cp;
         std::size_t n = Utf8SequenceLength(p, end, cp);
         if (n == 0) {
-            // Only reachable after a byte-order mark: a malformed byte stands for itself.
+            // Text marked as UTF-8: a malformed byte is a character that cannot be read, '?'.
             cp = 0xFFFD;
             n = 1;
         }
@@ -204,9 +316,7 @@ bool DecodeText(std::string& bytes) {
         return DecodeUtf16(bytes, 2, false);
     if (starts({0xFE, 0xFF}))
         return DecodeUtf16(bytes, 2, true);
-    if (IsValidUtf8(bytes, 0))
-        return DecodeUtf8(bytes, 0);
-    return DecodeSingleByte(bytes, 0);
+    return DecodeByLine(bytes);
 }
 
 std::string Utf8ToWindows1252(std::string_view text) {
@@ -347,13 +457,7 @@ InputLines InputLines::FromBytes(std::string bytes) {
     // Decoding starts over from the bytes as read, final line break included.
     if (finalBreak)
         owned->push_back('\n');
-    lines.starts_.clear();
-    lines.flags_.clear();
-    const bool anyLine = DecodeText(*owned);
-    lines.text_ = *owned;
-    if (anyLine)
-        lines.IndexLines(false);
-    return lines;
+    return FromDecoded(std::move(owned));
 }
 
 InputLines InputLines::FromSharedBytes(std::string_view bytes, std::shared_ptr<const void> owner) {
@@ -364,7 +468,17 @@ InputLines InputLines::FromSharedBytes(std::string_view bytes, std::shared_ptr<c
     lines.owner_ = std::move(owner);
     if (bytes.empty() || lines.IndexLines(true))
         return lines;
-    return FromBytes(std::string(bytes));
+    return FromDecoded(std::make_shared<std::string>(bytes));
+}
+
+InputLines InputLines::FromDecoded(std::shared_ptr<std::string> bytes) {
+    InputLines lines;
+    const bool anyLine = DecodeText(*bytes);
+    lines.text_ = *bytes;
+    lines.owner_ = std::move(bytes);
+    if (anyLine)
+        lines.IndexLines(false);
+    return lines;
 }
 
 bool InputLines::IndexLines(bool plainOnly) {

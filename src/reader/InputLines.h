@@ -1,10 +1,10 @@
 // The input file as 8-bit lines: one buffer plus the start of each line.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include "memory/LargeBlocks.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,12 +20,12 @@ public:
     // What a line holds, found once when the text is indexed, so that the walks over the file can
     // pass over number lines (the bulk of a file) without looking at their text again.
     enum LineFlag : std::uint8_t {
-        LineOpens = 1,        // holds "{"
-        LineCloses = 2,       // holds "}"
-        LineHasWordLetter = 4, // holds a letter that some keyword needs (not just digits, signs,
-                               // blanks and the letters of numbers: a to f, p, x and their capitals)
-        LineMayStartBlock = 8, // holds an m, g or u of either case, as every model header ("MODEL")
-                               // and string start ("STRING", "FULL_TIN") does
+        LineOpens = 1,            // holds "{"
+        LineCloses = 2,           // holds "}"
+        LineHasWordLetter = 4,    // holds a letter that some keyword needs (not just digits, signs,
+                                  // blanks and the letters of numbers: a to f, p, x and their capitals)
+        LineMayStartBlock = 8,    // holds an m, g or u of either case, as every model header ("MODEL")
+                                  // and string start ("STRING", "FULL_TIN") does
         LineMayHoldPointData = 16 // holds an h or a v, as "HIPDATA" and "VIPDATA" do
     };
 
@@ -62,6 +62,9 @@ public:
     bool MayHoldPointData(std::size_t index) const { return (flags_[index] & LineMayHoldPointData) != 0; }
 
 private:
+    // Decodes the raw bytes in place (see DecodeText) and indexes the decoded lines.
+    static InputLines FromDecoded(std::shared_ptr<std::string> bytes);
+
     // Finds the line starts and flags of text_, which holds at least one line. With plainOnly,
     // stops and returns false at the first byte that shows the text is not plain ASCII.
     bool IndexLines(bool plainOnly);
@@ -74,10 +77,13 @@ private:
 };
 
 // Turns raw file bytes into Windows-1252 text with '\n' line breaks, in place:
-// - a UTF-8 byte-order mark, or a UTF-16 one of either byte order, selects that encoding;
-// - without a mark, bytes that form valid UTF-8 are read as UTF-8, anything else as Windows-1252;
+// - a UTF-8 byte-order mark, or a UTF-16 one of either byte order, selects that encoding for the
+//   whole text;
+// - without a mark, each line is read on its own: a line that is valid UTF-8 as UTF-8, any other
+//   line as Windows-1252 (one stray byte spoils only its own line);
 // - characters that Windows-1252 cannot hold become '?';
-// - CR, LF, CR LF and U+2028 each become one '\n';
+// - CR, LF, CR LF, CR CR LF and U+2028 each become one '\n' (CR CR LF is what a CR LF text
+//   becomes when it goes through a text conversion twice);
 // - a NUL character ends the text;
 // - a line break at the very end is dropped, so it adds no empty line.
 // Returns true when the text holds at least one line: a text made of one line break alone is

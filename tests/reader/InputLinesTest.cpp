@@ -37,7 +37,8 @@ std::uint8_t ExpectedFlags(std::string_view line) {
             flags |= InputLines::LineOpens;
         if (c == '}')
             flags |= InputLines::LineCloses;
-        if (lower >= 'a' && lower <= 'z' && std::string_view("abcdefpx").find(lower) == std::string_view::npos)
+        if (lower >= 'a' && lower <= 'z' &&
+            std::string_view("abcdefpx").find(lower) == std::string_view::npos)
             flags |= InputLines::LineHasWordLetter;
         if (lower == 'm' || lower == 'g' || lower == 'u')
             flags |= InputLines::LineMayStartBlock;
@@ -91,8 +92,9 @@ TEST(InputLines, IndexAgreesWithAPlainSplitAtEveryPlaceOfTheBlocks) {
         const auto owner = std::make_shared<std::string>(text);
         const InputLines shared = InputLines::FromSharedBytes(*owner, owner);
         ExpectIndexedAsSplit(shared, text);
-        if (!text.empty())
+        if (!text.empty()) {
             EXPECT_EQ(shared.Text().data(), owner->data());
+        }
     }
 }
 
@@ -104,9 +106,8 @@ TEST(InputLines, ATextFoundNotPlainLateIsDecodedWhole) {
     while (text.size() < 300)
         text += plain;
     for (std::size_t at = 0; at <= text.size(); at += 7) {
-        for (const auto& [insert, decoded] : {std::pair<std::string, std::string>{"\r\n", "\n"},
-                                              {"\xC3\xA9", "\xE9"},
-                                              {"\xE9", "\xE9"}}) {
+        for (const auto& [insert, decoded] :
+             {std::pair<std::string, std::string>{"\r\n", "\n"}, {"\xC3\xA9", "\xE9"}, {"\xE9", "\xE9"}}) {
             const std::string bytes = text.substr(0, at) + insert + text.substr(at);
             const std::string expected = text.substr(0, at) + decoded + text.substr(at);
             const auto owner = std::make_shared<std::string>(bytes);
@@ -126,7 +127,12 @@ TEST(InputLines, LineBreaks) {
         {"a", {"a"}},
         {"a\n", {"a"}},
         {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
-        {"a\r\r\nb", {"a", "", "b"}},
+        {"a\r\r\nb", {"a", "b"}},       // CR CR LF: one break, as CR LF
+        {"a\r\r\r\nb", {"a", "", "b"}}, // CR, then CR CR LF
+        {"a\r\rb", {"a", "", "b"}},     // two CRs not followed by LF are two breaks
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\r\r", {"a", ""}},
+        {"\r\r\n", {""}},
         {"a\n\n", {"a", ""}},
         {"a\xE2\x80\xA8"
          "b",
@@ -171,4 +177,223 @@ TEST(InputLines, TextConversionsAtTheEdges) {
     EXPECT_EQ(Utf8ToWindows1252("Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD"), "Caf\xE9 \x80 ?");
     EXPECT_EQ(Utf8ToWindows1252("Caf\xE9"), "Caf\xE9"); // not UTF-8: kept as it is
     EXPECT_EQ(Windows1252ToUtf8("Caf\xE9 \x80"), "Caf\xC3\xA9 \xE2\x82\xAC");
+}
+
+namespace {
+
+// The bytes of `text` (LF line breaks, Windows-1252 letters) with each LF written as `lineBreak`,
+// in one of the encodings a file may come in.
+enum class Encoding { Plain, Utf8, Utf8Mark, Utf16Le, Utf16Be };
+
+std::string Encode(const std::string& text, const std::string& lineBreak, Encoding encoding) {
+    // The letters used below, with their code points, written out by hand.
+    const auto codePoint = [](unsigned char c) -> char16_t {
+        switch (c) {
+        case 0xC4:
+            return u'\u00C4'; // A with diaeresis
+        case 0xDF:
+            return u'\u00DF'; // sharp s
+        case 0x80:
+            return u'\u20AC'; // euro sign
+        default:
+            return c;
+        }
+    };
+    std::u16string units;
+    for (const char c : text) {
+        if (c == '\n') {
+            for (const char b : lineBreak)
+                units += static_cast<char16_t>(b);
+        } else {
+            units += codePoint(static_cast<unsigned char>(c));
+        }
+    }
+    if (encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be)
+        return Utf16(units, encoding == Encoding::Utf16Be);
+    std::string bytes = encoding == Encoding::Utf8Mark ? "\xEF\xBB\xBF" : "";
+    for (const char16_t u : units) {
+        if (u < 0x80) {
+            bytes += static_cast<char>(u);
+        } else if (u < 0x800) {
+            bytes += static_cast<char>(0xC0 | (u >> 6));
+            bytes += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xE0 | (u >> 12));
+            bytes += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+void ExpectSameLines(const InputLines& actual, const InputLines& expected) {
+    ASSERT_EQ(actual.Count(), expected.Count());
+    for (std::size_t i = 0; i < expected.Count(); ++i) {
+        EXPECT_EQ(actual[i], expected[i]) << "line " << i;
+        EXPECT_EQ(actual.Flags(i), expected.Flags(i)) << "line " << i;
+    }
+}
+
+} // namespace
+
+TEST(InputLines, CrCrLfReadsAsItsCrLfForm) {
+    const std::string plain = "model \"Roads\"\n{\n\n  string 3d {\n    data {\n      1 2 3\n    }\n  }\n}\n";
+    const std::string letters = "model \"Stra\xDF"
+                                "e \xC4\"\n{\n\n  name \"\x80\"\n}";
+    const struct Case {
+        const char* what;
+        const std::string& text;
+        Encoding encoding;
+    } cases[] = {
+        {"ASCII", plain, Encoding::Plain},           {"UTF-8", letters, Encoding::Utf8},
+        {"UTF-8 mark", letters, Encoding::Utf8Mark}, {"UTF-16LE", letters, Encoding::Utf16Le},
+        {"UTF-16BE", letters, Encoding::Utf16Be},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const InputLines crLf = InputLines::FromBytes(Encode(c.text, "\r\n", c.encoding));
+        const InputLines crCrLf = InputLines::FromBytes(Encode(c.text, "\r\r\n", c.encoding));
+        // The CR LF form reads as the text split at its LFs.
+        const std::string unbroken = c.text.back() == '\n' ? c.text.substr(0, c.text.size() - 1) : c.text;
+        ExpectIndexedAsSplit(crLf, unbroken);
+        ExpectSameLines(crCrLf, crLf);
+        const auto owner = std::make_shared<std::string>(Encode(c.text, "\r\r\n", c.encoding));
+        ExpectSameLines(InputLines::FromSharedBytes(*owner, owner), crLf);
+    }
+}
+
+TEST(InputLines, WithoutAMarkEachLineIsUtf8OrWindows1252OnItsOwn) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"one Windows-1252 byte among UTF-8 lines",
+         "Stra\xC3\x9F"
+         "e \xC3\x84\n"
+         "Caf\xE9 \xC3\x84\r\n"
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA \xE2\x82\xAC",
+         {"Stra\xDF"
+          "e \xC4",
+          // Read as Windows-1252, the UTF-8 A with diaeresis of this line is two letters.
+          "Caf\xE9 \xC3\x84",
+          // L with stroke and z with acute are not in Windows-1252.
+          "?\xF3"
+          "d? \x80"}},
+        {"the Windows-1252 line first",
+         "\x96 x\nStra\xC3\x9F"
+         "e",
+         {"\x96 x", "Stra\xDF"
+                    "e"}},
+        {"a UTF-8 sequence cut by a line break",
+         "Stra\xC3\n\x9F"
+         "e\n\xC3\x84",
+         {"Stra\xC3",
+          "\x9F"
+          "e",
+          "\xC4"}},
+        {"a UTF-8 sequence cut by a CR LF", "\xE2\x82\r\n\xAC\n\xC3\x84", {"\xE2\x82", "\xAC", "\xC4"}},
+        {"a UTF-8 sequence cut by the end of the text", "\xC3\x84\n\xC3", {"\xC4", "\xC3"}},
+        {"an overlong sequence and a surrogate are not UTF-8",
+         "\xC0\xAF\n\xED\xA0\x80\n\xC3\x84",
+         {"\xC0\xAF", "\xED\xA0\x80", "\xC4"}},
+        {"a Windows-1252 line after a U+2028", "\xC3\x84\xE2\x80\xA8\xE9", {"\xC4", "\xE9"}},
+        // Once a line is not UTF-8, its bytes E2 80 A8 are three Windows-1252 letters.
+        {"U+2028 bytes in a Windows-1252 line", "\xE9\xE2\x80\xA8x\n\xC3\x84", {"\xE9\xE2\x80\xA8x", "\xC4"}},
+        {"NUL after a Windows-1252 line", std::string("\xC3\x84\n\xE9\0\xC3\x84", 7), {"\xC4", "\xE9"}},
+        {"CR CR LF after a Windows-1252 line", "\xE9\r\r\n\xC3\x84\r\r\n", {"\xE9", "\xC4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LinesOf(c.bytes), c.lines);
+        const auto owner = std::make_shared<std::string>(c.bytes);
+        const InputLines shared = InputLines::FromSharedBytes(*owner, owner);
+        ASSERT_EQ(shared.Count(), c.lines.size());
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(shared[i], c.lines[i]);
+            EXPECT_EQ(shared.Flags(i), ExpectedFlags(c.lines[i]));
+        }
+    }
+}
+
+TEST(InputLines, AByteOrderMarkStillDecidesForTheWholeText) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        // With a UTF-8 mark a malformed byte is an unreadable character, not a Windows-1252 line.
+        {"UTF-8 mark, a stray byte",
+         "\xEF\xBB\xBF"
+         "Caf\xE9 \xC3\x84\n\xC3\x84",
+         {"Caf? \xC4", "\xC4"}},
+        {"UTF-8 mark, a sequence cut by a line break", "\xEF\xBB\xBF\xC3\n\x84", {"?", "?"}},
+        // In UTF-16 the bytes C3 84 are the one character U+84C3, which Windows-1252 lacks.
+        {"UTF-16LE", Utf16(u"\u00C4\n\u84C3", false), {"\xC4", "?"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LinesOf(c.bytes), c.lines) << c.what;
+}
+
+TEST(InputLines, RandomMixturesOfUtf8AndWindows1252Lines) {
+    // Letters as UTF-8 bytes with the Windows-1252 byte each must become, by hand.
+    const std::pair<std::string, char> utf8Letters[] = {
+        {"a", 'a'},
+        {"Z", 'Z'},
+        {"7", '7'},
+        {" ", ' '},
+        {"{", '{'},
+        {"\xC3\x9F", '\xDF'},
+        {"\xC3\x84", '\xC4'},
+        {"\xC3\xA9", '\xE9'},
+        {"\xE2\x82\xAC", '\x80'},
+        {"\xC5\xA0", '\x8A'},
+        {"\xC2\xA0", '\xA0'},
+        {"\xC5\x81", '?'},
+        {"\xE4\xB8\xAD", '?'},
+        {"\xF0\x9F\x98\x80", '?'},
+    };
+    // Windows-1252 bytes, read as themselves. A byte from 80 to BF right after an ASCII letter
+    // cannot be UTF-8, which makes sure that a Windows-1252 line is not valid UTF-8 by chance.
+    const std::string windowsLetters = "aZ7 {}\xDF\xC4\xE9\x80\x96\xA0\xFF\xC3\x84";
+    const std::string lineBreaks[] = {"\n", "\r\n", "\r", "\r\r\n"};
+    std::mt19937 random(20261216);
+    for (int k = 0; k < 300; ++k) {
+        std::string bytes;
+        Lines expected;
+        const int lineCount = 1 + static_cast<int>(random() % 12);
+        for (int n = 0; n < lineCount; ++n) {
+            std::string line;
+            const std::size_t length = 1 + random() % 20;
+            const bool windows = random() % 3 == 0;
+            if (windows) {
+                for (std::size_t i = 0; i < length; ++i)
+                    line += windowsLetters[random() % windowsLetters.size()];
+                const std::size_t at = random() % (line.size() + 1);
+                line.insert(at, std::string("x") + static_cast<char>(0x80 + random() % 0x40));
+                bytes += line;
+                expected.push_back(line);
+            } else {
+                for (std::size_t i = 0; i < length; ++i) {
+                    const auto& [encoded, decoded] = utf8Letters[random() % std::size(utf8Letters)];
+                    bytes += encoded;
+                    line += decoded;
+                }
+                expected.push_back(line);
+            }
+            // A U+2028 breaks only a line that is UTF-8.
+            const std::size_t kinds = windows ? std::size(lineBreaks) : std::size(lineBreaks) + 1;
+            const std::size_t kind = random() % kinds;
+            if (n + 1 < lineCount || random() % 2 == 0)
+                bytes += kind < std::size(lineBreaks) ? lineBreaks[kind] : std::string("\xE2\x80\xA8");
+        }
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(LinesOf(bytes), expected);
+        const auto owner = std::make_shared<std::string>(bytes);
+        const InputLines shared = InputLines::FromSharedBytes(*owner, owner);
+        ASSERT_EQ(shared.Count(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(shared.Flags(i), ExpectedFlags(expected[i]));
+    }
 }
