@@ -200,7 +200,8 @@ std::string DescribeStrings(const AssemblySummary& summary) {
 
 } // namespace
 
-int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                   bool errIsTerminal) {
     Options options;
     CLI::App app{"Converts a 12d ASCII file (.12da) into an MX GENIO file (.mos).", Program};
     app.set_version_flag("--version", std::string(Program) + " 0.1.0");
@@ -212,7 +213,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("-l,--list", options.List,
                  "list the models that hold convertible strings (* marks alignment models)");
-    app.add_flag("-f,--force", options.Force, "replace an existing output file");
+    app.add_flag("-f,--force", options.Force, "replace an existing output file (never the input itself)");
     app.add_flag("-q,--quiet", options.Quiet, "print nothing but errors");
     try {
         app.parse(argc, argv);
@@ -233,6 +234,13 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return ListModelsOf(options, out, err);
 
     const std::string output = options.Output.empty() ? OutputBesideInput(options.Input) : options.Output;
+    // Whatever --force says, the output never replaces the file being converted, however the two
+    // names are spelled (an input named .mos, a link, "..").
+    if (IsSameFile(output, options.Input)) {
+        err << Program << ": " << output << ": the output would replace the input file " << options.Input
+            << "; choose another output file\n";
+        return ExitUsage;
+    }
     if (!options.Force && ::access(output.c_str(), F_OK) == 0) {
         err << Program << ": " << output << ": the output file exists; use --force to replace it\n";
         return ExitUsage;

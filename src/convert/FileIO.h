@@ -25,6 +25,12 @@ InputLines LoadInputLines(const std::string& path);
 // True when a file (not a folder) of that name exists, the name taken exactly as given.
 bool FileExists(const std::string& path);
 
+// True when both names lead to one existing file, however each is spelled (through a symbolic or
+// hard link, "..", "./"): the two have the same device and inode. False when either does not
+// exist. An output that is the input itself must never be written: it would replace the text
+// being converted.
+bool IsSameFile(const std::string& a, const std::string& b);
+
 // Writes `text` to a temporary file beside `path`, then renames it over `path`. On any failure the
 // temporary file is removed, an existing `path` is left as it was, and RunError is thrown.
 // `writeFn` performs the writes; tests pass one that fails to stand for a full disk.

@@ -124,9 +124,9 @@ TEST(LoadInputLines, GivesTheLinesOfTheBytesReadWhateverTheFileHolds) {
         std::ofstream(folder / "empty.12da", std::ios::binary);
         std::ofstream(folder / "one-break.12da", std::ios::binary) << "\n";
     }
-    for (const fs::path& path : {fs::path(GENIOCONV_E2E_DIR "/points.12da"), fs::path(GENIOCONV_E2E_DIR "/modern.12da"),
-                                fs::path(GENIOCONV_E2E_DIR "/modern.12daz"), folder / "empty.12da",
-                                folder / "one-break.12da"}) {
+    for (const fs::path& path :
+         {fs::path(GENIOCONV_E2E_DIR "/points.12da"), fs::path(GENIOCONV_E2E_DIR "/modern.12da"),
+          fs::path(GENIOCONV_E2E_DIR "/modern.12daz"), folder / "empty.12da", folder / "one-break.12da"}) {
         const InputLines loaded = LoadInputLines(path.string());
         const InputLines read = InputLines::FromBytes(ReadInputBytes(path.string()));
         ASSERT_EQ(loaded.Count(), read.Count()) << path;
@@ -137,5 +137,52 @@ TEST(LoadInputLines, GivesTheLinesOfTheBytesReadWhateverTheFileHolds) {
     }
     EXPECT_THROW(LoadInputLines("/nonexistent/genioconv/file.12da"), RunError);
     EXPECT_THROW(LoadInputLines(folder.string()), RunError);
+    fs::remove_all(folder);
+}
+
+TEST(IsSameFile, EverySpellingOfOneFileAndNothingElse) {
+    const fs::path folder = Scratch("same");
+    fs::create_directories(folder / "sub");
+    const fs::path input = folder / "site.12da";
+    std::ofstream(input) << "model \"k\"\n";
+    // A copy holds the same bytes but is another file.
+    std::ofstream(folder / "copy.12da") << "model \"k\"\n";
+    fs::create_symlink(input, folder / "link.12da");
+    fs::create_symlink(folder / "link.12da", folder / "link-to-link.12da");
+    fs::create_hard_link(input, folder / "hard.12da");
+    fs::create_symlink(folder / "missing.12da", folder / "dangling.12da");
+    const std::string in = input.string();
+    const std::string dir = folder.string();
+    struct Case {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {in, in, true},
+        {in, dir + "/./site.12da", true},
+        {in, dir + "/sub/../site.12da", true},
+        {in, dir + "//site.12da", true},
+        {in, dir + "/link.12da", true},
+        {dir + "/link-to-link.12da", in, true},
+        {in, dir + "/hard.12da", true},
+        {dir + "/hard.12da", dir + "/sub/../link.12da", true},
+        {in, dir + "/copy.12da", false},
+        {in, dir + "/site.mos", false},
+        {dir + "/missing.12da", dir + "/missing.12da", false},
+        {dir + "/dangling.12da", dir + "/missing.12da", false},
+        {in, dir + "/sub/site.12da", false},
+        {in, "", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsSameFile(c.a, c.b), c.same) << c.a << " and " << c.b;
+        EXPECT_EQ(IsSameFile(c.b, c.a), c.same) << c.b << " and " << c.a;
+    }
+    // A relative name is taken from the working folder.
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder / "sub");
+    EXPECT_TRUE(IsSameFile("../site.12da", in));
+    EXPECT_TRUE(IsSameFile("./../link.12da", "../hard.12da"));
+    EXPECT_FALSE(IsSameFile("site.12da", in));
+    fs::current_path(previous);
     fs::remove_all(folder);
 }
