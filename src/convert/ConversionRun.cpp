@@ -1,9 +1,10 @@
 #include "convert/ConversionRun.h"
 
+#include "base/Basics.h"
 #include "convert/FileIO.h"
 #include "convert/StringConversion.h"
 #include "genio/StringNames.h"
-#include "base/Basics.h"
+#include "reader/LineWords.h"
 #include "reader/TextPrimitives.h"
 
 #include <exception>
@@ -28,28 +29,35 @@ private:
 // The strings of one model, from the line after its header to the next model header or the end.
 void WalkModel(const InputLines& lines, std::size_t header, const std::string& modelName,
                ConversionState& state, OutputLines& output, AssemblySummary* summary, UserInterface* ui) {
-    std::string upper;
+    LineWords words;
     for (std::size_t j = header + 1; j < lines.Count(); ++j) {
         state.Progress.AtLine(j);
-        const std::string_view line = HeaderText(lines, j, upper);
-        const bool modelHeader = IsModelHeader(line);
-        if (IsStringStartUpper(line)) {
-            if (IsConvertibleString(line)) {
-                const std::size_t stringHeader = j;
-                const StringOutcome outcome = ConvertString(lines, j, state, output);
-                if (!outcome.Wrote) {
-                    DroppedString dropped{modelName, outcome.Name, stringHeader + 1, outcome.Reason};
-                    if (summary)
-                        summary->Dropped.push_back(dropped);
-                    if (ui)
-                        ui->ReportDroppedString(dropped);
-                }
-            } else {
-                SkipBlock(lines, j);
-            }
-        }
-        if (modelHeader)
+        const BlockStartLine line = ClassifyLine(lines, j, words);
+        if (line.ModelHeader)
             break;
+        if (!line.StringStart)
+            continue;
+        if (!line.Convertible) {
+            const LineBlock block = StringBlockAt(lines, j);
+            j = block.Closed ? block.Closing : lines.Count();
+            continue;
+        }
+        const std::size_t stringHeader = j;
+        StringOutcome outcome = ConvertString(lines, j, state, output);
+        for (StringWarning& warning : outcome.Warnings) {
+            warning.Model = modelName;
+            if (ui)
+                ui->ReportWarning(warning);
+            if (summary)
+                summary->Warnings.push_back(std::move(warning));
+        }
+        if (!outcome.Wrote) {
+            DroppedString dropped{modelName, outcome.Name, stringHeader + 1, outcome.Reason};
+            if (ui)
+                ui->ReportDroppedString(dropped);
+            if (summary)
+                summary->Dropped.push_back(std::move(dropped));
+        }
     }
 }
 
@@ -69,19 +77,18 @@ bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
     output.Add(records::RadiusRecord);
 
     StringBlockTracker tracker;
-    std::string upper;
+    LineWords words;
     const std::size_t count = lines.Count();
     for (std::size_t i = 0; i < count; ++i) {
         state.Progress.AtLine(i);
-        const std::string_view line = HeaderText(lines, i, upper);
-        const bool stringStart = IsStringStartUpper(line);
-        if (!tracker.InString() && IsModelHeader(line) && selection.IsModelSelected(i)) {
+        const BlockStartLine line = ClassifyLine(lines, i, words);
+        if (!tracker.InString() && line.ModelHeader && selection.IsModelSelected(i)) {
             const std::string modelName = GetModelName(lines, i);
             WalkModel(lines, i, modelName, state, output, summary, ui);
             if (summary)
                 ++summary->ModelsWalked;
         }
-        tracker.Update(stringStart, lines.Flags(i));
+        tracker.Update(line.StringStart, BracesOf(lines, i));
     }
 
     state.Progress.Finish();
@@ -154,8 +161,17 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
                         if (ui.IsTicked(item))
                             selection.Select(models[item].HeaderLine);
                     }
-                    result = AssembleOutput(lines, settings.InputFileName, selection, output,
-                                            report ? &report->Summary : nullptr, &ui);
+                    AssemblySummary localSummary;
+                    AssemblySummary& summary = report ? report->Summary : localSummary;
+                    result = AssembleOutput(lines, settings.InputFileName, selection, output, &summary, &ui);
+                    if (summary.StringsByType.empty()) {
+                        // Every string of the chosen models was dropped (each one said why): a
+                        // file holding no string is not worth saving, and a script must be able
+                        // to tell.
+                        ui.ShowError(messages::NothingConverted);
+                        cancelled = true;
+                        result = false;
+                    }
                     break;
                 }
             }

@@ -20,6 +20,8 @@ inline constexpr const char* FileNotFound = "Specified 12d ASCII file cannot be 
 inline constexpr const char* NoSuitableModels =
     "No 12d models containing suitable string data could be located in the selected file";
 inline constexpr const char* NoModelsSelected = "No 12d models have been selected";
+inline constexpr const char* NothingConverted =
+    "None of the strings of the selected models could be converted; nothing was saved";
 inline constexpr const char* Completed = "File processing completed";
 inline constexpr const char* ExceptionPrefix = "Exception ";
 inline std::string ErrorProcessingFile(const std::string& fileName) {
@@ -38,6 +40,7 @@ struct AssemblySummary {
     std::map<std::string, std::size_t> StringsByType; // type code -> strings written
     std::size_t ModelsWalked = 0;
     std::vector<DroppedString> Dropped;
+    std::vector<StringWarning> Warnings;
 };
 
 struct RunReport {

@@ -1,49 +1,29 @@
 #include "convert/StringConversion.h"
 
+#include "base/Basics.h"
 #include "genio/GeometryString.h"
 #include "genio/MasterString.h"
-#include "base/Basics.h"
 #include "geometry/HorizontalAlignment.h"
 #include "geometry/Utils.h"
 #include "geometry/VerticalAlignment.h"
 #include "reader/DataLines.h"
+#include "reader/LineBlock.h"
+#include "reader/LineWords.h"
 #include "reader/Scanning.h"
 #include "reader/SuperAlignmentHorizontal.h"
 #include "reader/SuperAlignmentVertical.h"
 #include "reader/TextPrimitives.h"
 
-#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace genioconv {
 
 namespace {
 
-// The lines of a data block: from the line after `opener` up to, not including, the first line
-// that holds "}" (or the end of the file).
-struct BlockRange {
-    std::size_t First;
-    std::size_t End; // the closing line, or the line count when the file ends inside the block
-    bool Closed;
-};
-
-BlockRange FindBlock(const InputLines& lines, std::size_t opener) {
-    std::size_t k = opener + 1;
-    while (k < lines.Count() && !lines.Closes(k))
-        ++k;
-    return {opener + 1, k, k < lines.Count()};
-}
-
-// Where the string walk goes on after a handler read a block: one before the closing line, so that
-// the next pass reads the closing line itself and counts its brace. When the file ends inside the
-// block that is one before the last line; never before the handler's own line, so that a block
-// opened on the very last line cannot send the walk back over it forever.
-std::size_t AfterBlock(const InputLines& lines, const BlockRange& block, std::size_t handlerLine) {
-    if (block.Closed)
-        return block.End - 1;
-    return std::max(handlerLine, lines.Count() >= 2 ? lines.Count() - 2 : 0);
-}
+// The level that GENIO readers take for none, as the alignment strings write it too.
+constexpr double MissingLevel = -999.0;
 
 class StringConverter {
 public:
@@ -55,91 +35,115 @@ public:
         currentLine_ = header;
         try {
             Setup(header);
-            if (!Walk(index))
-                return outcome_;
-            WriteAlignment();
+            Walk(index);
+            if (refusal_.empty())
+                WriteAlignment();
         } catch (const RunError& error) {
             if (error.Line() >= 0)
                 throw;
             throw RunError(error.what(), static_cast<long>(currentLine_) + 1);
         }
-        if (!outcome_.Wrote && outcome_.Reason.empty())
+        if (!refusal_.empty()) {
+            outcome_.Wrote = false;
+            outcome_.Reason = refusal_;
+        } else if (!outcome_.Wrote && outcome_.Reason.empty()) {
             outcome_.Reason = "no point data block was written";
+        }
         return outcome_;
     }
 
 private:
     void Setup(std::size_t header) {
-        std::string upper;
-        kind_ = GetStringKind(UpperCaseInto(TrimLine(lines_[header]), upper));
+        const LineWords words(lines_[header]);
+        kind_ = GetStringKind(words.HeaderWords());
         name_ = GetStringName(lines_, header);
         if (name_.empty())
             name_ = "Auto" + std::to_string(state_.AutoCounter++);
         outcome_.Name = name_;
-        startChainage_ = ReadStringChainage(lines_, header);
-        if (startChainage_ == NullValue)
-            startChainage_ = 0;
-        level_ = (kind_ == sk2D || kind_ == skSuper) ? ReadStringLevel(lines_, header) : NullValue;
+        startChainage_ = ReadStringChainage(lines_, header).value_or(0);
+        if (kind_ == sk2D || kind_ == skSuper)
+            level_ = ReadStringLevel(lines_, header);
     }
 
     // Walks the string's lines from its header, counting braces, and hands each line to the kind's
-    // handler. Returns false when the string was abandoned (its alignment cannot be fitted); `i` then
-    // stays one before the closing line of the HIPDATA block.
-    bool Walk(std::size_t& i) {
+    // handler. A handler that reads a block returns it, and the walk goes on with the block's
+    // closing line, which it counts like any other. On return `i` is the string's last line.
+    void Walk(std::size_t& i) {
         long depth = 0;
-        std::string upper;
+        LineWords words;
         do {
             currentLine_ = i;
-            if (lines_.Opens(i))
-                ++depth;
-            if (lines_.Closes(i))
-                --depth;
-            // Every handler looks for keywords; a line that cannot hold one is passed over.
-            if (!lines_.MayHoldKeyword(i)) {
+            const LineBraces braces = BracesOf(lines_, i);
+            depth += static_cast<long>(braces.Opens) - static_cast<long>(braces.Closes);
+            // Every handler looks for keywords; a line that cannot hold one is passed over, and
+            // so is every line of a string that cannot be built any more.
+            if (!lines_.MayHoldKeyword(i) || !refusal_.empty()) {
                 ++i;
                 continue;
             }
-            const std::string_view upperLine = UpperCaseInto(lines_[i], upper);
+            words.Split(lines_[i]);
+            std::optional<LineBlock> block;
             switch (kind_) {
             case skSuper:
-                HandleSuper(upperLine, i);
+                block = HandleSuper(words, i);
                 break;
             case sk2D:
             case sk3D:
             case sk4D:
             case skInterface:
-                HandlePlain(upperLine, i);
+                block = HandlePlain(words, i);
                 break;
             case skAlignment:
-                if (!HandleAlignment(upperLine, i))
-                    return false;
+                block = HandleAlignment(words, i);
                 break;
             case skSuperAlignment:
                 // Only the string's own data blocks carry its geometry: a horizontal_data block
                 // nested deeper (in the additional geometry of current exports: superelevation,
                 // widening) describes something else and is passed over.
                 if (depth <= 2)
-                    HandleSuperAlignment(upperLine, i);
+                    block = HandleSuperAlignment(words, i);
                 break;
             }
-            ++i;
+            if (!block) {
+                ++i;
+                continue;
+            }
+            // The lines inside the block are not walked; a block whose "{" stands alone on the line
+            // after its keyword opened one level there.
+            if (block->Brace > block->Opening)
+                ++depth;
+            i = block->Next();
         } while (i < lines_.Count() && depth != 0);
         --i;
-        return true;
     }
 
-    // Alignment strings: a HIPDATA block of horizontal intersection points, fitted at once, and a
-    // "VIPDATA {" block of vertical intersection points. Returns false when the fit fails.
-    bool HandleAlignment(std::string_view upperLine, std::size_t& i) {
-        const std::size_t handlerLine = i;
-        if (Contains(upperLine, "HIPDATA")) {
-            const BlockRange block = FindBlock(lines_, handlerLine);
+    // The string cannot be built: it writes nothing, and this says why.
+    void Refuse(std::string reason) {
+        if (refusal_.empty())
+            refusal_ = std::move(reason);
+    }
+
+    std::string LineText(std::size_t k) const { return "line " + std::to_string(k + 1); }
+
+    // Alignment strings: a "hipdata" block of horizontal intersection points, fitted at once, and a
+    // "vipdata" block of vertical intersection points.
+    std::optional<LineBlock> HandleAlignment(const LineWords& words, std::size_t i) {
+        if (words.Is("HIPDATA")) {
+            const LineBlock block = DataBlockAt(lines_, i);
             TIPList ips;
-            ips.reserve(block.End - block.First);
-            for (std::size_t k = block.First; k < block.End; ++k) {
+            ips.reserve(block.End() - block.First());
+            for (std::size_t k = block.First(); k < block.End(); ++k) {
                 currentLine_ = k;
+                const std::string_view line = TrimLine(lines_[k]);
+                if (line.empty())
+                    continue;
                 double x, y, radius, spiral1, spiral2;
-                ReadHIPLine(TrimLine(lines_[k]), x, y, radius, spiral1, spiral2);
+                ReadHIPLine(line, x, y, radius, spiral1, spiral2);
+                if (spiral1 < 0 || spiral2 < 0) {
+                    Refuse("its intersection point at " + LineText(k) + " has a negative spiral length (" +
+                           (spiral1 < 0 ? "spil1" : "spil2") + ")");
+                    return block;
+                }
                 TIPElement ip;
                 ip.Kind =
                     radius == NullValue ? ipNoCurve : (spiral1 != 0 || spiral2 != 0 ? ipSpiralArc : ipArc);
@@ -150,20 +154,23 @@ private:
                 ip.ExitSpiralLength = spiral2;
                 ips.push_back(ip);
             }
-            currentLine_ = handlerLine;
-            i = AfterBlock(lines_, block, handlerLine);
-            if (!horizontal_.BuildFromIPs(ips, startChainage_)) {
-                outcome_.Reason = "its horizontal intersection points cannot be fitted";
-                return false;
-            }
+            currentLine_ = i;
+            if (!horizontal_.BuildFromIPs(ips, startChainage_))
+                Refuse("its horizontal intersection points cannot be fitted");
+            return block;
         }
-        if (Contains(upperLine, "VIPDATA {")) {
-            const BlockRange block = FindBlock(lines_, handlerLine);
-            for (std::size_t k = block.First; k < block.End; ++k) {
+        if (words.Is("VIPDATA") && words.Opens()) {
+            const LineBlock block = DataBlockAt(lines_, i);
+            for (std::size_t k = block.First(); k < block.End(); ++k) {
                 currentLine_ = k;
                 double chainage, level, parabolaLength;
                 std::uint8_t kind;
                 ReadVIPLine(TrimLine(lines_[k]), chainage, level, parabolaLength, circleValue_, kind);
+                if (kind == vkParabola && parabolaLength < 0) {
+                    Refuse("its vertical intersection point at " + LineText(k) +
+                           " has a negative parabola length");
+                    return block;
+                }
                 // VIPs within 5e-4 of the start or of the end of the horizontal alignment sit on it.
                 if (std::fabs(chainage - startChainage_) < ChainageTolerance)
                     chainage = startChainage_;
@@ -173,73 +180,29 @@ private:
                 vertical_.AddIP(static_cast<TVerticalIPKind>(kind), chainage, level, parabolaLength,
                                 circleValue_);
             }
-            currentLine_ = handlerLine;
-            vertical_.BuildGeometry();
-            i = AfterBlock(lines_, block, handlerLine);
-        }
-        return true;
-    }
-
-    // Super alignments: a HORIZONTAL_DATA block holding tangent points ("DATA_2D {") and either
-    // element descriptions ("GEOMETRY_DATA {") or radii ("RADIUS_DATA {"), and a VERTICAL_DATA block
-    // holding profile points and their curves.
-    void HandleSuperAlignment(std::string_view upperLine, std::size_t& i) {
-        const std::size_t count = lines_.Count();
-        std::string upper;
-        if (Contains(upperLine, "HORIZONTAL_DATA")) {
-            TIPList points;
-            for (std::size_t k = i + 1; k < count; ++k) {
-                currentLine_ = k;
-                const std::string_view line = lines_[k];
-                const std::string_view u = UpperCaseInto(line, upper);
-                const bool closes = line.find('}') != std::string_view::npos;
-                if (Contains(u, "CHAINAGE") && IsChainageAttribute(line)) {
-                    double value;
-                    startChainage_ = TryReadNumber(RestAfterFirstBlank(TrimLine(line)), value) ? value : 0;
-                }
-                if (Contains(u, "DATA_2D {"))
-                    ReadHorizontalPoints(lines_, k, points);
-                if (Contains(u, "GEOMETRY_DATA {"))
-                    ReadHorizontalGeometry(lines_, k, points, horizontal_, startChainage_);
-                if (Contains(u, "RADIUS_DATA {"))
-                    ReadRadiusData(lines_, k, points, horizontal_, startChainage_);
-                if (closes)
-                    break;
-            }
-            currentLine_ = i;
-            if (points.size() >= 2 && horizontal_.Elements.empty())
-                StraightsFromPoints(points, horizontal_, startChainage_);
-            // The block's lines are walked on by the caller, which counts their braces.
-        }
-        if (Contains(upperLine, "VERTICAL_DATA")) {
-            std::size_t k = i + 1;
-            for (; k < count; ++k) {
-                currentLine_ = k;
-                const std::string_view line = lines_[k];
-                const std::string_view u = UpperCaseInto(line, upper);
-                const bool closes = line.find('}') != std::string_view::npos;
-                if (Contains(u, "DATA_2D {"))
-                    ReadVerticalPoints(lines_, k, vertical_, startChainage_, horizontal_);
-                if (Contains(u, "GEOMETRY_DATA {"))
-                    ReadVerticalGeometry(lines_, k, vertical_);
-                if (closes) {
-                    ++k;
-                    break;
-                }
-            }
             currentLine_ = i;
             vertical_.BuildGeometry();
-            // Go on one before the block's closing line, so that the caller counts its brace; never
-            // back before this line, so that a block cut off at the end of the file ends the walk.
-            i = std::max(i, k >= 2 ? k - 2 : 0);
+            return block;
         }
+        return std::nullopt;
     }
 
-    // A chainage line inside horizontal data: the keyword stands in its first word, so a name or
-    // note that merely mentions a chainage does not move the start of the road.
-    static bool IsChainageAttribute(std::string_view line) {
-        const std::string_view trimmed = TrimLine(line);
-        return UpperCase(trimmed.substr(0, trimmed.find(' '))).find("CHAINAGE") != std::string::npos;
+    // Super alignments: a "horizontal_data" block holding tangent points and either element records
+    // or radii, and a "vertical_data" block holding profile points and their curves.
+    std::optional<LineBlock> HandleSuperAlignment(const LineWords& words, std::size_t i) {
+        if (words.Is("HORIZONTAL_DATA")) {
+            const LineBlock block = NestedBlockAt(lines_, i);
+            Refuse(ReadHorizontalData(lines_, block, horizontal_, startChainage_));
+            return block;
+        }
+        if (words.Is("VERTICAL_DATA")) {
+            const LineBlock block = NestedBlockAt(lines_, i);
+            Refuse(ReadVerticalData(lines_, block, vertical_, startChainage_, horizontal_));
+            if (refusal_.empty())
+                vertical_.BuildGeometry();
+            return block;
+        }
+        return std::nullopt;
     }
 
     // An alignment with plan and profile is written twice: as a 12D geometry string and as a master
@@ -267,39 +230,49 @@ private:
         outcome_.Reason.clear();
     }
 
-    // Super strings: a DATA_3D block, or a DATA_2D block when the string has a level.
-    void HandleSuper(std::string_view upperLine, std::size_t& i) {
-        const bool data2D = Contains(upperLine, "DATA_2D");
-        if (!Contains(upperLine, "DATA_3D") && !(data2D && level_ != NullValue))
-            return;
-        const BlockRange block = FindBlock(lines_, i);
-        if (block.End - block.First < 2) {
+    // Super strings: a "data_3d" block, or a "data_2d" block when the string has a level.
+    std::optional<LineBlock> HandleSuper(const LineWords& words, std::size_t i) {
+        const bool data2D = words.Is("DATA_2D");
+        if (!words.Is("DATA_3D") && !(data2D && level_))
+            return std::nullopt;
+        const LineBlock block = DataBlockAt(lines_, i);
+        std::size_t pointLines = 0;
+        for (std::size_t k = block.First(); k < block.End() && pointLines < 2; ++k)
+            if (!TrimLine(lines_[k]).empty())
+                ++pointLines;
+        if (pointLines < 2) {
+            // Too short to be a line: the walk goes on through the block's own lines.
             outcome_.Reason = "a super string data block with fewer than 2 points";
-            return;
+            return std::nullopt;
         }
-        std::string upperName = UpperCase(name_);
+        const std::string upperName = UpperCase(name_);
         const bool interfaceCut = StartsWith(upperName, "INT") || StartsWith(upperName, "IA");
-        WritePointString(block, i, interfaceCut ? "5D" : "3D", std::string_view(name_).substr(0, 4),
-                         [&](double z) { return OutputValue(true, data2D ? level_ : z); });
+        WritePointString(block, interfaceCut ? "5D" : "3D", std::string_view(name_).substr(0, 4),
+                         [&](std::optional<double> z) { return data2D ? level_ : z; });
+        return block;
     }
 
-    // 2d, 3d, 4d and interface strings: a "DATA {" block.
-    void HandlePlain(std::string_view upperLine, std::size_t& i) {
-        if (!Contains(upperLine, "DATA {"))
-            return;
-        const BlockRange block = FindBlock(lines_, i);
+    // 2d, 3d, 4d and interface strings: a "data" block.
+    std::optional<LineBlock> HandlePlain(const LineWords& words, std::size_t i) {
+        if (!words.Is("DATA") || !words.Opens())
+            return std::nullopt;
+        const LineBlock block = DataBlockAt(lines_, i);
         const bool interfaceString = kind_ == skInterface;
         const std::string label = interfaceString ? "INT" : name_.substr(0, 4);
-        WritePointString(block, i, interfaceString ? "5D" : "3D", label,
-                         [&](double z) { return kind_ == sk2D ? level_ : z; });
+        WritePointString(block, interfaceString ? "5D" : "3D", label,
+                         [&](std::optional<double> z) { return kind_ == sk2D ? level_ : z; });
         // An interface string is listed under its own name, but carries "INT" from here on.
         if (interfaceString)
             name_ = "INT";
+        return block;
     }
 
-    template <typename ZRule>
-    void WritePointString(const BlockRange& block, std::size_t& i, std::string_view typeCode,
-                          std::string_view label, ZRule zRule) {
+    // Writes the points of a data block as a GENIO 3D string. `levelOf` gives the level of a point
+    // from the level its line gives (nothing when none); a point without a level gets the missing
+    // level. Blank lines are passed over; a line without both x and y is passed over with a warning.
+    template <typename LevelRule>
+    void WritePointString(const LineBlock& block, std::string_view typeCode, std::string_view label,
+                          LevelRule levelOf) {
         if (state_.FormatState != 0) {
             output_.Add(records::Format3D);
             output_.Add(records::Order3D);
@@ -310,18 +283,31 @@ private:
         header.append(label);
         header.append(records::Tail3D);
         output_.Add(header);
-        for (std::size_t k = block.First; k < block.End; ++k) {
+        for (std::size_t k = block.First(); k < block.End(); ++k) {
             currentLine_ = k;
             state_.Progress.AtLine(k);
-            double x, y, z;
-            ReadPointLine(TrimLine(lines_[k]), x, y, z);
-            output_.AddReals({x, y, zRule(z)});
+            const std::string_view line = TrimLine(lines_[k]);
+            if (line.empty())
+                continue;
+            const PointValues point = ReadPointLine(line);
+            if (!point.X || !point.Y) {
+                Warn(k, "line holds no point (a point needs x and y); it was passed over");
+                continue;
+            }
+            if (*point.X == 0 && *point.Y == 0)
+                Warn(k, "point at x = 0, y = 0: GENIO readers take it for the end of the string and may "
+                        "lose the points after it");
+            const std::optional<double> level = levelOf(point.Z);
+            output_.AddReals({*point.X, *point.Y, level ? *level : MissingLevel});
         }
         output_.AddReals({0.0, 0.0, 0.0});
         outcome_.Wrote = true;
         outcome_.Reason.clear();
-        currentLine_ = i;
-        i = AfterBlock(lines_, block, i);
+        currentLine_ = block.Opening;
+    }
+
+    void Warn(std::size_t line, std::string text) {
+        outcome_.Warnings.push_back({std::string(), outcome_.Name, line + 1, std::move(text)});
     }
 
     const InputLines& lines_;
@@ -332,11 +318,13 @@ private:
     TStringKind kind_ = sk3D;
     std::string name_;
     double startChainage_ = 0;
-    double level_ = NullValue;
+    std::optional<double> level_;
     THorizontalAlignment horizontal_;
     TVerticalAlignment vertical_;
     // The circle value of the VIP lines: a line that gives none leaves the previous value.
     double circleValue_ = NullValue;
+    // Why the string cannot be built, once something says so.
+    std::string refusal_;
 };
 
 } // namespace

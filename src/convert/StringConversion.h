@@ -2,6 +2,7 @@
 #pragma once
 
 #include "convert/Progress.h"
+#include "convert/UserInterface.h"
 #include "genio/Records.h"
 #include "genio/StringNames.h"
 #include "reader/InputLines.h"
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace genioconv {
 
@@ -25,15 +27,16 @@ struct ConversionState {
 };
 
 struct StringOutcome {
-    std::string Name;   // the name as read, or the Auto name given to it
-    bool Wrote = false; // at least one string block was written
-    std::string Reason; // why nothing was written, when nothing was
+    std::string Name;                    // the name as read, or the Auto name given to it
+    bool Wrote = false;                  // at least one string block was written
+    std::string Reason;                  // why nothing was written, when nothing was
+    std::vector<StringWarning> Warnings; // about what was written (Model left for the caller)
 };
 
 // Converts the string whose header line is at `index`, appending its records to `output`.
-// On return `index` is the string's last line (or, when an alignment cannot be fitted, one before
-// the closing line of its HIPDATA block). Throws RunError, with the input line, when a number of
-// the string cannot be read.
+// On return `index` is the string's last line. Throws RunError, with the input line, when a value
+// of the string cannot be read. A string whose values read but cannot make the geometry they
+// describe writes nothing, and the outcome says why.
 StringOutcome ConvertString(const InputLines& lines, std::size_t& index, ConversionState& state,
                             OutputLines& output);
 

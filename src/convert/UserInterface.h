@@ -23,6 +23,15 @@ struct DroppedString {
     std::string Reason;
 };
 
+// Something about a string that was written which the user should know: a point that the receiving
+// package will misread, a data line that was passed over.
+struct StringWarning {
+    std::string Model;
+    std::string Name;
+    std::size_t Line = 0; // 1-based line the warning is about
+    std::string Text;
+};
+
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
@@ -58,6 +67,8 @@ public:
 
     // Told of each convertible string that wrote nothing (no box is shown for it).
     virtual void ReportDroppedString(const DroppedString&) {}
+    // Told of each warning about a string that was written.
+    virtual void ReportWarning(const StringWarning&) {}
 
     // How far the conversion of a large file has come: `done` of its `total` input lines. Called
     // now and then while the chosen models are converted (never per line, and not at all for a

@@ -1,6 +1,7 @@
 #include "reader/DataLines.h"
 
 #include "base/Basics.h"
+#include "reader/LineWords.h"
 #include "reader/TextPrimitives.h"
 
 #include <string>
@@ -12,59 +13,66 @@ namespace {
 // Level attribute value that stands for "no level".
 constexpr double NoLevel = -999.0;
 
-// The first word of a line, upper-cased into `upper`.
-std::string_view FirstWordUpper(std::string_view line, std::string& upper) {
-    return UpperCaseInto(line.substr(0, line.find(' ')), upper);
-}
-
-// Searches the attribute lines after a string header for a keyword and reads the word after it.
-// Only a line whose first word holds the keyword is an attribute line for it: a keyword met inside
-// another attribute's text (a name such as "Chainage markers") is passed over. `firstWordMatches`
-// decides on the upper-cased first word.
+// Searches the attribute lines after a string header for the first line whose keyword `matches`
+// and reads its first value. Only the keyword counts: a name such as "Chainage markers" is not a
+// chainage line. The search ends on the first line that opens a block, after examining it.
 template <typename Match>
-double ReadAttribute(const InputLines& lines, std::size_t headerIndex, std::string_view keyword,
-                     Match firstWordMatches) {
-    std::string upper;
-    std::string firstWord;
+std::optional<double> ReadAttribute(const InputLines& lines, std::size_t headerIndex, Match matches) {
+    LineWords words;
     for (std::size_t i = headerIndex + 1; i < lines.Count(); ++i) {
-        const std::string_view line = TrimLine(lines[i]);
-        const std::string_view upperLine = UpperCaseInto(line, upper);
-        if (Contains(upperLine, keyword) && firstWordMatches(FirstWordUpper(line, firstWord))) {
-            const std::string_view value = FirstWordAfter(line, upperLine, keyword);
-            return IsNullWord(value) ? NullValue : ReadNumber(value);
+        words.Split(lines[i]);
+        if (matches(words.Keyword())) {
+            // A line that names the attribute and gives no value, or null, gives none.
+            const std::string_view value = words.FirstValue();
+            if (value.empty() || IsNullWord(value))
+                return std::nullopt;
+            double number = 0;
+            if (!TryReadNumber(value, number))
+                ReadNumber(value, static_cast<long>(i) + 1); // throws, naming the line
+            return number;
         }
-        // The search ends on the first line that opens a block, after examining it.
-        if (line.find('{') != std::string_view::npos)
+        if (words.Opens())
             break;
     }
-    return NullValue;
+    return std::nullopt;
+}
+
+// A field read as a number; an absent field, or the word null, is nothing.
+std::optional<double> OptionalNumber(std::string_view field) {
+    if (field.empty() || IsNullWord(field))
+        return std::nullopt;
+    return ReadNumber(field);
+}
+
+// A field read as a number; an absent field, or the word null, is `missing`.
+double FieldNumber(std::string_view field, double missing) {
+    return field.empty() || IsNullWord(field) ? missing : ReadNumber(field);
 }
 
 } // namespace
 
-double ReadStringChainage(const InputLines& lines, std::size_t headerIndex) {
-    return ReadAttribute(lines, headerIndex, "CHAINAGE", [](std::string_view word) {
-        return word.find("CHAINAGE") != std::string_view::npos;
+std::optional<double> ReadStringChainage(const InputLines& lines, std::size_t headerIndex) {
+    return ReadAttribute(lines, headerIndex, [](std::string_view keyword) {
+        return keyword.find("CHAINAGE") != std::string_view::npos;
     });
 }
 
-double ReadStringLevel(const InputLines& lines, std::size_t headerIndex) {
-    // The keyword is a z followed by a blank; the attribute's first word must end in that z.
-    const double level = ReadAttribute(
-        lines, headerIndex, "Z ", [](std::string_view word) { return !word.empty() && word.back() == 'Z'; });
-    return level == NoLevel ? NullValue : level;
+std::optional<double> ReadStringLevel(const InputLines& lines, std::size_t headerIndex) {
+    const std::optional<double> level = ReadAttribute(lines, headerIndex, [](std::string_view keyword) {
+        return !keyword.empty() && keyword.back() == 'Z';
+    });
+    if (level && *level == NoLevel)
+        return std::nullopt;
+    return level;
 }
 
-// A field read as a number; an absent field, or the word null, is the missing value.
-static double FieldNumber(std::string_view field, double missing) {
-    return field.empty() || IsNullWord(field) ? missing : ReadNumber(field);
-}
-
-void ReadPointLine(std::string_view line, double& x, double& y, double& z) {
+PointValues ReadPointLine(std::string_view line) {
     std::string storage;
-    double* targets[] = {&x, &y, &z};
-    for (double* target : targets)
-        *target = FieldNumber(NextField(line, ' ', storage), NullValue);
+    PointValues point;
+    point.X = OptionalNumber(NextField(line, ' ', storage));
+    point.Y = OptionalNumber(NextField(line, ' ', storage));
+    point.Z = OptionalNumber(NextField(line, ' ', storage));
+    return point;
 }
 
 void ReadHIPLine(std::string_view line, double& x, double& y, double& radius, double& spiral1,

@@ -5,20 +5,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace genioconv {
 
-// The start chainage of the string whose header is at `headerIndex`, or NullValue. The attribute
-// lines after the header are searched up to and including the first line that opens a block.
-double ReadStringChainage(const InputLines& lines, std::size_t headerIndex);
+// The start chainage of the string whose header is at `headerIndex`: the value of the first
+// attribute line whose keyword holds CHAINAGE ("chainage", "start_chainage"), searched up to and
+// including the first line that opens a block. Nothing when there is none, or its value is null.
+std::optional<double> ReadStringChainage(const InputLines& lines, std::size_t headerIndex);
 
-// The level of a 2d or super string ("z" attribute), or NullValue when none is given or it is -999.
-double ReadStringLevel(const InputLines& lines, std::size_t headerIndex);
+// The level of a 2d or super string: the value of the first attribute line whose keyword ends in Z
+// ("z"), searched as the chainage is. Nothing when there is none, when it is null, or when it is
+// -999 (the level that stands for none).
+std::optional<double> ReadStringLevel(const InputLines& lines, std::size_t headerIndex);
 
-// X, Y and Z of a point line (trimmed); a missing field gives NullValue. Throws on a field that is
-// present but not a number.
-void ReadPointLine(std::string_view line, double& x, double& y, double& z);
+// The first three values of a point line: X, Y, Z. A value that is not there, or the word null, is
+// nothing. Throws RunError on a field that is there and is not a number.
+struct PointValues {
+    std::optional<double> X, Y, Z;
+};
+PointValues ReadPointLine(std::string_view line);
 
 // One horizontal intersection point: X, Y, radius (NullValue when missing or 0, otherwise signed),
 // then optionally "SPIL1" and the entry spiral length, then optionally "SPIL2" and the exit length.

@@ -8,39 +8,43 @@ namespace genioconv {
 
 namespace {
 
-bool HasChar(std::string_view text, char c) {
-    return text.find(c) != std::string_view::npos;
-}
-
-// Case-insensitive substring test for the raw (not upper-cased) lines that some scans look at.
-bool ContainsNoCase(std::string_view text, std::string_view upperKeyword) {
-    thread_local std::string upper;
-    return Contains(UpperCaseInto(text, upper), upperKeyword);
+bool HasWord(std::string_view words, std::string_view part) {
+    return words.find(part) != std::string_view::npos;
 }
 
 } // namespace
 
-bool IsStringStartUpper(std::string_view upperLine) {
-    if (Contains(upperLine, "STRING ") && !Contains(upperLine, "TEXT"))
-        return true;
-    return Contains(upperLine, "FULL_TIN ") && !StartsWith(upperLine, "//");
+BlockStartLine ClassifyLine(const LineWords& words) {
+    BlockStartLine line;
+    const std::string_view keyword = words.Keyword();
+    const std::string_view header = words.HeaderWords();
+    // A model header names its model after the keyword: "model" alone is not one.
+    line.ModelHeader = keyword == "MODEL" && !words.Rest().empty();
+    line.StringStart = (keyword == "STRING" && !HasWord(header, "TEXT")) || keyword == "FULL_TIN";
+    if (line.StringStart && IsConvertibleString(header)) {
+        line.Convertible = true;
+        line.Kind = GetStringKind(header);
+    }
+    return line;
 }
 
-bool IsStringStart(std::string_view line) {
-    std::string upper;
-    return IsStringStartUpper(UpperCaseInto(TrimLine(line), upper));
+BlockStartLine ClassifyLine(const InputLines& lines, std::size_t index, LineWords& words) {
+    if (!lines.MayStartBlock(index))
+        return {};
+    words.Split(lines[index]);
+    return ClassifyLine(words);
 }
 
-bool IsConvertibleString(std::string_view upperLine) {
-    if (!Contains(upperLine, "STRING"))
+bool IsConvertibleString(std::string_view headerWords) {
+    if (!HasWord(headerWords, "STRING"))
         return false;
-    const bool kindWord = Contains(upperLine, "2D") || Contains(upperLine, "3D") ||
-                          Contains(upperLine, "ALIGNMENT") || Contains(upperLine, "SUPER") ||
-                          Contains(upperLine, "INTERFACE");
-    return kindWord && !Contains(upperLine, "TEXT") && !Contains(upperLine, "TIN");
+    const bool kindWord = HasWord(headerWords, "2D") || HasWord(headerWords, "3D") ||
+                          HasWord(headerWords, "ALIGNMENT") || HasWord(headerWords, "SUPER") ||
+                          HasWord(headerWords, "INTERFACE");
+    return kindWord && !HasWord(headerWords, "TEXT") && !HasWord(headerWords, "TIN");
 }
 
-TStringKind GetStringKind(std::string_view upperLine) {
+TStringKind GetStringKind(std::string_view headerWords) {
     // Later words override earlier ones, which gives the precedence of the header words.
     static constexpr struct {
         std::string_view Word;
@@ -54,98 +58,90 @@ TStringKind GetStringKind(std::string_view upperLine) {
                  {"SUPER_ALIGNMENT", skSuperAlignment}};
     TStringKind kind = sk3D;
     for (const auto& w : Words) {
-        if (Contains(upperLine, w.Word))
+        if (HasWord(headerWords, w.Word))
             kind = w.Kind;
     }
     return kind;
 }
 
-std::string_view KeywordText(const InputLines& lines, std::size_t index, std::string& buffer) {
-    if (!lines.MayHoldKeyword(index))
-        return {};
-    return UpperCaseInto(TrimLine(lines[index]), buffer);
-}
-
-std::string_view HeaderText(const InputLines& lines, std::size_t index, std::string& buffer) {
-    if (!lines.MayStartBlock(index))
-        return {};
-    return UpperCaseInto(TrimLine(lines[index]), buffer);
-}
-
-bool SkipBlock(const InputLines& lines, std::size_t& index) {
+LineBlock StringBlockAt(const InputLines& lines, std::size_t index, bool* hasHipAndVip) {
     bool hip = false;
     bool vip = false;
     long count = 0;
-    thread_local std::string upper;
+    LineWords words;
+    std::size_t k = index;
     do {
-        if (lines.MayHoldPointData(index)) {
-            const std::string_view line = UpperCaseInto(lines[index], upper);
-            if (Contains(line, "HIPDATA"))
-                hip = true;
-            if (Contains(line, "VIPDATA"))
-                vip = true;
+        if (lines.MayHoldPointData(k)) {
+            words.Split(lines[k]);
+            hip = hip || words.Is("HIPDATA");
+            vip = vip || words.Is("VIPDATA");
         }
-        if (lines.Opens(index))
-            ++count;
-        if (lines.Closes(index))
-            --count;
-        ++index;
-    } while (index < lines.Count() && count != 0);
-    --index;
-    return hip && vip;
+        const LineBraces braces = BracesOf(lines, k);
+        count += static_cast<long>(braces.Opens) - static_cast<long>(braces.Closes);
+        ++k;
+    } while (k < lines.Count() && count != 0);
+    if (hasHipAndVip)
+        *hasHipAndVip = hip && vip;
+    // k is one past the last line consumed: the line that brought the count back to zero.
+    if (count != 0)
+        return {index, lines.Count(), false, index};
+    return {index, k - 1, true, index};
 }
 
+namespace {
+
+// The name on a name line: its value, without quotes.
+std::string NameValue(const LineWords& words) {
+    return std::string(Unquote(words.Rest()));
+}
+
+// A name attribute: a line whose keyword holds NAME ("name", "string_name").
+bool IsNameLine(const LineWords& words) {
+    return HasWord(words.Keyword(), "NAME");
+}
+
+} // namespace
+
 std::string GetModelName(const InputLines& lines, std::size_t headerIndex) {
-    const std::string_view header = TrimLine(lines[headerIndex]);
-    if (!HasChar(header, '{')) {
-        const std::size_t blank = header.find(' ');
-        return std::string(Unquote(blank == std::string_view::npos ? header : header.substr(blank + 1)));
-    }
+    LineWords words(lines[headerIndex]);
+    if (!words.Opens())
+        return NameValue(words);
     // The name stands on a following line, before the line that closes the header's block.
     for (std::size_t k = headerIndex + 1; k < lines.Count(); ++k) {
-        const std::string_view line = TrimLine(lines[k]);
-        if (ContainsNoCase(line, "NAME")) {
-            const std::size_t blank = line.find(' ');
-            return std::string(Unquote(blank == std::string_view::npos ? line : line.substr(blank + 1)));
-        }
-        if (HasChar(line, '}'))
+        words.Split(lines[k]);
+        if (IsNameLine(words))
+            return NameValue(words);
+        if (words.Closes())
             break;
     }
     return {};
 }
 
 std::string GetStringName(const InputLines& lines, std::size_t headerIndex) {
-    std::string upper;
+    LineWords words;
     std::size_t k = headerIndex + 1;
     while (k < lines.Count()) {
-        std::string_view line = TrimLine(lines[k]);
-        if (HasChar(line, '{')) {
+        words.Split(lines[k]);
+        bool afterNestedBlock = false;
+        if (words.Opens()) {
             // A nested block before the name line is passed over whole.
             long count = 1;
             ++k;
             while (k < lines.Count() && count != 0) {
-                if (lines.Opens(k))
-                    ++count;
-                if (lines.Closes(k))
-                    --count;
+                const LineBraces braces = BracesOf(lines, k);
+                count += static_cast<long>(braces.Opens) - static_cast<long>(braces.Closes);
                 ++k;
             }
             if (k >= lines.Count())
                 return {};
-            line = TrimLine(lines[k]);
+            words.Split(lines[k]);
+            afterNestedBlock = true;
         }
-        const std::string_view upperLine = UpperCaseInto(line, upper);
-        const std::size_t at = upperLine.find("NAME");
-        if (at != std::string_view::npos) {
-            const std::string_view afterKeyword = line.substr(at + 1);
-            const std::size_t blank = afterKeyword.find(' ');
-            const std::string_view value =
-                blank == std::string_view::npos ? afterKeyword : afterKeyword.substr(blank + 1);
-            return std::string(Unquote(TrimLine(value)));
-        }
+        if (IsNameLine(words) && !words.Opens())
+            return NameValue(words);
         ++k;
         // A block that opens right after a nested one ends the search; it is not entered.
-        if (HasChar(line, '{'))
+        if (afterNestedBlock && words.Opens())
             break;
     }
     return {};
@@ -154,22 +150,23 @@ std::string GetStringName(const InputLines& lines, std::size_t headerIndex) {
 bool ScanModel(const InputLines& lines, std::size_t headerIndex, bool& hasAlignment) {
     bool result = false;
     hasAlignment = false;
-    std::string upper;
+    LineWords words;
     // The model's content ends at the next model header. Only a header ends it: a line that
     // merely mentions a model, such as a name or a note, is part of the content.
     for (std::size_t k = headerIndex + 1; k < lines.Count(); ++k) {
-        const std::string_view upperTrimmed = HeaderText(lines, k, upper);
-        if (IsModelHeader(upperTrimmed))
+        const BlockStartLine line = ClassifyLine(lines, k, words);
+        if (line.ModelHeader)
             break;
-        if (Contains(upperTrimmed, "STRING")) {
-            const std::string_view upperLine = upperTrimmed;
-            if (IsConvertibleString(upperLine)) {
+        if (line.StringStart) {
+            if (line.Convertible) {
                 result = true;
-                if (Contains(upperLine, "SUPER_ALIGNMENT"))
+                if (line.Kind == skSuperAlignment)
                     hasAlignment = true;
             }
-            if (SkipBlock(lines, k))
-                hasAlignment = true;
+            bool hipAndVip = false;
+            const LineBlock block = StringBlockAt(lines, k, &hipAndVip);
+            hasAlignment = hasAlignment || hipAndVip;
+            k = block.Closed ? block.Closing : lines.Count();
         }
     }
     return result;
@@ -178,15 +175,15 @@ bool ScanModel(const InputLines& lines, std::size_t headerIndex, bool& hasAlignm
 std::vector<ModelEntry> ListModels(const InputLines& lines) {
     std::vector<ModelEntry> models;
     StringBlockTracker tracker;
-    std::string upper;
+    LineWords words;
     for (std::size_t i = 0; i < lines.Count(); ++i) {
-        const std::string_view upperLine = HeaderText(lines, i, upper);
-        if (!tracker.InString() && IsModelHeader(upperLine)) {
+        const BlockStartLine line = ClassifyLine(lines, i, words);
+        if (!tracker.InString() && line.ModelHeader) {
             bool hasAlignment = false;
             if (ScanModel(lines, i, hasAlignment))
                 models.push_back({GetModelName(lines, i), hasAlignment, i});
         }
-        tracker.Update(IsStringStartUpper(upperLine), lines.Flags(i));
+        tracker.Update(line.StringStart, BracesOf(lines, i));
     }
     return models;
 }

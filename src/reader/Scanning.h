@@ -2,6 +2,8 @@
 #pragma once
 
 #include "reader/InputLines.h"
+#include "reader/LineBlock.h"
+#include "reader/LineWords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,24 +23,31 @@ enum TStringKind : std::uint8_t {
     skSuperAlignment = 6,
 };
 
-// True when the line opens a string block: it holds "STRING " and not "TEXT", or it holds
-// "FULL_TIN " and does not start with "//". The line is trimmed and upper-cased here.
-bool IsStringStart(std::string_view line);
-// Same test on a line that the caller has already trimmed and upper-cased.
-bool IsStringStartUpper(std::string_view upperLine);
+// How the walks over the file see a line: as a model header, as the start of a string block (and
+// whether that string is converted and of which kind), or as neither. Only the line's keyword
+// position counts (see LineWords): a name or note that holds "string 7" or "model B" is neither.
+struct BlockStartLine {
+    bool ModelHeader = false; // keyword MODEL with something after it
+    bool StringStart = false; // keyword STRING (no TEXT among its header words), or FULL_TIN
+    bool Convertible = false; // a string start whose header words name a converted kind
+    TStringKind Kind = sk3D;  // of a convertible string
+};
+BlockStartLine ClassifyLine(const LineWords& words);
+// The same for input line `index`; lines that cannot be either (a line of numbers) are not split.
+BlockStartLine ClassifyLine(const InputLines& lines, std::size_t index, LineWords& words);
 
-// True when a string header (upper-cased by the caller) names a string that is converted: it holds
+// True when a string's header words (upper-case) name a string that is converted: they hold
 // "STRING", one of "2D", "3D", "ALIGNMENT", "SUPER", "INTERFACE", and neither "TEXT" nor "TIN".
-bool IsConvertibleString(std::string_view upperLine);
+bool IsConvertibleString(std::string_view headerWords);
 
-// The kind of a string from its header (trimmed and upper-cased by the caller); the strongest word
-// wins: SUPER_ALIGNMENT, 2D, 3D, 4D, INTERFACE, SUPER, ALIGNMENT, and a 3d string when none is present.
-TStringKind GetStringKind(std::string_view upperLine);
+// The kind of a string from its header words (upper-case); the strongest word wins:
+// SUPER_ALIGNMENT, 2D, 3D, 4D, INTERFACE, SUPER, ALIGNMENT, and a 3d string when none is present.
+TStringKind GetStringKind(std::string_view headerWords);
 
-// Moves `index` from a block's opening line to its last line: the line that brings the brace count
+// The block that starts at `index` (a string header), to the line that brings its brace depth
 // back to zero, or the last line of the file. A line without "{" is a block of its own.
-// Returns true when the block holds both a "HIPDATA" and a "VIPDATA" line.
-bool SkipBlock(const InputLines& lines, std::size_t& index);
+// `hasHipAndVip` tells whether the block holds both a "HIPDATA" and a "VIPDATA" line.
+LineBlock StringBlockAt(const InputLines& lines, std::size_t index, bool* hasHipAndVip = nullptr);
 
 // The name of the model whose header is at `headerIndex`; empty when none is found.
 std::string GetModelName(const InputLines& lines, std::size_t headerIndex);
@@ -60,18 +69,18 @@ struct ModelEntry {
 
 // Tracks whether a whole-file walk is inside a string block, so that model headers are recognised
 // only outside strings. Feed it every line after the line's own handling: whether the line opens a
-// string, and the line's flags (its braces).
+// string, and the line's braces.
 class StringBlockTracker {
 public:
     bool InString() const { return inString_; }
-    void Update(bool stringStart, std::uint8_t lineFlags) {
+    void Update(bool stringStart, LineBraces braces) {
         if (stringStart) {
             inString_ = true;
             depth_ = 0;
         }
-        if (inString_ && (lineFlags & InputLines::LineOpens))
+        if (inString_ && braces.Opens)
             ++depth_;
-        if (inString_ && (lineFlags & InputLines::LineCloses)) {
+        if (inString_ && braces.Closes) {
             --depth_;
             if (depth_ == 0)
                 inString_ = false;
@@ -82,18 +91,6 @@ private:
     bool inString_ = false;
     long depth_ = 0;
 };
-
-// Upper-cased, trimmed text of a line that may hold a keyword, in `buffer`; empty for a line that
-// cannot (a line of numbers), which no keyword test matches.
-std::string_view KeywordText(const InputLines& lines, std::size_t index, std::string& buffer);
-// The same for the walks that look only for model headers and string starts: empty also for a
-// line that holds keywords but cannot be either (a line of label text, say).
-std::string_view HeaderText(const InputLines& lines, std::size_t index, std::string& buffer);
-
-// True when a trimmed, upper-cased line is a model header ("MODEL" then a blank, at the start).
-inline bool IsModelHeader(std::string_view upperLine) {
-    return upperLine.substr(0, 6) == "MODEL ";
-}
 
 // Every model that holds a convertible string, in file order.
 std::vector<ModelEntry> ListModels(const InputLines& lines);

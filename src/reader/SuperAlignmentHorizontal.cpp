@@ -1,49 +1,56 @@
 #include "reader/SuperAlignmentHorizontal.h"
 
 #include "geometry/Utils.h"
+#include "reader/ElementRecords.h"
+#include "reader/LineWords.h"
 #include "reader/SuperAlignmentBlocks.h"
 #include "reader/TextPrimitives.h"
 
 #include <cmath>
-#include <string>
 #include <string_view>
 #include <vector>
 
-// Layout of the element blocks of "GEOMETRY_DATA {", by line from the block's opening line L0. A
-// value is the text after the first blank of its line; the default replaces an unreadable value.
+// The element records of "geometry_data", by field name (the first name is the one messages use;
+// the others are names that exports have also written). A value is the rest of its line.
 //
-//   straight  L0 "STRAIGHT {"   L1 (closing line, not read)
-//   arc       L0 "ARC {"        L1 "radius R" (signed: positive turns right) [0]
-//                               L2 "...radius... flag": the major-arc flag when it holds RADIUS
-//                               L3 (closing line, not read)
-//   spiral    L0 "SPIRAL {"     L1 "type ..." (not used)   L2 "leading flag"
-//                               L3 s1 [0]  L4 r1 [none]  L5 a1 (degrees)
-//                               L6 s2 [0]  L7 r2 [none]  L8 a2 (degrees)   L9 (closing line)
-//   curve     L0 "CURVE {"      L1 "type ..."   L2 "leading flag"   L3, L4 (not read)
-//                               L5 r, signed curve radius [none]   L6 length [0]   L7 to L12 (not read)
+//   straight  (no fields)
+//   arc       radius R: signed, positive turns right          major: 1 or true picks the major arc
+//   spiral    type, leading (flag)
+//             start_length s1, start_radius r1, start_angle a1   (also s1, r1, a1)
+//             end_length s2, end_radius r2, end_angle a2         (also s2, r2, a2)
+//   curve     type, leading (flag), radius r (signed curve radius), length
 //
-// A spiral block describes the transition from its straight end: s is the distance from that
-// end, r the radius there (0 for none) and a the tangent direction in degrees counter-clockwise
-// from east. With the leading flag set the straight end comes first (an entry spiral); otherwise the
-// block runs against the alignment from the element's end (an exit spiral).
+// A spiral record describes the transition from its straight end: s is the distance from that end,
+// r the radius there (0 or null for none) and a the tangent direction in degrees counter-clockwise
+// from east (null: the direction the road has at that point, the last element's end bearing). With
+// the leading flag set the straight end comes first (an entry spiral); otherwise the record runs
+// against the alignment from the element's end (an exit spiral). A curve record gives a spiral by
+// its curve radius and length; it continues the direction of the element before it.
 //
-// Each block is consumed by a fixed count of lines. Reading stops once the last line a block
-// actually read holds "}", so a line that is not an element block (a blank, the closing line of
-// the geometry block) moves on by one line and still uses up an element number.
+// Transitions are evaluated as clothoids (Euler spirals). A record whose type names another law
+// makes the string unbuildable rather than bent onto a clothoid.
 
 namespace genioconv {
 
-using superalignment::BlockLines;
-using superalignment::ClosesBlock;
+using superalignment::ArcProblem;
+using superalignment::ElementAt;
 using superalignment::HalfCentralAngle;
-using superalignment::ThrowListIndex;
+using superalignment::IsEulerSpiralType;
+using superalignment::NumberText;
 
 namespace {
 
-constexpr std::size_t StraightLines = 2;
-constexpr std::size_t ArcLines = 4;
-constexpr std::size_t SpiralLines = 10;
-constexpr std::size_t CurveLines = 13;
+constexpr FieldNames TypeField = {"TYPE"};
+constexpr FieldNames LeadingField = {"LEADING"};
+constexpr FieldNames RadiusField = {"RADIUS"};
+constexpr FieldNames MajorField = {"MAJOR", "MAJOR_RADIUS"};
+constexpr FieldNames LengthField = {"LENGTH"};
+constexpr FieldNames StartLengthField = {"START_LENGTH", "S1"};
+constexpr FieldNames StartRadiusField = {"START_RADIUS", "R1"};
+constexpr FieldNames StartAngleField = {"START_ANGLE", "A1"};
+constexpr FieldNames EndLengthField = {"END_LENGTH", "S2"};
+constexpr FieldNames EndRadiusField = {"END_RADIUS", "R2"};
+constexpr FieldNames EndAngleField = {"END_ANGLE", "A2"};
 
 // The bearing (clockwise from north, not yet reduced) of a direction given in degrees
 // counter-clockwise from east.
@@ -56,17 +63,10 @@ double Magnitude(double radius) {
     return radius == NullValue ? NullValue : std::fabs(radius);
 }
 
-const THorizElement& LastElement(const THorizontalAlignment& hAlign, std::size_t lineIndex) {
-    if (hAlign.Elements.empty())
-        ThrowListIndex(-1, lineIndex);
-    return hAlign.Elements.back();
-}
-
 // Element k starts at the caller's start chainage when it is element 1, else where the last
 // element of the list ends.
-double ElementStartChainage(const THorizontalAlignment& hAlign, std::size_t k, double startChainage,
-                            std::size_t lineIndex) {
-    return k == 1 ? startChainage : LastElement(hAlign, lineIndex).EndChainage;
+double ElementStartChainage(const THorizontalAlignment& hAlign, std::size_t k, double startChainage) {
+    return k == 1 || hAlign.Elements.empty() ? startChainage : hAlign.Elements.back().EndChainage;
 }
 
 // Element k, from point k-1 to point k; the caller fills in its kind, and Append its chainages.
@@ -99,9 +99,11 @@ void AppendStraight(const TIPList& points, std::size_t k, THorizontalAlignment& 
 // minor arc, or with `major` the rest of the circle. With h half the minor arc's central angle, the
 // tangent of the minor arc leaves the chord at -h and meets it again at +h (turning right); the
 // major arc's tangent is turned by a further half circle, u = -h - pi. Within the semicircle
-// tolerance, when it applies, a chord as long as the diameter is a half circle.
-void AppendArc(const TIPList& points, std::size_t k, double radius, bool major, bool semicircleTolerance,
-               THorizontalAlignment& hAlign, double start, std::size_t lineIndex) {
+// tolerance, when it applies, a chord as long as the diameter is a half circle. Returns why the
+// arc cannot be built (`name` names it), or an empty text.
+std::string AppendArc(const TIPList& points, std::size_t k, double radius, bool major,
+                      bool semicircleTolerance, THorizontalAlignment& hAlign, double start,
+                      const std::string& name) {
     THorizElement element = ElementBetween(points, k);
     element.Kind = heArc;
     const double magnitude = std::fabs(radius);
@@ -109,11 +111,14 @@ void AppendArc(const TIPList& points, std::size_t k, double radius, bool major, 
     double chordBearing = 0, chord = 0;
     BearingDistance(chordBearing, chord, element.StartY, element.StartX, element.EndY, element.EndX);
     long double h = 0;
-    if (semicircleTolerance &&
-        std::fabs(static_cast<long double>(chord) / 2 - magnitude) < CoincidentTolerance)
+    if (semicircleTolerance && magnitude != 0 &&
+        std::fabs(static_cast<long double>(chord) / 2 - magnitude) < CoincidentTolerance) {
         h = HalfPi;
-    else
-        h = HalfCentralAngle(radius, chord, lineIndex);
+    } else if (const auto half = HalfCentralAngle(radius, chord)) {
+        h = *half;
+    } else {
+        return ArcProblem(name, radius, chord);
+    }
     long double u = h;
     if (major) {
         element.Length = CheckedDouble(magnitude * (TwoPi - 2 * h));
@@ -127,28 +132,51 @@ void AppendArc(const TIPList& points, std::size_t k, double radius, bool major, 
     element.EndBearing = NormalizeBearing(CheckedDouble(right ? c + u : c - u));
     element.RightHand = right;
     Append(hAlign, element, start);
+    return {};
 }
 
-// A spiral block at L0 = `at`, its leading flag already read.
-void AppendSpiral(BlockLines& block, std::size_t at, bool leading, const TIPList& points, std::size_t k,
-                  THorizontalAlignment& hAlign, double startChainage) {
-    const auto radiusAt = [&block](std::size_t index) {
-        const double r = block.Value(index, NullValue);
-        return r == 0 ? NullValue : r;
+// Why a transition of this record cannot be built as a clothoid, or an empty text.
+std::string TransitionTypeProblem(const ElementRecord& record) {
+    const std::string_view type = record.Text(TypeField);
+    if (IsEulerSpiralType(type))
+        return {};
+    return ElementAt(record) + " is a transition of type \"" + std::string(type) +
+           "\"; only clothoid transitions are converted";
+}
+
+// A radius field where 0 or null means none (an infinite radius).
+double OptionalRadius(const ElementRecord& record, FieldNames names) {
+    const std::optional<double> r = record.NumberOrNull(names);
+    return !r || *r == 0 ? NullValue : *r;
+}
+
+std::string AppendSpiral(const ElementRecord& record, const TIPList& points, std::size_t k,
+                         THorizontalAlignment& hAlign, double startChainage) {
+    if (std::string problem = TransitionTypeProblem(record); !problem.empty())
+        return problem;
+    const bool leading = record.RequiredFlag(LeadingField);
+    // A direction left null continues the last element's end bearing, as it stands.
+    bool noDirection = false;
+    const auto directionOf = [&](FieldNames names) {
+        if (const std::optional<double> degrees = record.NumberOrNull(names))
+            return BearingFromDegrees(*degrees);
+        if (hAlign.Elements.empty()) {
+            noDirection = true;
+            return NullValue;
+        }
+        return hAlign.Elements.back().EndBearing;
     };
-    // A direction that cannot be read continues the last element's end bearing, as it stands.
-    const auto directionAt = [&](std::size_t index) {
-        double degrees = 0;
-        if (TryReadNumber(RestAfterFirstBlank(block.Line(index)), degrees))
-            return BearingFromDegrees(degrees);
-        return LastElement(hAlign, index).EndBearing;
-    };
-    const double s1 = block.Value(at + 3, 0);
-    const double r1 = radiusAt(at + 4);
-    const double t1 = directionAt(at + 5);
-    const double s2 = block.Value(at + 6, 0);
-    const double r2 = radiusAt(at + 7);
-    const double t2 = directionAt(at + 8);
+    const double s1 = record.Number(StartLengthField);
+    const double r1 = OptionalRadius(record, StartRadiusField);
+    const double t1 = directionOf(StartAngleField);
+    const double s2 = record.Number(EndLengthField);
+    const double r2 = OptionalRadius(record, EndRadiusField);
+    const double t2 = directionOf(EndAngleField);
+    if (noDirection)
+        return ElementAt(record) + " is the first element and gives no direction to start from";
+    const long double length = static_cast<long double>(s2) - s1;
+    if (length < 0)
+        return ElementAt(record) + " has a negative length (" + NumberText(static_cast<double>(length)) + ")";
     // The sense comes from r2 as written: NullValue (none, or 0) counts as positive.
     const bool r2Positive = r2 >= 0;
 
@@ -171,17 +199,26 @@ void AppendSpiral(BlockLines& block, std::size_t at, bool leading, const TIPList
         element.StartBearing = NormalizeBearing(reversed(t2));
         element.RightHand = !r2Positive;
     }
-    element.Length = CheckedDouble(static_cast<long double>(s2) - s1);
-    Append(hAlign, element, ElementStartChainage(hAlign, k, startChainage, at));
+    element.Length = CheckedDouble(length);
+    Append(hAlign, element, ElementStartChainage(hAlign, k, startChainage));
+    return {};
 }
 
-// A curve block at L0 = `at`: a spiral given by its curve radius and length. It continues the last
-// element's direction; its end bearing is left for FillMissingBearings.
-void AppendCurve(BlockLines& block, std::size_t at, bool leading, const TIPList& points, std::size_t k,
-                 THorizontalAlignment& hAlign, double startChainage) {
-    const double r = block.Value(at + 5, NullValue);
-    const double length = block.Value(at + 6, 0);
-    const bool positive = r >= 0; // NullValue counts as positive
+std::string AppendCurve(const ElementRecord& record, const TIPList& points, std::size_t k,
+                        THorizontalAlignment& hAlign, double startChainage) {
+    if (std::string problem = TransitionTypeProblem(record); !problem.empty())
+        return problem;
+    const bool leading = record.RequiredFlag(LeadingField);
+    const double r = record.Number(RadiusField);
+    const double length = record.Number(LengthField);
+    if (hAlign.Elements.empty())
+        return ElementAt(record) + " is the first element; a transition given by radius and length takes its "
+                                   "direction from the element before it";
+    if (r == 0)
+        return ElementAt(record) + " has radius 0";
+    if (length < 0)
+        return ElementAt(record) + " has a negative length (" + NumberText(length) + ")";
+    const bool positive = r >= 0;
     THorizElement element = ElementBetween(points, k);
     if (leading) {
         element.Kind = heEntrySpiral;
@@ -193,27 +230,25 @@ void AppendCurve(BlockLines& block, std::size_t at, bool leading, const TIPList&
         element.RightHand = !positive;
     }
     element.Length = length;
-    element.StartBearing = LastElement(hAlign, at).EndBearing;
-    Append(hAlign, element, ElementStartChainage(hAlign, k, startChainage, at));
+    element.StartBearing = hAlign.Elements.back().EndBearing;
+    Append(hAlign, element, ElementStartChainage(hAlign, k, startChainage));
+    return {};
 }
 
-// Reads the fields of the lines from `lineIndex` up to and including the first line holding "}"
-// (or the end of the input) into `list`; `lineIndex` ends after that line.
-void ReadFieldList(const InputLines& lines, std::size_t& lineIndex, std::vector<std::string>& list) {
-    while (lineIndex < lines.Count()) {
-        const std::string_view line = TrimLine(lines[lineIndex]);
-        ++lineIndex;
-        if (ClosesBlock(line))
-            break;
-        SplitFields(line, list);
-    }
+// The turn of the tangent over a spiral of this length whose curvature runs linearly from 1/r1 to
+// 1/r2 (NullValue: none): the mean curvature times the length.
+long double SpiralTurn(double length, double r1, double r2) {
+    const auto curvature = [](double r) {
+        return r == NullValue || r == 0 ? 0.0L : 1 / std::fabs(static_cast<long double>(r));
+    };
+    return static_cast<long double>(length) * (curvature(r1) + curvature(r2)) / 2;
 }
 
 } // namespace
 
-void ReadHorizontalPoints(const InputLines& lines, std::size_t& lineIndex, TIPList& points) {
+void ReadHorizontalPoints(const InputLines& lines, const LineBlock& block, TIPList& points) {
     // One point per line: easting then northing.
-    superalignment::ReadPairBlock(lines, lineIndex, [&](double x, double y) {
+    superalignment::ReadPairBlock(lines, block, [&](double x, double y) {
         TIPElement& point = points.emplace_back();
         point.Kind = ipNoCurve;
         point.X = x;
@@ -221,116 +256,88 @@ void ReadHorizontalPoints(const InputLines& lines, std::size_t& lineIndex, TIPLi
     });
 }
 
-void ReadHorizontalGeometry(const InputLines& lines, std::size_t& lineIndex, const TIPList& points,
-                            THorizontalAlignment& hAlign, double startChainage) {
-    BlockLines block(lines);
-    const std::size_t count = lines.Count();
-    ++lineIndex;
+std::string ReadHorizontalGeometry(const InputLines& lines, const LineBlock& block, const TIPList& points,
+                                   THorizontalAlignment& hAlign, double startChainage) {
+    const std::vector<ElementRecord> records = ReadElementRecords(lines, block);
     std::size_t k = 1; // element number: the element runs from point k-1 to point k
-    while (lineIndex < count) {
-        const std::size_t at = lineIndex; // the block's opening line
-        std::size_t lastRead = at;
-        std::size_t advance = 1;
-        const bool pointExists = k < points.size();
-        if (block.Holds(at, "STRAIGHT {")) {
-            advance = StraightLines;
-            if (pointExists)
-                AppendStraight(points, k, hAlign, ElementStartChainage(hAlign, k, startChainage, at));
-        } else if (block.Holds(at, "ARC {")) {
-            advance = ArcLines;
-            if (pointExists) {
-                lastRead = at + 1;
-                if (!block.Holds(at + 1, "RADIUS")) {
-                    advance = ArcLines - 1;
-                } else {
-                    lastRead = at + 2;
-                    const double radius = block.Value(at + 1, 0);
-                    const bool major = block.Holds(at + 2, "RADIUS") && block.Flag(at + 2);
-                    const double start = ElementStartChainage(hAlign, k, startChainage, at);
-                    AppendArc(points, k, radius, major, false, hAlign, start, at + 1);
-                }
-            }
-        } else if (const bool spiral = block.Holds(at, "SPIRAL {"); spiral || block.Holds(at, "CURVE {")) {
-            advance = spiral ? SpiralLines : CurveLines;
-            lastRead = at + 1;
-            if (pointExists && block.Holds(at + 1, "TYPE")) {
-                lastRead = at + 2;
-                if (!block.Holds(at + 2, "LEADING")) {
-                    advance = 4;
-                } else {
-                    const bool leading = block.Flag(at + 2);
-                    if (spiral) {
-                        lastRead = at + 8;
-                        AppendSpiral(block, at, leading, points, k, hAlign, startChainage);
-                    } else {
-                        lastRead = at + 6;
-                        AppendCurve(block, at, leading, points, k, hAlign, startChainage);
-                    }
-                }
-            }
+    for (const ElementRecord& record : records) {
+        const std::size_t element = k++;
+        if (element >= points.size())
+            continue; // no end point: the record builds nothing
+        std::string problem;
+        if (record.Kind == "STRAIGHT") {
+            AppendStraight(points, element, hAlign, ElementStartChainage(hAlign, element, startChainage));
+        } else if (record.Kind == "ARC") {
+            const double radius = record.Number(RadiusField);
+            const bool major = record.Flag(MajorField, false);
+            problem = AppendArc(points, element, radius, major, false, hAlign,
+                                ElementStartChainage(hAlign, element, startChainage), ElementAt(record));
+        } else if (record.Kind == "SPIRAL") {
+            problem = AppendSpiral(record, points, element, hAlign, startChainage);
+        } else if (record.Kind == "CURVE") {
+            problem = AppendCurve(record, points, element, hAlign, startChainage);
+        } else {
+            problem = "its horizontal element at line " + std::to_string(record.Line + 1) + " is a \"" +
+                      record.KindName() + "\" block, which is not converted";
         }
-        ++k;
-        lineIndex += advance;
-        if (ClosesBlock(block.Line(lastRead)))
-            break;
+        if (!problem.empty())
+            return problem;
     }
-    // Back onto the last line consumed; a block cut short by the end of the input ends on the last line.
-    --lineIndex;
-    if (count > 0 && lineIndex >= count)
-        lineIndex = count - 1;
-    FillMissingBearings(hAlign);
+    CompleteBearings(hAlign);
+    return {};
 }
 
-void FillMissingBearings(THorizontalAlignment& hAlign) {
+void CompleteBearings(THorizontalAlignment& hAlign) {
     THorizElementList& elements = hAlign.Elements;
-    for (std::size_t j = 1; j + 1 < elements.size(); ++j) {
-        if (elements[j].StartBearing == NullValue && elements[j - 1].EndBearing != NullValue)
-            elements[j].StartBearing = elements[j - 1].EndBearing;
-        if (elements[j].EndBearing == NullValue && elements[j + 1].StartBearing != NullValue)
-            elements[j].EndBearing = elements[j + 1].StartBearing;
+    for (std::size_t j = 0; j < elements.size(); ++j) {
+        THorizElement& e = elements[j];
+        if (e.StartBearing == NullValue && j > 0 && elements[j - 1].EndBearing != NullValue)
+            e.StartBearing = elements[j - 1].EndBearing;
+        if (e.EndBearing != NullValue)
+            continue;
+        if (j + 1 < elements.size() && elements[j + 1].StartBearing != NullValue) {
+            e.EndBearing = elements[j + 1].StartBearing;
+        } else if (e.StartBearing != NullValue && e.Length != NullValue) {
+            // Nothing after it says where it ends: its own curvature does.
+            const long double turn = SpiralTurn(e.Length, e.StartRadius, e.EndRadius);
+            e.EndBearing =
+                NormalizeBearing(CheckedDouble(e.RightHand ? e.StartBearing + turn : e.StartBearing - turn));
+        }
     }
 }
 
-void ReadRadiusData(const InputLines& lines, std::size_t& lineIndex, const TIPList& points,
-                    THorizontalAlignment& hAlign, double startChainage) {
-    // "RADIUS_DATA {" holds one radius per element, in file order over any number of lines (0 for
-    // a straight, positive for an arc turning right, negative for one turning left). A
-    // "MAJOR_DATA" block right after it holds one flag per element choosing the major arc; without
-    // it every arc is minor.
-    const std::size_t opening = lineIndex;
-    std::vector<std::string> radii;
-    std::vector<std::string> flagTexts;
-    ++lineIndex;
-    ReadFieldList(lines, lineIndex, radii);
-    if (lineIndex < lines.Count()) {
-        std::string upper;
-        if (Contains(UpperCaseInto(TrimLine(lines[lineIndex]), upper), "MAJOR_DATA")) {
-            ++lineIndex;
-            ReadFieldList(lines, lineIndex, flagTexts);
-        }
-    }
-    --lineIndex;
-
-    std::vector<bool> major;
-    if (!radii.empty() && flagTexts.empty())
-        major.assign(radii.size(), false);
-    else
-        for (const std::string& text : flagTexts)
-            major.push_back(IsTrueText(text));
-
+std::string ReadRadiusData(const InputLines& lines, const LineBlock& radiusBlock, const LineBlock* majorBlock,
+                           const TIPList& points, THorizontalAlignment& hAlign, double startChainage) {
+    // One radius per element, in file order over any number of lines (0 for a straight, positive
+    // for an arc turning right, negative for one turning left), and one flag per element choosing
+    // the major arc; without flags every arc is minor.
+    const std::vector<ListValue> radii = ReadListValues(lines, radiusBlock);
+    const std::vector<ListValue> flags =
+        majorBlock ? ReadListValues(lines, *majorBlock) : std::vector<ListValue>();
     for (std::size_t k = 1; k <= radii.size() && k < points.size(); ++k) {
+        const ListValue& text = radii[k - 1];
         double radius = 0;
-        if (!TryReadNumber(radii[k - 1], radius))
-            radius = 0;
-        const double start = ElementStartChainage(hAlign, k, startChainage, opening);
+        if (!TryReadNumber(text.Text, radius))
+            throw RunError("'" + text.Text + "' is not a valid floating point value (radius " +
+                               std::to_string(k) + " of the radius_data block)",
+                           static_cast<long>(text.Line) + 1);
+        const double start = ElementStartChainage(hAlign, k, startChainage);
         if (radius == 0) {
             AppendStraight(points, k, hAlign, start);
             continue;
         }
-        if (k - 1 >= major.size())
-            ThrowListIndex(static_cast<long>(k - 1), opening);
-        AppendArc(points, k, radius, major[k - 1], true, hAlign, start, opening);
+        if (!flags.empty() && k - 1 >= flags.size())
+            throw RunError("The major_data block holds " + std::to_string(flags.size()) + " flags for " +
+                               std::to_string(radii.size()) + " radii",
+                           static_cast<long>(majorBlock->Opening) + 1);
+        const bool major = !flags.empty() && IsTrueText(flags[k - 1].Text);
+        const std::string name =
+            "its arc " + std::to_string(k) + " of radius_data at line " + std::to_string(text.Line + 1);
+        if (std::string problem = AppendArc(points, k, radius, major, true, hAlign, start, name);
+            !problem.empty())
+            return problem;
     }
+    return {};
 }
 
 void StraightsFromPoints(const TIPList& points, THorizontalAlignment& hAlign, double startChainage) {
@@ -338,6 +345,65 @@ void StraightsFromPoints(const TIPList& points, THorizontalAlignment& hAlign, do
         const double start = k == 1 ? startChainage : hAlign.Elements.back().EndChainage;
         AppendStraight(points, k, hAlign, start);
     }
+}
+
+std::string ReadHorizontalData(const InputLines& lines, const LineBlock& block, THorizontalAlignment& hAlign,
+                               double& startChainage) {
+    struct ElementBlock {
+        std::string Kind;
+        LineBlock Block;
+    };
+    TIPList points;
+    std::vector<ElementBlock> elementBlocks;
+    LineWords words;
+    for (std::size_t k = block.First(); k < block.End();) {
+        words.Split(lines[k]);
+        if (words.Opens()) {
+            const std::string_view keyword = words.Keyword();
+            LineBlock child;
+            if (keyword == "DATA_2D") {
+                child = DataBlockAt(lines, k);
+                ReadHorizontalPoints(lines, child, points);
+            } else if (keyword == "RADIUS_DATA" || keyword == "MAJOR_DATA") {
+                child = DataBlockAt(lines, k);
+                elementBlocks.push_back({std::string(keyword), child});
+            } else {
+                child = NestedBlockAt(lines, k);
+                if (keyword == "GEOMETRY_DATA")
+                    elementBlocks.push_back({std::string(keyword), child});
+            }
+            k = child.After();
+            continue;
+        }
+        // A chainage line moves the start of the road; a name or note that mentions a chainage
+        // does not (only the keyword counts).
+        if (words.Keyword().find("CHAINAGE") != std::string_view::npos) {
+            const std::string_view value = words.FirstValue();
+            if (!value.empty() && !IsNullWord(value))
+                startChainage = ReadNumber(value, static_cast<long>(k) + 1);
+        }
+        ++k;
+    }
+
+    for (std::size_t b = 0; b < elementBlocks.size(); ++b) {
+        const ElementBlock& element = elementBlocks[b];
+        std::string problem;
+        if (element.Kind == "GEOMETRY_DATA") {
+            problem = ReadHorizontalGeometry(lines, element.Block, points, hAlign, startChainage);
+        } else if (element.Kind == "RADIUS_DATA") {
+            // The flags are those of the major_data block that follows the radii.
+            const bool flagsFollow =
+                b + 1 < elementBlocks.size() && elementBlocks[b + 1].Kind == "MAJOR_DATA";
+            problem =
+                ReadRadiusData(lines, element.Block, flagsFollow ? &elementBlocks[b + 1].Block : nullptr,
+                               points, hAlign, startChainage);
+        }
+        if (!problem.empty())
+            return problem;
+    }
+    if (points.size() >= 2 && hAlign.Elements.empty())
+        StraightsFromPoints(points, hAlign, startChainage);
+    return {};
 }
 
 } // namespace genioconv

@@ -1,47 +1,55 @@
-// The horizontal data of a super alignment: the element end points of "DATA_2D {" and the element
-// descriptions of "GEOMETRY_DATA {" or "RADIUS_DATA {" (with "MAJOR_DATA"), turned into elements
-// appended to a THorizontalAlignment.
+// The horizontal data of a super alignment: the element end points of "data_2d" and the element
+// records of "geometry_data", or the radii of "radius_data" (with "major_data"), turned into
+// elements appended to a THorizontalAlignment.
 //
 // Points are numbered from 0 in file order; element k (numbered from 1) runs from point k-1 to
-// point k and is built only when point k exists. Element 1 starts at the start chainage given by
-// the caller, every other element at the end chainage of the last element already in the list.
-// Every number is read leniently: an unreadable value takes its default and never ends the run.
-// What does end the run is a RunError: an element that needs the last element of an empty list
-// ("List index out of bounds (-1)"), a missing major-arc flag, or an arc that cannot span its chord.
+// point k and is built only when point k exists. Element 1 starts at the start chainage, every
+// other element at the end chainage of the last element already in the list.
 //
-// The block readers take `lineIndex` on their block's opening line and leave it on the last line
-// they consumed, so that the caller's next step moves past the block.
+// Two kinds of trouble are told apart. A value that cannot be read (a field missing from its
+// element, a radius that is not a number) ends the run with a RunError naming the line and the
+// field. Values that read but cannot make the road they describe (an arc that cannot span its
+// chord, a transition of a law other than the clothoid, a negative length, a transition with no
+// direction to start from) make the readers return the reason, worded to complete "string 'X' was
+// not written: ...", and the string is then not written. An empty reason means all is well.
 #pragma once
 
 #include "geometry/HorizontalAlignment.h"
 #include "reader/InputLines.h"
+#include "reader/LineBlock.h"
 
-#include <cstddef>
+#include <string>
 
 namespace genioconv {
 
-// Appends the points of the "DATA_2D {" block opened at `lineIndex`: one ipNoCurve point (X, Y)
-// per line holding exactly two readable numbers. Leaves `lineIndex` on the block's closing line.
-void ReadHorizontalPoints(const InputLines& lines, std::size_t& lineIndex, TIPList& points);
+// The whole "horizontal_data" block: a chainage line in it moves `startChainage`; every "data_2d"
+// block gives points; then, in file order, each "geometry_data" block and each "radius_data" block
+// (with the "major_data" block that follows it) gives elements; with neither, straights join the
+// points. Other blocks inside are passed over.
+std::string ReadHorizontalData(const InputLines& lines, const LineBlock& block, THorizontalAlignment& hAlign,
+                               double& startChainage);
 
-// Appends the elements of the "GEOMETRY_DATA {" block opened at `lineIndex` (straight, arc, spiral
-// and curve blocks, each of a fixed number of lines) and then fills missing bearings. Leaves
-// `lineIndex` on the closing line of the geometry block (one before where a next element block
-// would have started).
-void ReadHorizontalGeometry(const InputLines& lines, std::size_t& lineIndex, const TIPList& points,
-                            THorizontalAlignment& hAlign, double startChainage);
+// Appends the points of a "data_2d" block: one ipNoCurve point (X, Y) per line holding exactly two
+// readable numbers.
+void ReadHorizontalPoints(const InputLines& lines, const LineBlock& block, TIPList& points);
 
-// For every element but the first and the last: a missing start bearing is taken from the
-// previous element's end bearing, then a missing end bearing from the next element's start bearing.
-void FillMissingBearings(THorizontalAlignment& hAlign);
+// Appends the elements of a "geometry_data" block (straight, arc, spiral and curve records) and
+// completes their bearings.
+std::string ReadHorizontalGeometry(const InputLines& lines, const LineBlock& block, const TIPList& points,
+                                   THorizontalAlignment& hAlign, double startChainage);
 
-// Appends one element per radius of the "RADIUS_DATA {" block opened at `lineIndex` (0: a straight,
-// otherwise an arc, positive turning right), the arcs major where the "MAJOR_DATA" block that may
-// follow says so. Leaves `lineIndex` on the closing line of the last block read.
-void ReadRadiusData(const InputLines& lines, std::size_t& lineIndex, const TIPList& points,
-                    THorizontalAlignment& hAlign, double startChainage);
+// Appends one element per radius of a "radius_data" block (0: a straight, otherwise an arc,
+// positive turning right), the arcs major where the flags of `majorBlock` (when given) say so.
+std::string ReadRadiusData(const InputLines& lines, const LineBlock& radiusBlock, const LineBlock* majorBlock,
+                           const TIPList& points, THorizontalAlignment& hAlign, double startChainage);
 
 // Appends one straight per pair of consecutive points, the first at `startChainage`.
 void StraightsFromPoints(const TIPList& points, THorizontalAlignment& hAlign, double startChainage);
+
+// Gives every element the bearings it lacks: a start bearing from the element before it, an end
+// bearing from the element after it, and otherwise from the element's own start bearing and
+// curvature (a transition that ends the road, or two transitions meeting), so that every element
+// can be evaluated alone.
+void CompleteBearings(THorizontalAlignment& hAlign);
 
 } // namespace genioconv

@@ -1,39 +1,33 @@
 #include "reader/SuperAlignmentVertical.h"
 
 #include "geometry/Utils.h"
+#include "reader/ElementRecords.h"
+#include "reader/LineWords.h"
 #include "reader/SuperAlignmentBlocks.h"
 #include "reader/TextPrimitives.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
-// Layout of the element blocks of "GEOMETRY_DATA {", by line from the block's opening line L0 (a
-// value is the text after the first blank of its line):
+// The element records of "geometry_data", by field name (a value is the rest of its line):
 //
-//   straight  L0 "STRAIGHT {"   L1 (closing line, not read)
-//   parabola  L0 "PARABOLA {"   L1 chainage of the parabola's VIP   L2 its level   L3 (closing line)
-//   arc       L0 "ARC {"        L1 "radius R" (signed: positive for a crest, centre below the
-//                               chord; negative for a sag)          L2 (closing line)
-//
-// Each block is consumed by a fixed count of lines; reading stops once the last line a block
-// actually read holds "}". A line that is not an element block moves on by one line and still
-// uses up an element number.
+//   straight  (no fields)
+//   parabola  chainage, level: the parabola's VIP
+//   arc       radius R: signed, positive for a crest (centre below the chord), negative for a sag
 //
 // The arc is built in the profile plane with level as the first coordinate and chainage as the
 // second, so a bearing there runs from the +level axis toward +chainage.
 
 namespace genioconv {
 
-using superalignment::BlockLines;
-using superalignment::ClosesBlock;
+using superalignment::ArcProblem;
+using superalignment::ElementAt;
 using superalignment::HalfCentralAngle;
 
 namespace {
-
-constexpr std::size_t StraightLines = 2;
-constexpr std::size_t ParabolaLines = 4;
-constexpr std::size_t ArcLines = 3;
 
 // Puts a copy of the first VIP (every field) in front of it.
 void InsertStartCopy(TVerticalIPList& ips) {
@@ -56,13 +50,17 @@ void MakeParabola(TVerticalIPList& ips, std::size_t i, double chainage, double l
 // Makes VIP i the circle of signed radius R through VIP i (start tangent point A) and VIP i + 1
 // (end tangent point B). With L the chord AB and h half the central angle (sin h = L / 2|R|), the
 // centre lies |R| cos h = tan(pi/2 - h) L/2 from the chord's midpoint, square to the chord: on the
-// -level side for a crest (R > 0), on the +level side for a sag.
-void MakeCircle(TVerticalIPList& ips, std::size_t i, double radius, std::size_t lineIndex) {
+// -level side for a crest (R > 0), on the +level side for a sag. Returns why the arc cannot be
+// built, or an empty text.
+std::string MakeCircle(TVerticalIPList& ips, std::size_t i, double radius, const ElementRecord& record) {
     TVerticalIP& a = ips[i];
     const TVerticalIP& b = ips[i + 1];
     double chordBearing = 0, chord = 0;
     BearingDistance(chordBearing, chord, a.Level, a.Chainage, b.Level, b.Chainage);
-    const double h = static_cast<double>(HalfCentralAngle(radius, chord, lineIndex));
+    const std::optional<long double> half = HalfCentralAngle(radius, chord);
+    if (!half)
+        return ArcProblem(ElementAt(record), radius, chord);
+    const double h = static_cast<double>(*half);
     const long double theta = HalfPi - h; // between the chord and the radius at a tangent point
     const double toCentre = CheckedDouble(std::tan(theta) * chord / 2);
     const double side = CheckedDouble(radius > 0 ? chordBearing + HalfPi : chordBearing - HalfPi);
@@ -78,14 +76,15 @@ void MakeCircle(TVerticalIPList& ips, std::size_t i, double radius, std::size_t 
     a.Level = centreLevel;
     a.Radius = std::fabs(radius);
     a.Kind = vkCircle;
+    return {};
 }
 
 } // namespace
 
-void ReadVerticalPoints(const InputLines& lines, std::size_t& lineIndex, TVerticalAlignment& vAlign,
+void ReadVerticalPoints(const InputLines& lines, const LineBlock& block, TVerticalAlignment& vAlign,
                         double startChainage, const THorizontalAlignment& hAlign) {
     // One point per line: chainage then level.
-    superalignment::ReadPairBlock(lines, lineIndex, [&](double chainage, double level) {
+    superalignment::ReadPairBlock(lines, block, [&](double chainage, double level) {
         // A chainage a rounding step away from either end of the alignment is that end.
         if (vAlign.IPs.empty() &&
             std::fabs(static_cast<long double>(chainage) - startChainage) < ChainageTolerance)
@@ -99,23 +98,16 @@ void ReadVerticalPoints(const InputLines& lines, std::size_t& lineIndex, TVertic
     });
 }
 
-void ReadVerticalGeometry(const InputLines& lines, std::size_t& lineIndex, TVerticalAlignment& vAlign) {
-    BlockLines block(lines);
+std::string ReadVerticalGeometry(const InputLines& lines, const LineBlock& block,
+                                 TVerticalAlignment& vAlign) {
     TVerticalIPList& ips = vAlign.IPs;
-    const std::size_t count = lines.Count();
-    ++lineIndex;
     std::size_t i = 0; // element number: the element runs from VIP i to VIP i + 1
-    while (lineIndex < count) {
-        const std::size_t at = lineIndex; // the block's opening line
-        std::size_t lastRead = at;
-        std::size_t advance = 1;
-        if (block.Holds(at, "STRAIGHT {")) {
-            advance = StraightLines; // a straight grade leaves both its VIPs as they are
-        } else if (block.Holds(at, "PARABOLA {")) {
-            advance = ParabolaLines;
-            lastRead = at + 2;
-            const double chainage = block.Value(at + 1, NullValue);
-            const double level = block.Value(at + 2, NullValue);
+    for (const ElementRecord& record : ReadElementRecords(lines, block)) {
+        if (record.Kind == "STRAIGHT") {
+            // A straight grade leaves both its VIPs as they are.
+        } else if (record.Kind == "PARABOLA") {
+            const double chainage = record.Number({"CHAINAGE"});
+            const double level = record.Number({"LEVEL"});
             // A parabola as the first element turns the first point into its VIP: a copy of that
             // point goes in front to keep the alignment's start, and every later element moves up
             // by one with the points.
@@ -123,13 +115,11 @@ void ReadVerticalGeometry(const InputLines& lines, std::size_t& lineIndex, TVert
                 InsertStartCopy(ips);
                 i = 1;
             }
-            if (chainage != NullValue && level != NullValue && i + 1 < ips.size())
+            if (i + 1 < ips.size())
                 MakeParabola(ips, i, chainage, level);
-        } else if (block.Holds(at, "ARC {")) {
-            advance = ArcLines;
-            lastRead = at + 1;
-            if (block.Holds(at + 1, "RADIUS") && i + 1 < ips.size()) {
-                const double radius = block.Value(at + 1, 0);
+        } else if (record.Kind == "ARC") {
+            const double radius = record.Number({"RADIUS"});
+            if (i + 1 < ips.size()) {
                 // An arc at either end of the profile keeps both its tangent points. The first and
                 // the last VIP of a profile carry no curve, so the circle must be an inner VIP:
                 // an arc that starts at the first point gets a copy of that point in front (as a
@@ -142,21 +132,46 @@ void ReadVerticalGeometry(const InputLines& lines, std::size_t& lineIndex, TVert
                     i = 1;
                 }
                 const bool endsProfile = i + 2 == ips.size();
-                MakeCircle(ips, i, radius, at + 1);
+                if (std::string problem = MakeCircle(ips, i, radius, record); !problem.empty())
+                    return problem;
                 if (!endsProfile)
                     ips[i + 1].Kind = vkNone;
             }
+        } else if (i + 1 < ips.size()) {
+            return "its vertical element at line " + std::to_string(record.Line + 1) + " is a \"" +
+                   record.KindName() + "\" block, which is not converted";
         }
         ++i;
-        lineIndex += advance;
-        if (ClosesBlock(block.Line(lastRead)))
-            break;
     }
-    // Back onto the last line consumed; a block cut short by the end of the input ends on the last line.
-    --lineIndex;
-    if (count > 0 && lineIndex >= count)
-        lineIndex = count - 1;
     std::erase_if(ips, [](const TVerticalIP& ip) { return ip.Kind == vkNone; });
+    return {};
+}
+
+std::string ReadVerticalData(const InputLines& lines, const LineBlock& block, TVerticalAlignment& vAlign,
+                             double startChainage, const THorizontalAlignment& hAlign) {
+    std::vector<LineBlock> geometry;
+    LineWords words;
+    for (std::size_t k = block.First(); k < block.End();) {
+        words.Split(lines[k]);
+        if (!words.Opens()) {
+            ++k;
+            continue;
+        }
+        LineBlock child;
+        if (words.Keyword() == "DATA_2D") {
+            child = DataBlockAt(lines, k);
+            ReadVerticalPoints(lines, child, vAlign, startChainage, hAlign);
+        } else {
+            child = NestedBlockAt(lines, k);
+            if (words.Keyword() == "GEOMETRY_DATA")
+                geometry.push_back(child);
+        }
+        k = child.After();
+    }
+    for (const LineBlock& g : geometry)
+        if (std::string problem = ReadVerticalGeometry(lines, g, vAlign); !problem.empty())
+            return problem;
+    return {};
 }
 
 } // namespace genioconv

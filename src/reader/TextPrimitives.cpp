@@ -57,24 +57,7 @@ std::string_view AfterFirstBlank(std::string_view text) {
     return blank == std::string_view::npos ? text : text.substr(blank + 1);
 }
 
-// The text that follows the first character of the keyword's first occurrence.
-std::string_view AfterKeywordStart(std::string_view line, std::string_view upperLine,
-                                   std::string_view keyword) {
-    const std::size_t at = upperLine.find(keyword);
-    return at == std::string_view::npos ? std::string_view() : line.substr(at + 1);
-}
-
 } // namespace
-
-std::string_view FirstWordAfter(std::string_view line, std::string_view upperLine, std::string_view keyword) {
-    const std::string_view rest = TrimLine(AfterFirstBlank(AfterKeywordStart(line, upperLine, keyword)));
-    return rest.substr(0, rest.find(' '));
-}
-
-std::string_view RestAfterKeyword(std::string_view line, std::string_view upperLine,
-                                  std::string_view keyword) {
-    return TrimLine(AfterFirstBlank(AfterKeywordStart(line, upperLine, keyword)));
-}
 
 std::string_view RestAfterFirstBlank(std::string_view line) {
     return TrimLine(AfterFirstBlank(line));
@@ -230,14 +213,15 @@ bool TryReadNumber(std::string_view text, double& value) {
     return true;
 }
 
-double ReadNumber(std::string_view text) {
+double ReadNumber(std::string_view text, long line) {
     double value;
     if (TryReadNumber(text, value))
         return value;
     // A damaged file can hold a "number" megabytes long; the message shows its start.
     constexpr std::size_t Shown = 200;
-    const std::string shown = text.size() <= Shown ? std::string(text) : std::string(text.substr(0, Shown)) + "...";
-    throw RunError("'" + shown + "' is not a valid floating point value");
+    const std::string shown =
+        text.size() <= Shown ? std::string(text) : std::string(text.substr(0, Shown)) + "...";
+    throw RunError("'" + shown + "' is not a valid floating point value", line);
 }
 
 std::string_view Unquote(std::string_view text) {

@@ -26,14 +26,6 @@ inline bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// The three ways of cutting a value out of a keyword line. `line` is the prepared (trimmed) line
-// and `upperLine` its upper-cased copy, of the same length; the keyword must occur in it.
-// First word after the keyword: drop up to and including the keyword's first character, then up to
-// and including the next blank, trim, and keep the text before the following blank.
-std::string_view FirstWordAfter(std::string_view line, std::string_view upperLine, std::string_view keyword);
-// Everything after the blank that follows the keyword, trimmed.
-std::string_view RestAfterKeyword(std::string_view line, std::string_view upperLine,
-                                  std::string_view keyword);
 // Everything after the first blank of the line, trimmed; the whole line when it holds no blank.
 std::string_view RestAfterFirstBlank(std::string_view line);
 
@@ -48,8 +40,9 @@ std::string_view NextField(std::string_view& line, char separator, std::string& 
 // optionally "." and digits, optionally "E" with an optional sign and digits, optional blanks.
 // A lone "." reads as 0 and an exponent without digits is ignored. Throws RunError with the
 // message "'text' is not a valid floating point value" on anything else, including a value too
-// large for a double. Never touches the process locale.
-double ReadNumber(std::string_view text);
+// large for a double. Never touches the process locale. `line`, when known, is the 1-based input
+// line that the error names.
+double ReadNumber(std::string_view text, long line = -1);
 // The same syntax without the error: false when the text is not a number.
 // Both also take C99 hexadecimal numbers ("0x1.8p+3", optional sign, optional binary exponent),
 // converted exactly.

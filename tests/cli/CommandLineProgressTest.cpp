@@ -67,7 +67,8 @@ TEST(CommandLineProgress, ATerminalSeesTheFigureGrowThenWipedBeforeTheSummary) {
     ASSERT_NE(wiped, std::string::npos);
     EXPECT_EQ(run.Err.find(wipe, wiped + 1), std::string::npos);
     EXPECT_EQ(run.Err.substr(wiped + wipe.size()), "genioconv: wrote 1 design string from 1 model to " +
-                                                         (LargeFile().parent_path() / "survey.mos").string() + "\n");
+                                                       (LargeFile().parent_path() / "survey.mos").string() +
+                                                       "\n");
 }
 
 TEST(CommandLineProgress, NeverShownOffATerminalOrWhenQuiet) {

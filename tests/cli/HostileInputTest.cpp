@@ -1,8 +1,8 @@
 // Damaged and hostile inputs: each gives a clear error or a correct output, never a crash, a hang
 // or unbounded memory; through the conversion itself and through the genioconv command line.
+#include "base/Basics.h"
 #include "cli/CommandLine.h"
 #include "convert/ConversionRun.h"
-#include "base/Basics.h"
 #include "reader/Scanning.h"
 
 #include <filesystem>
@@ -154,7 +154,8 @@ TEST(HostileInput, Table) {
             EXPECT_NE(outcome.error.find(c.error), std::string::npos) << outcome.error;
         }
         // The command line: a run-ending error is exit 1 with its message, a file without a
-        // convertible model exit 3, anything else a written file and its summary.
+        // convertible model or whose strings were all dropped exit 3, anything else a written file
+        // and its summary.
         const CommandOutcome command = RunGenioconv(bytes);
         if (!c.error.empty()) {
             EXPECT_EQ(command.status, ExitFailed);
@@ -162,6 +163,10 @@ TEST(HostileInput, Table) {
         } else if (c.models == 0) {
             EXPECT_EQ(command.status, ExitNothingToConvert);
             EXPECT_NE(command.err.find(messages::NoSuitableModels), std::string::npos) << command.err;
+        } else if (c.strings == 0) {
+            // Every string was dropped: nothing is saved, and the status says so.
+            EXPECT_EQ(command.status, ExitNothingToConvert);
+            EXPECT_NE(command.err.find(messages::NothingConverted), std::string::npos) << command.err;
         } else {
             EXPECT_EQ(command.status, ExitWritten) << command.err;
             // Warnings for strings that wrote nothing may come first; the summary ends the text.

@@ -52,7 +52,10 @@ RunResult RunGenioconv(const std::vector<std::string>& words) {
 class OutputReplacesInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / "genioconv-cli-same-file";
+        // One folder per test: ctest runs the tests of this fixture side by side.
+        folder_ = fs::temp_directory_path() /
+                  ("genioconv-cli-same-file-" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "sub");
         std::ofstream(folder_ / "site.12da", std::ios::binary) << Kerb;

@@ -3,6 +3,7 @@
 #include "convert/FakeUserInterface.h"
 #include "convert/FileIO.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -190,14 +191,23 @@ TEST_F(ConversionRunTest, ATickSelectsExactlyTheModelItStandsFor) {
     EXPECT_NE(text.find("080,seco"), std::string::npos);
 }
 
-TEST_F(ConversionRunTest, NoStringWrittenGivesHeaderAndTrailerOnly) {
+TEST_F(ConversionRunTest, NoStringWrittenSavesNothing) {
+    // Every string of the chosen model was dropped (and said why): a file holding no string is
+    // not saved, the run says so, and no save dialog is shown.
     const std::string input =
         Write("Road 1.12da", "model \"Roads\"\n{\n string alignment {\n  name a\n }\n}\n");
     FakeUserInterface ui;
     ui.SelectionAnswers = {{{0}, true, false}};
     ui.SaveAnswers = {PathOf("out.mos")};
-    EXPECT_TRUE(ConvertRequested(RunSettings{input, false, ""}, ui));
-    EXPECT_EQ(Read(PathOf("out.mos")), std::string("GENIO   ROAD 1\r\n017,RADI\r\n") + Trailer);
+    EXPECT_FALSE(ConvertRequested(RunSettings{input, false, ""}, ui));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("out.mos")));
+    EXPECT_NE(
+        std::find(ui.Events.begin(), ui.Events.end(), std::string("Error: ") + messages::NothingConverted),
+        ui.Events.end());
+    for (const std::string& event : ui.Events) {
+        EXPECT_EQ(event.find("Save"), std::string::npos) << event;
+        EXPECT_EQ(event.find("Error processing file"), std::string::npos) << event;
+    }
     ASSERT_EQ(ui.Dropped.size(), 1u);
     EXPECT_EQ(ui.Dropped[0].Name, "a");
     EXPECT_EQ(ui.Dropped[0].Model, "Roads");

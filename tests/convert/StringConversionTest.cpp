@@ -1,7 +1,8 @@
+#include "base/Basics.h"
 #include "convert/ConversionRun.h"
 #include "genio/Records.h"
-#include "base/Basics.h"
 #include "reader/Scanning.h"
+#include "reader/TextPrimitives.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -28,7 +29,6 @@ std::string Reals(double a, double b, double c) {
 }
 
 const std::string Zeros = Reals(0, 0, 0);
-const std::string Null = FormatGenioReal(1e308);
 const std::string Missing = "-9.9900000000000000E+02";
 
 } // namespace
@@ -44,9 +44,9 @@ TEST(StringConversion, PlainStringsLevelsAndLabels) {
     const Records expected = {
         "GENIO   TEST", "017,RADI", "001FORMAT(3D23.17)", "003,ORDR,4=1,1,2,3,",
         "080,Kerb,    ,5=       0.0,       0.0,    7703", Reals(1, 2, 12.5), Reals(3, 4, 12.5), Zeros,
-        // A 2d string without a level writes the unset value itself.
-        "080,ab,    ,5=       0.0,       0.0,    7703", FormatGenioReal(5) + FormatGenioReal(6) + Null, Zeros,
-        "080,INT,    ,5=       0.0,       0.0,    7703", Reals(7, 8, 9), Zeros,
+        // A 2d string without a level writes the missing level, as every string kind does.
+        "080,ab,    ,5=       0.0,       0.0,    7703", FormatGenioReal(5) + FormatGenioReal(6) + Missing,
+        Zeros, "080,INT,    ,5=       0.0,       0.0,    7703", Reals(7, 8, 9), Zeros,
         // An unnamed string with an empty data block still writes its header and terminator.
         "080,Auto,    ,5=       0.0,       0.0,    7703", Zeros, "000 PLOV.STRING_NAMES",
         "000 Start string names", "000 Index=0 Type=Design Name=Kerb9", "000 Index=1 Type=Design Name=ab",
@@ -113,7 +113,7 @@ TEST(StringConversion, ErrorsCarryTheLineOfTheBadNumber) {
         Assemble("model a\n{\n string 2d {\n  z high\n  data {\n  }\n }\n}\n");
         FAIL();
     } catch (const RunError& error) {
-        EXPECT_EQ(error.Line(), 3);
+        EXPECT_EQ(error.Line(), 4); // the attribute's own line
     }
 }
 
@@ -125,4 +125,64 @@ TEST(StringConversion, FileEndingInsideABlock) {
     EXPECT_EQ(cut[5], Reals(1, 2, 3));
     EXPECT_EQ(cut[6], Reals(4, 5, 6));
     EXPECT_EQ(cut[7], Zeros);
+}
+
+// Names are only names: a model or string named with a keyword, a brace or a quote, written before
+// or after its data block, quoted or not, lists and converts exactly as one with a plain name.
+TEST(StringConversion, NamesThatHoldKeywordsAreOnlyNames) {
+    // `nameLine` writes the name line of a name; models are named on their header line.
+    const auto file = [](const std::string& name, const auto& nameLine) {
+        return "model \"" + name +
+               "\"\n{\n"
+               "  string 3d {\n    " +
+               nameLine(name) +
+               "\n    data {\n      1 2 3\n      4 5 6\n    }\n  }\n"
+               "  string super {\n    data_3d {\n      7 8 9\n      10 11 12\n    }\n    " +
+               nameLine(name) +
+               "\n  }\n"
+               "}\n"
+               "model \"" +
+               name +
+               "\"\n{\n"
+               "  string 2d {\n    " +
+               nameLine(name) +
+               "\n    z 3\n    data {\n      13 14\n    }\n  }\n"
+               "}\n";
+    };
+    const auto quoted = [](const std::string& name) { return "name \"" + name + "\""; };
+    const auto plain = [](const std::string& name) { return "name " + name; };
+    // The output of the plain file with the plain name replaced: labels are the first four
+    // characters of a name, the names table holds the whole name.
+    const auto expectedFor = [&](const std::string& name) {
+        Records records = Assemble(file("plain", quoted));
+        for (std::string& record : records) {
+            if (record.rfind("080,plai,", 0) == 0)
+                record = "080," + name.substr(0, 4) + record.substr(8);
+            const std::size_t at = record.find("Name=plain");
+            if (at != std::string::npos)
+                record = record.substr(0, at) + "Name=" + name;
+            // A super string whose name begins with INT or IA is an interface cut.
+            if (UpperCase(name).rfind("INT", 0) == 0 && record == "000 Index=1 Type=Design Name=" + name)
+                record = "000 Index=1 Type=InterfaceCut Name=" + name;
+        }
+        return records;
+    };
+    const std::string names[] = {
+        "string 7",  "model B", "text", "tin",       "full_tin",   "interface",
+        "alignment", "super",   "data", "data_2d {", "chainage 5", "z 3",
+        "hipdata",   "vipdata", "{",    "}",         "a{b}",       "string super_alignment {"};
+    for (const std::string& name : names) {
+        const bool plainForm = name.find_first_of("{}\"") == std::string::npos;
+        for (const bool quotedForm : {true, false}) {
+            if (!quotedForm && !plainForm)
+                continue; // unquoted, a brace is structure
+            SCOPED_TRACE(name + (quotedForm ? " (quoted)" : " (unquoted)"));
+            const std::string text = quotedForm ? file(name, quoted) : file(name, plain);
+            const std::vector<ModelEntry> models = ListModels(InputLines::FromBytes(text));
+            ASSERT_EQ(models.size(), 2u);
+            EXPECT_EQ(models[0].Name, name);
+            EXPECT_EQ(models[1].Name, name);
+            EXPECT_EQ(Assemble(text), expectedFor(name));
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "geometry/Utils.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 using namespace genioconv;
@@ -12,40 +13,50 @@ namespace {
 InputLines Text(const std::string& text) {
     return InputLines::FromBytes(text);
 }
+constexpr std::optional<double> None = std::nullopt;
 } // namespace
 
 TEST(DataLines, StringChainage) {
     struct Case {
         const char* text;
-        double chainage;
+        std::optional<double> chainage;
     } cases[] = {
         {"string alignment {\n name a\n chainage 1250.5 m\n}", 1250.5},
         {"string alignment {\n start_chainage -20\n}", -20},
-        {"string alignment {\n name a\n data {\n chainage 5\n }\n}", NullValue}, // after the first block
-        {"string alignment {\n name a\n}", NullValue},
+        {"string alignment {\n name a\n data {\n chainage 5\n }\n}", None}, // after the first block
+        {"string alignment {\n name a\n}", None},
         {"string alignment {\n chainage 7 {\n}", 7}, // the line that opens a block is examined
         // A name that holds the word is not the chainage attribute.
         {"string alignment {\n name \"Chainage markers\"\n chainage 10\n}", 10},
-        {"string alignment {\n name \"Chainage markers\"\n}", NullValue},
+        {"string alignment {\n name \"Chainage markers\"\n}", None},
+        // A quoted value is one value, whatever it holds; a line that gives no value gives none.
+        {"string alignment {\n name \"a {\"\n chainage 3\n}", 3},
+        {"string alignment {\n chainage\n chainage 4\n}", None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadStringChainage(Text(c.text), 0), c.chainage) << c.text;
-    EXPECT_THROW(ReadStringChainage(Text("string a {\n chainage\n}"), 0), RunError);
-    EXPECT_THROW(ReadStringChainage(Text("string a {\n chainage abc\n}"), 0), RunError);
+    try {
+        ReadStringChainage(Text("string a {\n name b\n chainage abc\n}"), 0);
+        ADD_FAILURE() << "an unreadable chainage must end the run";
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.Line(), 3); // the line of the attribute
+    }
 }
 
 TEST(DataLines, StringLevel) {
     struct Case {
         const char* text;
-        double level;
+        std::optional<double> level;
     } cases[] = {
         {"string 2d {\n z 12.5\n}", 12.5},
-        {"string 2d {\n Z -999\n}", NullValue},
+        {"string 2d {\n Z -999\n}", None},
         {"string 2d {\n z -999.001\n}", -999.001},
-        {"string 2d {\n name a\n}", NullValue},
+        {"string 2d {\n name a\n}", None},
         {"string 2d {\n level_z 4\n}", 4},
+        // A level of 1e308 is a number like any other, not a missing level.
+        {"string 2d {\n z 1e308\n}", 1e308},
         // "z " inside another attribute's text is not the level.
-        {"string 2d {\n name \"Lot z 5\"\n}", NullValue},
+        {"string 2d {\n name \"Lot z 5\"\n}", None},
         {"string 2d {\n name \"Lot z 5\"\n z 3\n}", 3},
     };
     for (const Case& c : cases)
@@ -53,27 +64,32 @@ TEST(DataLines, StringLevel) {
 }
 
 TEST(DataLines, PointLine) {
-    double x, y, z;
-    ReadPointLine("1 2 3 4 5", x, y, z);
-    EXPECT_EQ(x, 1);
-    EXPECT_EQ(y, 2);
-    EXPECT_EQ(z, 3);
-    ReadPointLine("10.5 20.25", x, y, z);
-    EXPECT_EQ(y, 20.25);
-    EXPECT_EQ(z, NullValue);
-    EXPECT_THROW(ReadPointLine("1 two 3", x, y, z), RunError);
-    // The word null stands for a missing value, as if the field were absent.
-    ReadPointLine("10 20 null", x, y, z);
-    EXPECT_EQ(x, 10);
-    EXPECT_EQ(z, NullValue);
-    ReadPointLine("NULL 0x1p4 5", x, y, z);
-    EXPECT_EQ(x, NullValue);
-    EXPECT_EQ(y, 16);
+    struct Case {
+        const char* line;
+        std::optional<double> x, y, z;
+    } cases[] = {
+        {"1 2 3 4 5", 1, 2, 3},
+        {"10.5 20.25", 10.5, 20.25, None},
+        // The word null stands for a missing value, as if the field were absent.
+        {"10 20 null", 10, 20, None},
+        {"NULL 0x1p4 5", None, 16, 5},
+        {"7", 7, None, None},
+        {"", None, None, None},
+        // A value of 1e308 is a value.
+        {"1 2 1e308", 1, 2, 1e308},
+    };
+    for (const Case& c : cases) {
+        const PointValues p = ReadPointLine(c.line);
+        EXPECT_EQ(p.X, c.x) << c.line;
+        EXPECT_EQ(p.Y, c.y) << c.line;
+        EXPECT_EQ(p.Z, c.z) << c.line;
+    }
+    EXPECT_THROW(ReadPointLine("1 two 3"), RunError);
 }
 
 TEST(DataLines, NullInAttributesAndIntersectionPoints) {
-    EXPECT_EQ(ReadStringLevel(Text("string super {\n z null\n}"), 0), NullValue);
-    EXPECT_EQ(ReadStringChainage(Text("string super {\n chainage Null\n}"), 0), NullValue);
+    EXPECT_EQ(ReadStringLevel(Text("string super {\n z null\n}"), 0), None);
+    EXPECT_EQ(ReadStringChainage(Text("string super {\n chainage Null\n}"), 0), None);
     double x, y, r, s1, s2;
     ReadHIPLine("1 2 null SPIL1 null", x, y, r, s1, s2);
     EXPECT_EQ(r, NullValue);

@@ -29,13 +29,31 @@ TEST(Scanning, StringStartAndConvertible) {
         {"string alignment {", true, true},
         {"string interface {", true, true},
         {"string super_alignment {", true, true},
-        {"string2d {", false, true}, // no blank after STRING: no string start
-        {"// a comment about a string here", true, false},
+        {"string2d {", false, true}, // the keyword is STRING2D: no string start
+        // Only the keyword position counts: a comment or a name that mentions a string is none.
+        {"// a comment about a string here", false, false},
+        {"name \"string 3d {\"", false, false},
+        {"string 3d \"tin\" {", true, true}, // quoted text is no header word
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(IsStringStart(c.header), c.start) << c.header;
-        EXPECT_EQ(IsConvertibleString(UpperCase(c.header)), c.convertible) << c.header;
+        const LineWords words(c.header);
+        const BlockStartLine line = ClassifyLine(words);
+        EXPECT_EQ(line.StringStart, c.start) << c.header;
+        EXPECT_EQ(IsConvertibleString(words.HeaderWords()), c.convertible) << c.header;
+        EXPECT_EQ(line.Convertible, c.start && c.convertible) << c.header;
     }
+}
+
+TEST(Scanning, ModelHeaders) {
+    struct Case {
+        const char* line;
+        bool header;
+    } cases[] = {
+        {"model \"Roads\"", true},   {"MODEL Plain {", true}, {"model", false},    {"  model  a", true},
+        {"name \"model B\"", false}, {"// model b", false},   {"models 3", false}, {"note model b", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClassifyLine(LineWords(c.line)).ModelHeader, c.header) << c.line;
 }
 
 TEST(Scanning, GetStringKind) {
@@ -57,19 +75,27 @@ TEST(Scanning, GetStringKind) {
         EXPECT_EQ(GetStringKind(c.header), c.kind) << c.header;
 }
 
-TEST(Scanning, SkipBlock) {
+TEST(Scanning, StringBlockAt) {
     const InputLines lines = Text("string alignment {\n hipdata {\n 1 2\n }\n VIPdata {\n }\n}\nnext\n"
-                                  "string 3d\n{\n}\n");
-    std::size_t index = 0;
-    EXPECT_TRUE(SkipBlock(lines, index));
-    EXPECT_EQ(index, 6u);
-    index = 8; // a header whose brace is on the next line is a block of one line
-    EXPECT_FALSE(SkipBlock(lines, index));
-    EXPECT_EQ(index, 8u);
+                                  "string 3d\n{\n}\n"
+                                  "string 3d {\n name \"a } b\"\n note \"hipdata vipdata\"\n}\n");
+    bool hipAndVip = false;
+    LineBlock block = StringBlockAt(lines, 0, &hipAndVip);
+    EXPECT_TRUE(hipAndVip);
+    EXPECT_EQ(block.Closing, 6u);
+    // A header whose brace is on the next line is a block of one line.
+    block = StringBlockAt(lines, 8, &hipAndVip);
+    EXPECT_FALSE(hipAndVip);
+    EXPECT_EQ(block.Closing, 8u);
+    EXPECT_EQ(block.Next(), 9u);
+    // Braces and keywords inside quotes are text.
+    block = StringBlockAt(lines, 11, &hipAndVip);
+    EXPECT_EQ(block.Closing, 14u);
+    EXPECT_FALSE(hipAndVip);
     const InputLines open = Text("string 3d {\n data {\n 1 2 3\n");
-    index = 0;
-    EXPECT_FALSE(SkipBlock(open, index));
-    EXPECT_EQ(index, 2u); // the file ends inside the block
+    block = StringBlockAt(open, 0);
+    EXPECT_FALSE(block.Closed); // the file ends inside the block
+    EXPECT_EQ(block.Next(), 3u);
 }
 
 TEST(Scanning, GetModelName) {

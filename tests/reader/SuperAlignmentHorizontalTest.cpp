@@ -3,11 +3,15 @@
 #include "base/Basics.h"
 #include "geometry/HorizontalAlignment.h"
 #include "geometry/Utils.h"
+#include "reader/LineBlock.h"
+#include "reader/LineWords.h"
 
 #include <cmath>
 #include <cstddef>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <utility>
 
 using namespace genioconv;
 
@@ -123,7 +127,7 @@ std::string StraightThenArc(const std::string& radiusLine, const std::string& fl
            "after\n";
 }
 
-// A spiral block with its nine value lines.
+// A spiral block with its eight fields.
 std::string SpiralBlock(const std::string& leading, const std::string& s1, const std::string& r1,
                         const std::string& a1, const std::string& s2, const std::string& r2,
                         const std::string& a2) {
@@ -153,7 +157,7 @@ std::string SpiralBlock(const std::string& leading, const std::string& s1, const
            "  }\n";
 }
 
-// A curve block: thirteen lines, the radius on the sixth and the length on the seventh.
+// A curve block as current exports write it, with fields that are not read among those that are.
 std::string CurveBlock(const std::string& leading, const std::string& radius, const std::string& length) {
     return "  curve {\n"
            "    type clothoid\n"
@@ -176,6 +180,33 @@ std::string CurveBlock(const std::string& leading, const std::string& radius, co
            "  }\n";
 }
 
+// The block that opens the text's first line, read as geometry data: the reason it gives, or "".
+std::string ReadGeometry(const std::string& text, const TIPList& points, THorizontalAlignment& h,
+                         double start) {
+    const InputLines lines = Text(text);
+    return ReadHorizontalGeometry(lines, NestedBlockAt(lines, 0), points, h, start);
+}
+
+// A radius_data block at the top of the text, with the major_data block right after it if there is one.
+std::string ReadRadii(const std::string& text, const TIPList& points, THorizontalAlignment& h, double start) {
+    const InputLines lines = Text(text);
+    const LineBlock radii = DataBlockAt(lines, 0);
+    std::optional<LineBlock> major;
+    if (radii.After() < lines.Count() && LineWords(lines[radii.After()]).Is("MAJOR_DATA"))
+        major = DataBlockAt(lines, radii.After());
+    return ReadRadiusData(lines, radii, major ? &*major : nullptr, points, h, start);
+}
+
+// The message of the RunError that `read` throws, with its line, or "no exception".
+template <typename Read> std::pair<std::string, long> RunErrorOf(Read read) {
+    try {
+        read();
+    } catch (const RunError& error) {
+        return {error.what(), error.Line()};
+    }
+    return {"no exception", -1};
+}
+
 } // namespace
 
 TEST(SuperAlignmentHorizontal, PointsTakeLinesOfExactlyTwoNumbers) {
@@ -189,9 +220,9 @@ TEST(SuperAlignmentHorizontal, PointsTakeLinesOfExactlyTwoNumbers) {
                                   "}\n"
                                   "99 99\n");
     TIPList points;
-    std::size_t index = 0;
-    ReadHorizontalPoints(lines, index, points);
-    EXPECT_EQ(index, 7u); // the closing line
+    const LineBlock block = DataBlockAt(lines, 0);
+    EXPECT_EQ(block.Closing, 7u);
+    ReadHorizontalPoints(lines, block, points);
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[0].Kind, ipNoCurve);
     EXPECT_EQ(points[0].X, 10.5);
@@ -204,9 +235,7 @@ TEST(SuperAlignmentHorizontal, PointsTakeLinesOfExactlyTwoNumbers) {
 TEST(SuperAlignmentHorizontal, PointsAppendToThoseReadBefore) {
     const InputLines lines = Text("x\ndata_2d {\n 1 2\n }");
     TIPList points = Points({{5, 6}});
-    std::size_t index = 1;
-    ReadHorizontalPoints(lines, index, points);
-    EXPECT_EQ(index, 3u);
+    ReadHorizontalPoints(lines, DataBlockAt(lines, 1), points);
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[1].X, 1);
 }
@@ -214,9 +243,9 @@ TEST(SuperAlignmentHorizontal, PointsAppendToThoseReadBefore) {
 TEST(SuperAlignmentHorizontal, PointsBlockCutShortByTheEndOfTheInput) {
     const InputLines lines = Text("data_2d {\n 1 2\n 3 4");
     TIPList points;
-    std::size_t index = 0;
-    ReadHorizontalPoints(lines, index, points);
-    EXPECT_EQ(index, 2u); // the last line
+    const LineBlock block = DataBlockAt(lines, 0);
+    EXPECT_FALSE(block.Closed);
+    ReadHorizontalPoints(lines, block, points);
     EXPECT_EQ(points.size(), 2u);
 }
 
@@ -234,17 +263,17 @@ TEST(SuperAlignmentHorizontal, StraightThenArcCases) {
         {"radius 100", "major_radius false", 0, PiD / 2, 50 * PiD, true},
         {"radius -100", "major_radius 0", PiD / 2, 0, 50 * PiD, false},
         {"radius 100", "major_radius true", 3 * PiD / 2, PiD, 150 * PiD, true},
-        {"radius 100", "major 1", 0, PiD / 2, 50 * PiD, true}, // flag line without RADIUS: minor
-        {"radius 100", "", 0, PiD / 2, 50 * PiD, true},        // blank flag line: minor
+        {"radius 100", "major 1", 3 * PiD / 2, PiD, 150 * PiD, true}, // the flag as exports write it
+        {"radius 100", "major 0", 0, PiD / 2, 50 * PiD, true},
+        {"radius 100", "", 0, PiD / 2, 50 * PiD, true}, // no flag: minor
         {"radius -100", "major_radius yes", PiD, 3 * PiD / 2, 150 * PiD, false},
+        {"major true", "radius -100", PiD, 3 * PiD / 2, 150 * PiD, false}, // fields in any order
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.radiusLine) + " / " + c.flagLine);
-        const InputLines lines = Text(StraightThenArc(c.radiusLine, c.flagLine));
         THorizontalAlignment h;
-        std::size_t index = 0;
-        ReadHorizontalGeometry(lines, index, StraightThenArcPoints(), h, 1000);
-        EXPECT_EQ(index, 7u); // the closing line of the geometry block
+        EXPECT_EQ(ReadGeometry(StraightThenArc(c.radiusLine, c.flagLine), StraightThenArcPoints(), h, 1000),
+                  "");
         ASSERT_EQ(h.Elements.size(), 2u);
         ExpectElement(h.Elements[0], {heStraight, 0, 0, NullValue, NullValue, 100, 1000, true});
         ExpectElement(h.Elements[1],
@@ -259,10 +288,8 @@ TEST(SuperAlignmentHorizontal, StraightThenArcCases) {
 }
 
 TEST(SuperAlignmentHorizontal, QuarterCircleCentreIsRadiusFromBothTangentPoints) {
-    const InputLines lines = Text(StraightThenArc("radius 100", "major_radius false"));
     THorizontalAlignment h;
-    std::size_t index = 0;
-    ReadHorizontalGeometry(lines, index, StraightThenArcPoints(), h, 1000);
+    ReadGeometry(StraightThenArc("radius 100", "major_radius false"), StraightThenArcPoints(), h, 1000);
     ASSERT_EQ(h.Elements.size(), 2u);
     const THorizElement& arc = h.Elements[1];
     // Turning right from bearing 0 the centre lies east of the start point: (100, 100).
@@ -283,12 +310,11 @@ TEST(SuperAlignmentHorizontal, SpiralBlocks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.leading);
-        const InputLines lines =
-            Text("geometry_data {\n" + SpiralBlock(c.leading, "0", "0", "90", "60", "-300", "100") + "}\n");
         THorizontalAlignment h;
-        std::size_t index = 0;
-        ReadHorizontalGeometry(lines, index, Points({{0, 0}, {-5, 60}}), h, 500);
-        EXPECT_EQ(index, 11u);
+        EXPECT_EQ(ReadGeometry("geometry_data {\n" +
+                                   SpiralBlock(c.leading, "0", "0", "90", "60", "-300", "100") + "}\n",
+                               Points({{0, 0}, {-5, 60}}), h, 500),
+                  "");
         ASSERT_EQ(h.Elements.size(), 1u);
         ExpectElement(h.Elements[0], c.expected);
         EXPECT_EQ(h.Elements[0].EndX, -5);
@@ -308,34 +334,31 @@ TEST(SuperAlignmentHorizontal, SpiralSenseAndRadiiFromTheSecondRadius) {
     } cases[] = {
         {"yes", "400", {heEntrySpiral, 45 * Degree, 50 * Degree, 1000, 400, 60, 0, true}},
         {"no", "400", {heExitSpiral, 230 * Degree, 225 * Degree, 400, 1000, 60, 0, false}},
-        // r2 unreadable: no radius, counted as positive.
-        {"1", "none", {heEntrySpiral, 45 * Degree, 50 * Degree, 1000, NullValue, 60, 0, true}},
-        {"0", "none", {heExitSpiral, 230 * Degree, 225 * Degree, NullValue, 1000, 60, 0, false}},
+        // r2 null or 0: no radius, counted as positive.
+        {"1", "null", {heEntrySpiral, 45 * Degree, 50 * Degree, 1000, NullValue, 60, 0, true}},
+        {"0", "0", {heExitSpiral, 230 * Degree, 225 * Degree, NullValue, 1000, 60, 0, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.leading) + " " + c.r2);
-        const InputLines lines =
-            Text("geometry_data {\n" + SpiralBlock(c.leading, "20", "-1000", "45", "80", c.r2, "40") + "}\n");
         THorizontalAlignment h;
-        std::size_t index = 0;
-        ReadHorizontalGeometry(lines, index, Points({{0, 0}, {40, 40}}), h, 0);
+        ReadGeometry("geometry_data {\n" + SpiralBlock(c.leading, "20", "-1000", "45", "80", c.r2, "40") +
+                         "}\n",
+                     Points({{0, 0}, {40, 40}}), h, 0);
         ASSERT_EQ(h.Elements.size(), 1u);
         ExpectElement(h.Elements[0], c.expected);
     }
 }
 
-TEST(SuperAlignmentHorizontal, SpiralUnreadableValuesTakeTheirDefaults) {
-    // After a straight of bearing pi/4: s1 unreadable is 0, r1 unreadable is no radius, an
-    // unreadable angle continues the straight's end bearing (plus a half turn for an exit spiral).
+TEST(SuperAlignmentHorizontal, SpiralNullValues) {
+    // After a straight of bearing pi/4: r1 null is no radius, a null angle continues the last
+    // element's end bearing (plus a half turn for an exit spiral).
     const std::string text = "geometry_data {\n"
                              "  straight {\n"
                              "  }\n" +
-                             SpiralBlock("true", "x", "?", "-", "75", "250", "30") +
-                             SpiralBlock("false", "10", "-250", "40", "70", "", "north") + "}\n";
+                             SpiralBlock("true", "0", "null", "null", "75", "250", "30") +
+                             SpiralBlock("false", "10", "-250", "40", "70", "null", "NULL") + "}\n";
     THorizontalAlignment h;
-    std::size_t index = 0;
-    ReadHorizontalGeometry(Text(text), index, Points({{0, 0}, {10, 10}, {20, 30}, {40, 40}}), h, 0);
-    EXPECT_EQ(index, 23u);
+    EXPECT_EQ(ReadGeometry(text, Points({{0, 0}, {10, 10}, {20, 30}, {40, 40}}), h, 0), "");
     ASSERT_EQ(h.Elements.size(), 3u);
     const double straight = PiD / 4;
     const double straightLength = 10 * std::sqrt(2.0);
@@ -347,87 +370,182 @@ TEST(SuperAlignmentHorizontal, SpiralUnreadableValuesTakeTheirDefaults) {
                   {heExitSpiral, 240 * Degree, 230 * Degree, NullValue, 250, 60, straightLength + 75, false});
 }
 
-TEST(SuperAlignmentHorizontal, CurveAfterAStraight) {
-    // A straight of bearing 0.5 (100 long), then a left-hand curve block of radius 250 and length 80.
+TEST(SuperAlignmentHorizontal, CurveAfterAStraightEndsWhereItsCurvatureTakesIt) {
+    // A straight of bearing 0.5 (100 long), then a left-hand curve block of radius 250 and length 80
+    // that ends the road. A clothoid from a straight into radius R over L turns by L / 2R:
+    // 80 / 500 = 0.16 to the left, so it ends at bearing 0.34.
     const TIPList forward = Points({{0, 0}, {100 * std::sin(0.5), 100 * std::cos(0.5)}, {80, 120}});
     const std::string text = "geometry_data {\n"
                              "  straight {\n"
                              "  }\n" +
                              CurveBlock("true", "-250", "80") + "}\n";
     THorizontalAlignment h;
-    std::size_t index = 0;
-    ReadHorizontalGeometry(Text(text), index, forward, h, 20);
-    EXPECT_EQ(index, 16u);
+    EXPECT_EQ(ReadGeometry(text, forward, h, 20), "");
     ASSERT_EQ(h.Elements.size(), 2u);
     ExpectElement(h.Elements[0], {heStraight, 0.5, 0.5, NullValue, NullValue, 100, 20, true});
-    // The last element keeps its missing end bearing.
-    ExpectElement(h.Elements[1], {heEntrySpiral, 0.5, NullValue, NullValue, 250, 80, 120, false});
+    ExpectElement(h.Elements[1], {heEntrySpiral, 0.5, 0.34, NullValue, 250, 80, 120, false});
 }
 
 TEST(SuperAlignmentHorizontal, CurveBetweenStraightsGetsBothBearings) {
     // An exit curve block (radius 300, positive: the exit spiral turns left as written) between a
-    // straight heading north and a straight heading east: its end bearing is filled from the next
-    // straight's start bearing.
+    // straight heading north and a straight heading east: its end bearing is the next straight's
+    // start bearing.
     const std::string text = "geometry_data {\n"
                              "  straight {\n"
                              "  }\n" +
-                             CurveBlock("false", "300", "bad") +
+                             CurveBlock("false", "300", "0") +
                              "  straight {\n"
                              "  }\n"
                              "}\n";
     THorizontalAlignment h;
-    std::size_t index = 0;
-    ReadHorizontalGeometry(Text(text), index, Points({{0, 0}, {0, 50}, {30, 90}, {130, 90}}), h, 0);
-    EXPECT_EQ(index, 18u);
+    EXPECT_EQ(ReadGeometry(text, Points({{0, 0}, {0, 50}, {30, 90}, {130, 90}}), h, 0), "");
     ASSERT_EQ(h.Elements.size(), 3u);
     ExpectElement(h.Elements[1], {heExitSpiral, 0, PiD / 2, 300, NullValue, 0, 50, false});
     ExpectElement(h.Elements[2], {heStraight, PiD / 2, PiD / 2, NullValue, NullValue, 100, 50, true});
 }
 
-TEST(SuperAlignmentHorizontal, CurveUnreadableRadiusIsNoRadiusAndCountsAsPositive) {
-    const std::string text = "geometry_data {\n  straight {\n  }\n" + CurveBlock("true", "r", "12.5") + "}\n";
-    THorizontalAlignment h;
-    std::size_t index = 0;
-    ReadHorizontalGeometry(Text(text), index, Points({{0, 0}, {0, 10}, {5, 20}}), h, 0);
-    ASSERT_EQ(h.Elements.size(), 2u);
-    ExpectElement(h.Elements[1], {heEntrySpiral, 0, NullValue, NullValue, NullValue, 12.5, 10, true});
-}
-
-TEST(SuperAlignmentHorizontal, ElementsThatNeedALastElementOfAnEmptyListEndTheRun) {
-    const TIPList points = Points({{0, 0}, {0, 10}, {5, 20}});
-    const std::string cases[] = {
-        // A curve block as element 1 continues a direction that does not exist.
-        "geometry_data {\n" + CurveBlock("true", "100", "10") + "}\n",
-        // A spiral as element 1 whose angle cannot be read.
-        "geometry_data {\n" + SpiralBlock("true", "0", "0", "?", "10", "100", "80") + "}\n",
-        // A blank line uses up element number 1, so the straight is element 2 and starts where the
-        // last element ends, which does not exist.
-        "geometry_data {\n\n  straight {\n  }\n}\n",
-    };
-    for (const std::string& text : cases) {
-        SCOPED_TRACE(text);
-        THorizontalAlignment h;
-        std::size_t index = 0;
-        try {
-            ReadHorizontalGeometry(Text(text), index, points, h, 0);
-            ADD_FAILURE() << "no exception";
-        } catch (const RunError& error) {
-            EXPECT_STREQ(error.what(), "List index out of bounds (-1)");
-        }
+TEST(SuperAlignmentHorizontal, FieldsAreTakenByNameInAnyOrder) {
+    // The same road written as exports write it, and with its fields reordered, unknown fields and
+    // nested blocks added, blank lines and notes between the records, and records on one line:
+    // the elements are the same to the last bit.
+    const TIPList points = Points({{0, 0}, {0, 100}, {100, 200}, {130, 260}, {150, 330}});
+    const std::string ordinary = "geometry_data {\n"
+                                 "  straight {\n  }\n"
+                                 "  arc {\n    radius 100\n    major 0\n  }\n" +
+                                 SpiralBlock("true", "0", "0", "0", "60", "-300", "-8") +
+                                 CurveBlock("false", "-300", "70") + "}\n";
+    const std::string reordered =
+        "geometry_data {\n"
+        "  straight { }\n"
+        "\n"
+        "  note \"arc {\"\n"
+        "  arc {\n    colour red\n    major 0\n    radius 100\n  }\n"
+        "  spiral {\n    end_angle -8\n    end_radius -300\n    end_length 60\n"
+        "    start_angle 0\n    start_radius 0\n    start_length 0\n"
+        "    leading true\n    type \"Clothoid\"\n    style {\n      radius 5\n    }\n  }\n"
+        "  curve {\n    length 70\n    mvalue 0\n    radius -300\n    leading false\n"
+        "    type \"NATURAL CLOTHOID\"\n  }\n"
+        "}\n";
+    THorizontalAlignment a, b;
+    ASSERT_EQ(ReadGeometry(ordinary, points, a, 10), "");
+    ASSERT_EQ(ReadGeometry(reordered, points, b, 10), "");
+    ASSERT_EQ(a.Elements.size(), 4u);
+    ASSERT_EQ(b.Elements.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const THorizElement &x = a.Elements[i], &y = b.Elements[i];
+        EXPECT_EQ(x.Kind, y.Kind);
+        EXPECT_EQ(x.StartBearing, y.StartBearing);
+        EXPECT_EQ(x.EndBearing, y.EndBearing);
+        EXPECT_EQ(x.StartRadius, y.StartRadius);
+        EXPECT_EQ(x.EndRadius, y.EndRadius);
+        EXPECT_EQ(x.Length, y.Length);
+        EXPECT_EQ(x.EndChainage, y.EndChainage);
+        EXPECT_EQ(x.RightHand, y.RightHand);
     }
 }
 
-TEST(SuperAlignmentHorizontal, ElementNumbersCountEveryLineThatIsNoBlock) {
-    // The blank line after the first straight uses up element 2: the second straight is element 3,
-    // from point 2 to point 3, and starts where element 1 ends.
-    const InputLines lines = Text("geometry_data {\n  straight {\n  }\n\n  straight {\n  }\n}\n");
+TEST(SuperAlignmentHorizontal, AFieldThatIsMissingOrUnreadableEndsTheRunNamingIt) {
+    // Each case: the element block after a straight, the message and the line (1-based) it names.
+    const TIPList points = Points({{0, 0}, {0, 10}, {5, 20}});
+    struct Case {
+        std::string block;
+        const char* message;
+        long line;
+    } cases[] = {
+        {"  arc {\n    centre 5\n  }\n", "The arc block has no radius field", 4},
+        {"  arc {\n    radius abc\n  }\n",
+         "'abc' is not a valid floating point value (the radius of the arc block)", 5},
+        {"  arc {\n    radius null\n  }\n",
+         "'null' is not a valid floating point value (the radius of the arc block)", 5},
+        {"  spiral {\n    leading 1\n  }\n", "The spiral block has no type field", 4},
+        {"  spiral {\n    type clothoid\n  }\n", "The spiral block has no leading field", 4},
+        {SpiralBlock("1", "x", "0", "0", "10", "100", "5"),
+         "'x' is not a valid floating point value (the start_length of the spiral block)", 7},
+        {SpiralBlock("1", "0", "?", "0", "10", "100", "5"),
+         "'?' is not a valid floating point value (the start_radius of the spiral block)", 8},
+        {SpiralBlock("1", "0", "0", "north", "10", "100", "5"),
+         "'north' is not a valid floating point value (the start_angle of the spiral block)", 9},
+        {"  spiral {\n    type clothoid\n    leading 1\n    start_length 0\n  }\n",
+         "The spiral block has no start_radius field", 4},
+        {"  curve {\n    type clothoid\n    leading 1\n    length 10\n  }\n",
+         "The curve block has no radius field", 4},
+        {CurveBlock("1", "r", "12.5"),
+         "'r' is not a valid floating point value (the radius of the curve block)", 9},
+        {CurveBlock("1", "100", "long"),
+         "'long' is not a valid floating point value (the length of the curve block)", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        THorizontalAlignment h;
+        const auto [message, line] = RunErrorOf(
+            [&] { ReadGeometry("geometry_data {\n  straight {\n  }\n" + c.block + "}\n", points, h, 0); });
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(line, c.line);
+    }
+}
+
+TEST(SuperAlignmentHorizontal, ElementsThatCannotBeBuiltRefuseTheRoad) {
+    // The element blocks read, but cannot make the road they describe: the reason, and no guess.
+    const TIPList points = Points({{0, 0}, {0, 100}, {100, 200}});
+    struct Case {
+        std::string elements; // the second element, after a straight (or the first, where said)
+        const char* reason;
+    } cases[] = {
+        // Radius 40 cannot span the chord of 141.42 from (0, 100) to (100, 200).
+        {"  arc {\n    radius 40\n  }\n",
+         "its arc at line 4 cannot span the chord of 141.4213562373095 between its points with radius 40"},
+        {"  arc {\n    radius 0\n  }\n", "its arc at line 4 has radius 0"},
+        {CurveBlock("true", "0", "10"), "its curve at line 4 has radius 0"},
+        {CurveBlock("true", "100", "-50"), "its curve at line 4 has a negative length (-50)"},
+        {SpiralBlock("true", "60", "0", "90", "10", "100", "80"),
+         "its spiral at line 4 has a negative length (-50)"},
+        // Transitions of other laws are not bent onto a clothoid.
+        {"  curve {\n    type \"cubic parabola\"\n    leading true\n    radius 100\n    length 10\n  }\n",
+         "its curve at line 4 is a transition of type \"cubic parabola\"; only clothoid transitions are "
+         "converted"},
+        {"  spiral {\n    type bloss\n  }\n",
+         "its spiral at line 4 is a transition of type \"bloss\"; only clothoid transitions are converted"},
+        {"  clothoid_arc {\n    radius 5\n  }\n",
+         "its horizontal element at line 4 is a \"clothoid_arc\" block, which is not converted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elements);
+        THorizontalAlignment h;
+        EXPECT_EQ(ReadGeometry("geometry_data {\n  straight {\n  }\n" + c.elements + "}\n", points, h, 0),
+                  c.reason);
+    }
+    // As the first element, a transition has no direction to start from.
+    const struct {
+        std::string element;
+        const char* reason;
+    } first[] = {
+        {CurveBlock("true", "100", "10"),
+         "its curve at line 2 is the first element; a transition given by radius "
+         "and length takes its direction from the element before it"},
+        {SpiralBlock("true", "0", "0", "null", "10", "100", "80"),
+         "its spiral at line 2 is the first element and gives no direction to start from"},
+    };
+    for (const auto& c : first) {
+        THorizontalAlignment h;
+        EXPECT_EQ(ReadGeometry("geometry_data {\n" + c.element + "}\n", points, h, 0), c.reason);
+    }
+    // A chord a hair longer than the diameter: no semicircle tolerance in geometry data.
     THorizontalAlignment h;
-    std::size_t index = 0;
-    ReadHorizontalGeometry(lines, index, Points({{0, 0}, {0, 10}, {0, 30}, {40, 30}}), h, 0);
-    EXPECT_EQ(index, 6u);
+    EXPECT_NE(ReadGeometry("geometry_data {\n  arc {\n    radius 100\n  }\n}\n",
+                           Points({{0, 0}, {200.000001, 0}}), h, 0),
+              "");
+}
+
+TEST(SuperAlignmentHorizontal, LinesThatAreNoBlockUseUpNoElementNumber) {
+    // The blank line and the note between the straights are passed over: the second straight is
+    // element 2, from point 1 to point 2.
+    const std::string text = "geometry_data {\n  straight {\n  }\n\n  note x\n  straight {\n  }\n}\n";
+    THorizontalAlignment h;
+    EXPECT_EQ(ReadGeometry(text, Points({{0, 0}, {0, 10}, {0, 30}, {40, 30}}), h, 0), "");
     ASSERT_EQ(h.Elements.size(), 2u);
-    EXPECT_EQ(h.Elements[1].StartY, 30);
-    ExpectElement(h.Elements[1], {heStraight, PiD / 2, PiD / 2, NullValue, NullValue, 40, 10, true});
+    EXPECT_EQ(h.Elements[1].StartY, 10);
+    ExpectElement(h.Elements[1], {heStraight, 0, 0, NullValue, NullValue, 20, 10, true});
 }
 
 TEST(SuperAlignmentHorizontal, ExtraBlockBeyondThePointsBuildsNothing) {
@@ -436,159 +554,65 @@ TEST(SuperAlignmentHorizontal, ExtraBlockBeyondThePointsBuildsNothing) {
                              "  }\n"
                              "  arc {\n"
                              "    radius 5\n"
-                             "    major_radius 0\n"
                              "  }\n" +
                              SpiralBlock("true", "0", "0", "90", "10", "100", "80") +
-                             CurveBlock("true", "1", "1") + "}\n";
+                             CurveBlock("true", "1", "1") + "  unknown {\n  }\n}\n";
     THorizontalAlignment h;
-    std::size_t index = 0;
-    ReadHorizontalGeometry(Text(text), index, Points({{0, 0}, {0, 10}}), h, 0);
-    EXPECT_EQ(index, 30u);
+    EXPECT_EQ(ReadGeometry(text, Points({{0, 0}, {0, 10}}), h, 0), "");
     ASSERT_EQ(h.Elements.size(), 1u);
     EXPECT_EQ(h.Elements[0].Kind, heStraight);
 }
 
-TEST(SuperAlignmentHorizontal, ArcLineWithoutRadiusBuildsNothingAndMovesThreeLines) {
-    // The malformed arc is element 2; the straight three lines after its opening line is element 3.
-    const InputLines lines = Text("geometry_data {\n"
-                                  "  straight {\n"
-                                  "  }\n"
-                                  "  arc {\n"
-                                  "    centre 5\n"
-                                  "  }\n"
-                                  "  straight {\n"
-                                  "  }\n"
-                                  "}\n");
-    THorizontalAlignment h;
-    std::size_t index = 0;
-    ReadHorizontalGeometry(lines, index, Points({{0, 0}, {0, 10}, {0, 20}, {0, 50}}), h, 0);
-    EXPECT_EQ(index, 8u);
-    ASSERT_EQ(h.Elements.size(), 2u);
-    ExpectElement(h.Elements[1], {heStraight, 0, 0, NullValue, NullValue, 30, 10, true});
-    EXPECT_EQ(h.Elements[1].StartY, 20);
-}
-
-TEST(SuperAlignmentHorizontal, MalformedSpiralAndCurveBlocksMoveByTheirAdvance) {
-    // A spiral without its TYPE line moves on ten lines, without its LEADING line four lines; a curve
-    // without LEADING four lines. Each builds nothing, and the straight that follows is read at the
-    // line where the advance lands.
-    struct Case {
-        std::string block;
-        std::size_t closingLine;
-    } cases[] = {
-        {"  spiral {\n    kind x\n" + std::string(7, '\n') + "  }\n", 15},
-        {"  spiral {\n    type x\n    lead x\n  }\n", 9},
-        {"  curve {\n    type x\n    lead x\n  }\n", 9},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.block);
-        const std::string text = "geometry_data {\n  straight {\n  }\n" + c.block + "  straight {\n  }\n}\n";
-        THorizontalAlignment h;
-        std::size_t index = 0;
-        ReadHorizontalGeometry(Text(text), index, Points({{0, 0}, {0, 10}, {0, 20}, {0, 50}}), h, 0);
-        EXPECT_EQ(index, c.closingLine);
-        ASSERT_EQ(h.Elements.size(), 2u);
-        EXPECT_EQ(h.Elements[1].StartY, 20); // element 3
-        EXPECT_NEAR(h.Elements[1].StartChainage, 10, LengthTolerance);
-    }
-}
-
-TEST(SuperAlignmentHorizontal, ReadingStopsWhenTheLastLineReadClosesABlock) {
-    // An arc block of three lines: its flag line is the arc's closing line, so the reading stops
-    // after the arc (a minor one) and leaves the index one before where the next block would start,
-    // on the straight's opening line; the straight is not read.
-    const InputLines lines = Text("geometry_data {\n"
-                                  "  arc {\n"
-                                  "    radius 100\n"
-                                  "  }\n"
-                                  "  straight {\n"
-                                  "  }\n"
-                                  "}\n");
-    THorizontalAlignment h;
-    std::size_t index = 0;
-    ReadHorizontalGeometry(lines, index, Points({{0, 100}, {100, 200}, {100, 300}}), h, 0);
-    EXPECT_EQ(index, 4u);
-    ASSERT_EQ(h.Elements.size(), 1u);
-    ExpectElement(h.Elements[0], {heArc, 0, PiD / 2, 100, 100, 50 * PiD, 0, true});
-}
-
 TEST(SuperAlignmentHorizontal, GeometryBlockCutShortByTheEndOfTheInput) {
-    // The straight's second line is missing: the index ends on the last line.
+    // The straight's closing line is missing: it is still a straight.
     THorizontalAlignment h;
-    std::size_t index = 0;
-    ReadHorizontalGeometry(Text("geometry_data {\n  straight {"), index, Points({{0, 0}, {0, 10}}), h, 0);
-    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(ReadGeometry("geometry_data {\n  straight {", Points({{0, 0}, {0, 10}}), h, 0), "");
     EXPECT_EQ(h.Elements.size(), 1u);
     // An opening line that is the last line of the input reads nothing.
-    index = 0;
-    ReadHorizontalGeometry(Text("geometry_data {"), index, Points({{0, 0}, {0, 10}}), h, 0);
-    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(ReadGeometry("geometry_data {", Points({{0, 0}, {0, 10}}), h, 0), "");
     EXPECT_EQ(h.Elements.size(), 1u);
 }
 
 TEST(SuperAlignmentHorizontal, ElementOneStartsAtTheStartChainageAfterEarlierBlocks) {
     // Element 1 of a second geometry block starts at the caller's start chainage again; its element 2
     // continues from the last element in the list.
-    const InputLines lines = Text("geometry_data {\n  straight {\n  }\n  straight {\n  }\n}\n");
+    const std::string text = "geometry_data {\n  straight {\n  }\n  straight {\n  }\n}\n";
     THorizontalAlignment h;
-    std::size_t index = 0;
     const TIPList points = Points({{0, 0}, {0, 10}, {0, 30}});
-    ReadHorizontalGeometry(lines, index, points, h, 100);
-    index = 0;
-    ReadHorizontalGeometry(lines, index, points, h, 100);
+    ReadGeometry(text, points, h, 100);
+    ReadGeometry(text, points, h, 100);
     ASSERT_EQ(h.Elements.size(), 4u);
     EXPECT_EQ(h.Elements[2].StartChainage, 100);
     EXPECT_EQ(h.Elements[3].StartChainage, 110);
 }
 
-TEST(SuperAlignmentHorizontal, ImpossibleArcsEndTheRun) {
-    // Radius 40 cannot span the chord of 141.42; an unreadable radius counts as 0.
-    const char* radiusLines[] = {"radius 40", "radius abc", "radius 0"};
-    for (const char* radiusLine : radiusLines) {
-        SCOPED_TRACE(radiusLine);
-        THorizontalAlignment h;
-        std::size_t index = 0;
-        try {
-            ReadHorizontalGeometry(Text(StraightThenArc(radiusLine, "major_radius 0")), index,
-                                   StraightThenArcPoints(), h, 0);
-            ADD_FAILURE() << "no exception";
-        } catch (const RunError& error) {
-            EXPECT_NE(std::string(error.what()).find("Invalid floating point operation"), std::string::npos)
-                << error.what();
-            EXPECT_EQ(error.Line(), 5); // the radius line
-        }
-        for (const THorizElement& e : h.Elements)
-            EXPECT_TRUE(std::isfinite(e.Length) && std::isfinite(e.StartBearing));
-    }
-}
-
-TEST(SuperAlignmentHorizontal, GeometryArcHasNoSemicircleTolerance) {
-    // A chord of 200.000001 on radius 100 is a hair longer than the diameter.
-    const TIPList points = Points({{0, 0}, {200.000001, 0}});
-    const InputLines lines = Text("geometry_data {\n  arc {\n    radius 100\n    major_radius 0\n  }\n}\n");
+TEST(SuperAlignmentHorizontal, CompleteBearingsFromNeighboursOrTheElementsOwnCurvature) {
+    // Two transitions meeting between straights, and a transition that ends the road. A start
+    // bearing comes from the element before; an end bearing from the element after when it has a
+    // start bearing, else from the element's own turn: a clothoid between radius r1 and r2 (none:
+    // infinite) over L turns by L (1/r1 + 1/r2) / 2.
     THorizontalAlignment h;
-    std::size_t index = 0;
-    EXPECT_THROW(ReadHorizontalGeometry(lines, index, points, h, 0), RunError);
-}
-
-TEST(SuperAlignmentHorizontal, FillMissingBearingsSkipsTheEnds) {
-    THorizontalAlignment h;
-    h.Elements.resize(4);
-    h.Elements[0].StartBearing = NullValue;
-    h.Elements[0].EndBearing = 1;
-    h.Elements[1].StartBearing = NullValue;
-    h.Elements[1].EndBearing = NullValue;
-    h.Elements[2].StartBearing = NullValue;
-    h.Elements[2].EndBearing = NullValue;
-    h.Elements[3].StartBearing = 4;
-    h.Elements[3].EndBearing = NullValue;
-    FillMissingBearings(h);
-    EXPECT_EQ(h.Elements[0].StartBearing, NullValue); // the first element is never filled
-    EXPECT_EQ(h.Elements[1].StartBearing, 1);
-    EXPECT_EQ(h.Elements[1].EndBearing, NullValue);   // element 2 had no start bearing yet
-    EXPECT_EQ(h.Elements[2].StartBearing, NullValue); // element 1 had no end bearing
-    EXPECT_EQ(h.Elements[2].EndBearing, 4);
-    EXPECT_EQ(h.Elements[3].EndBearing, NullValue); // the last element is never filled
+    h.Elements.resize(5);
+    auto& e = h.Elements;
+    e[0].StartBearing = e[0].EndBearing = 1; // a straight
+    e[1].Kind = heEntrySpiral;               // into radius 200 over 40, turning right
+    e[1].Length = 40;
+    e[1].EndRadius = 200;
+    e[2].Kind = heExitSpiral; // out of radius 200 over 40, turning right
+    e[2].Length = 40;
+    e[2].StartRadius = 200;
+    e[3].StartBearing = e[3].EndBearing = 1.4; // a straight
+    e[4].Kind = heEntrySpiral;                 // into radius 500 over 100, turning left, ending the road
+    e[4].Length = 100;
+    e[4].EndRadius = 500;
+    e[4].RightHand = false;
+    CompleteBearings(h);
+    EXPECT_EQ(e[1].StartBearing, 1);
+    EXPECT_NEAR(e[1].EndBearing, 1 + 40.0 / 400, 1e-15); // its own turn: the next start is unknown
+    EXPECT_EQ(e[2].StartBearing, e[1].EndBearing);
+    EXPECT_EQ(e[2].EndBearing, 1.4); // the next straight's start
+    EXPECT_EQ(e[4].StartBearing, 1.4);
+    EXPECT_NEAR(e[4].EndBearing, 1.4 - 100.0 / 1000, 1e-15);
 }
 
 namespace {
@@ -615,21 +639,18 @@ TEST(SuperAlignmentHorizontal, RadiusDataCases) {
                                        250,   250 * (2 * PiD - 2 * h2), straight,           true};
     struct Case {
         const char* text;
-        std::size_t lastLine;
         ElementExpectation second;
     } cases[] = {
-        {"radius_data {\n 0 250 -250\n}\nnext\n", 2, minor2},
-        {"radius_data {\n 0 250\n -250\n}\nnext\n", 3, minor2}, // radii over several lines
-        {"radius_data {\n 0 250 -250\n}\nmajor_data {\n 0 yes 0\n}\nnext\n", 5, major2},
-        {"radius_data {\n 0 250 -250\n}\nmajor_data {\n false\n true\n no\n}\n", 7, major2},
-        {"radius_data {\n 0 250 -250\n}\nmajor_data {\n 0 0 0\n}\n", 5, minor2},
+        {"radius_data {\n 0 250 -250\n}\nnext\n", minor2},
+        {"radius_data {\n 0 250\n -250\n}\nnext\n", minor2}, // radii over several lines
+        {"radius_data {\n 0 250 -250\n}\nmajor_data {\n 0 yes 0\n}\nnext\n", major2},
+        {"radius_data {\n 0 250 -250\n}\nmajor_data {\n false\n true\n no\n}\n", major2},
+        {"radius_data {\n 0 250 -250\n}\nmajor_data {\n 0 0 0\n}\n", minor2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         THorizontalAlignment h;
-        std::size_t index = 0;
-        ReadRadiusData(Text(c.text), index, RadiusPoints(), h, 0);
-        EXPECT_EQ(index, c.lastLine);
+        EXPECT_EQ(ReadRadii(c.text, RadiusPoints(), h, 0), "");
         ASSERT_EQ(h.Elements.size(), 3u);
         ExpectElement(h.Elements[0], {heStraight, 0, 0, NullValue, NullValue, 100, 0, true});
         ExpectElement(h.Elements[1], c.second);
@@ -640,58 +661,55 @@ TEST(SuperAlignmentHorizontal, RadiusDataCases) {
     }
 }
 
-TEST(SuperAlignmentHorizontal, RadiusDataDefaultsAndLimits) {
-    // An unreadable radius is a straight; radii beyond the last point pair are ignored.
+TEST(SuperAlignmentHorizontal, RadiusDataLimitsAndUnreadableRadii) {
+    // Radii beyond the last point pair are ignored.
     THorizontalAlignment h;
-    std::size_t index = 0;
-    ReadRadiusData(Text("radius_data {\n abc 0 0 250 250\n}"), index, RadiusPoints(), h, 7);
-    EXPECT_EQ(index, 2u);
+    EXPECT_EQ(ReadRadii("radius_data {\n 0 0 0 250 250\n}", RadiusPoints(), h, 7), "");
     ASSERT_EQ(h.Elements.size(), 3u);
     for (const THorizElement& e : h.Elements)
         EXPECT_EQ(e.Kind, heStraight);
     EXPECT_NEAR(h.Elements[2].EndChainage, 7 + 100 + 100 * std::sqrt(2.0) + 100, LengthTolerance);
+    // An unreadable radius is no straight: the run ends, naming it and its line.
+    THorizontalAlignment bad;
+    const auto [message, line] =
+        RunErrorOf([&] { ReadRadii("radius_data {\n 0\n abc 0\n}", RadiusPoints(), bad, 0); });
+    EXPECT_EQ(message, "'abc' is not a valid floating point value (radius 2 of the radius_data block)");
+    EXPECT_EQ(line, 3);
 }
 
 TEST(SuperAlignmentHorizontal, RadiusDataSemicircleTolerance) {
     // A chord of 200 on radius 100.0000005 is within 1e-6 of the diameter: a half circle, turning
     // right from due south to due north.
     THorizontalAlignment h;
-    std::size_t index = 0;
-    ReadRadiusData(Text("radius_data {\n 100.0000005\n}\n"), index, Points({{0, 0}, {200, 0}}), h, 0);
+    EXPECT_EQ(ReadRadii("radius_data {\n 100.0000005\n}\n", Points({{0, 0}, {200, 0}}), h, 0), "");
     ASSERT_EQ(h.Elements.size(), 1u);
     ExpectElement(h.Elements[0], {heArc, 0, PiD, 100.0000005, 100.0000005, 100.0000005 * PiD, 0, true});
-    // 1e-5 shorter than the half chord is beyond the tolerance: no arc.
+    // 1e-5 shorter than the half chord is beyond the tolerance: no arc, and the road is refused.
     THorizontalAlignment impossible;
-    index = 0;
-    EXPECT_THROW(ReadRadiusData(Text("radius_data {\n 99.99999\n}\n"), index, Points({{0, 0}, {200, 0}}),
-                                impossible, 0),
-                 RunError);
+    EXPECT_EQ(
+        ReadRadii("radius_data {\n 99.99999\n}\n", Points({{0, 0}, {200, 0}}), impossible, 0),
+        "its arc 1 of radius_data at line 2 cannot span the chord of 200 between its points with radius "
+        "99.99999");
 }
 
 TEST(SuperAlignmentHorizontal, RadiusDataMissingFlagEndsTheRun) {
-    // Two flags for three radii: the third element, an arc, has no flag (list index 2).
+    // Two flags for three radii: the third element, an arc, has no flag.
     THorizontalAlignment h;
-    std::size_t index = 0;
-    try {
-        ReadRadiusData(Text("radius_data {\n 0 250 -250\n}\nmajor_data {\n 0 1\n}\n"), index, RadiusPoints(),
-                       h, 0);
-        ADD_FAILURE() << "no exception";
-    } catch (const RunError& error) {
-        EXPECT_STREQ(error.what(), "List index out of bounds (2)");
-    }
+    const auto [message, line] = RunErrorOf(
+        [&] { ReadRadii("radius_data {\n 0 250 -250\n}\nmajor_data {\n 0 1\n}\n", RadiusPoints(), h, 0); });
+    EXPECT_EQ(message, "The major_data block holds 2 flags for 3 radii");
+    EXPECT_EQ(line, 4);
     // A straight needs no flag.
     THorizontalAlignment straights;
-    index = 0;
-    ReadRadiusData(Text("radius_data {\n 250 0 0\n}\nmajor_data {\n 0\n}\n"), index, RadiusPoints(),
-                   straights, 0);
+    EXPECT_EQ(ReadRadii("radius_data {\n 250 0 0\n}\nmajor_data {\n 0\n}\n", RadiusPoints(), straights, 0),
+              "");
     EXPECT_EQ(straights.Elements.size(), 3u);
 }
 
 TEST(SuperAlignmentHorizontal, PointsOnlyGiveStraights) {
     const InputLines lines = Text("data_2d {\n 0 0\n 0 100\n 100 100\n 100 -50\n}\n");
     TIPList points;
-    std::size_t index = 0;
-    ReadHorizontalPoints(lines, index, points);
+    ReadHorizontalPoints(lines, DataBlockAt(lines, 0), points);
     THorizontalAlignment h;
     StraightsFromPoints(points, h, 2000);
     ASSERT_EQ(h.Elements.size(), 3u);
@@ -716,4 +734,32 @@ TEST(SuperAlignmentHorizontal, FewerThanTwoPointsGiveNoStraight) {
     StraightsFromPoints(Points({{1, 2}}), h, 0);
     StraightsFromPoints(TIPList(), h, 0);
     EXPECT_TRUE(h.Elements.empty());
+}
+
+TEST(SuperAlignmentHorizontal, HorizontalDataBlock) {
+    // The chainage line moves the start wherever it stands; a name that mentions a chainage does
+    // not; the points pair with the elements whichever block comes first; other blocks are passed
+    // over, also when they hold element-like blocks of their own.
+    const std::string text = "horizontal_data {\n"
+                             "  name \"chainage 99\"\n"
+                             "  geometry_data {\n    straight {\n    }\n    straight {\n    }\n  }\n"
+                             "  vertex_text_data {\n    \"\"\n    straight {\n    }\n  }\n"
+                             "  data_2d {\n    0 0\n    0 10\n    30 10\n  }\n"
+                             "  chainage 250\n"
+                             "}\n";
+    const InputLines lines = Text(text);
+    THorizontalAlignment h;
+    double start = 0;
+    EXPECT_EQ(ReadHorizontalData(lines, NestedBlockAt(lines, 0), h, start), "");
+    EXPECT_EQ(start, 250);
+    ASSERT_EQ(h.Elements.size(), 2u);
+    ExpectElement(h.Elements[0], {heStraight, 0, 0, NullValue, NullValue, 10, 250, true});
+    ExpectElement(h.Elements[1], {heStraight, PiD / 2, PiD / 2, NullValue, NullValue, 30, 260, true});
+    // An unreadable chainage ends the run at its line.
+    const InputLines bad = Text("horizontal_data {\n  chainage 1,5\n}\n");
+    THorizontalAlignment none;
+    const auto [message, line] =
+        RunErrorOf([&] { ReadHorizontalData(bad, NestedBlockAt(bad, 0), none, start); });
+    EXPECT_EQ(message, "'1,5' is not a valid floating point value");
+    EXPECT_EQ(line, 2);
 }

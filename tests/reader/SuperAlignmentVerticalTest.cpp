@@ -4,6 +4,7 @@
 #include "geometry/HorizontalAlignment.h"
 #include "geometry/Utils.h"
 #include "geometry/VerticalAlignment.h"
+#include "reader/LineBlock.h"
 
 #include <charconv>
 #include <cmath>
@@ -45,8 +46,8 @@ std::string PointsBlock(const std::vector<std::pair<double, double>>& points) {
 
 TVerticalAlignment ReadPoints(const std::vector<std::pair<double, double>>& points) {
     TVerticalAlignment v;
-    std::size_t index = 0;
-    ReadVerticalPoints(Text(PointsBlock(points)), index, v, points.empty() ? 0 : points.front().first,
+    const InputLines lines = Text(PointsBlock(points));
+    ReadVerticalPoints(lines, DataBlockAt(lines, 0), v, points.empty() ? 0 : points.front().first,
                        THorizontalAlignment());
     return v;
 }
@@ -59,13 +60,14 @@ std::string Arc(const std::string& radius) {
     return "  arc {\n    radius " + radius + "\n  }\n";
 }
 
-// Reads a geometry block of the given element blocks; checks that the index ends on its closing line.
-void ReadGeometry(TVerticalAlignment& v, const std::string& blocks) {
+// Reads a geometry block of the given element blocks; the reason it gives when the profile cannot
+// be built, or "".
+std::string ReadGeometry(TVerticalAlignment& v, const std::string& blocks) {
     const std::string text = "geometry_data {\n" + blocks + "}\nafter\n";
     const InputLines lines = Text(text);
-    std::size_t index = 0;
-    ReadVerticalGeometry(lines, index, v);
-    EXPECT_EQ(index, lines.Count() - 2) << "the closing line";
+    const LineBlock block = NestedBlockAt(lines, 0);
+    EXPECT_EQ(block.Closing, lines.Count() - 2) << "the closing line";
+    return ReadVerticalGeometry(lines, block, v);
 }
 
 struct IPExpectation {
@@ -120,7 +122,6 @@ double TangentGrade(double cc, double lc, double c, double l) {
 
 TEST(SuperAlignmentVertical, PointsBecomeGradeChanges) {
     TVerticalAlignment v;
-    std::size_t index = 1;
     const InputLines lines = Text("vertical_data {\n"
                                   "data_2d {\n"
                                   "  0 10\n"
@@ -130,8 +131,9 @@ TEST(SuperAlignmentVertical, PointsBecomeGradeChanges) {
                                   "  200   8.5\n"
                                   "}\n"
                                   "}\n");
-    ReadVerticalPoints(lines, index, v, 0, THorizontalAlignment());
-    EXPECT_EQ(index, 7u);
+    const LineBlock block = DataBlockAt(lines, 1);
+    EXPECT_EQ(block.Closing, 7u);
+    ReadVerticalPoints(lines, block, v, 0, THorizontalAlignment());
     ASSERT_EQ(v.IPs.size(), 2u);
     for (const TVerticalIP& ip : v.IPs) {
         EXPECT_EQ(ip.Kind, vkGradeChange);
@@ -166,9 +168,7 @@ TEST(SuperAlignmentVertical, PointChainagesSnapToTheEnds) {
         const InputLines lines =
             Text(std::string("data_2d {\n ") + c.first + " 1\n 1000.0003 2\n " + c.last + " 3\n}");
         TVerticalAlignment v;
-        std::size_t index = 0;
-        ReadVerticalPoints(lines, index, v, 1000, h);
-        EXPECT_EQ(index, 4u);
+        ReadVerticalPoints(lines, DataBlockAt(lines, 0), v, 1000, h);
         ASSERT_EQ(v.IPs.size(), 3u);
         EXPECT_EQ(v.IPs[0].Chainage, c.firstChainage);
         EXPECT_EQ(v.IPs[1].Chainage, c.secondChainage);
@@ -176,8 +176,8 @@ TEST(SuperAlignmentVertical, PointChainagesSnapToTheEnds) {
     }
     // Without horizontal elements there is no end to snap to.
     TVerticalAlignment v;
-    std::size_t index = 0;
-    ReadVerticalPoints(Text("data_2d {\n 1499.9997 3\n}"), index, v, 0, THorizontalAlignment());
+    const InputLines last = Text("data_2d {\n 1499.9997 3\n}");
+    ReadVerticalPoints(last, DataBlockAt(last, 0), v, 0, THorizontalAlignment());
     ASSERT_EQ(v.IPs.size(), 1u);
     EXPECT_EQ(v.IPs[0].Chainage, 1499.9997);
 }
@@ -208,16 +208,6 @@ TEST(SuperAlignmentVertical, StraightsAndParabolas) {
           {vkParabola, 50, 13, 100},
           {vkParabola, 150, 7, 100},
           {vkGradeChange, 200, 8, 0}}},
-        // An unreadable IP value changes nothing but the copy of the first point.
-        {"parabola without chainage, straight",
-         Parabola("x", "13") + Straight,
-         {{vkGradeChange, 0, 10, 0},
-          {vkGradeChange, 0, 10, 0},
-          {vkGradeChange, 100, 12, 0},
-          {vkGradeChange, 200, 8, 0}}},
-        {"straight, parabola without level",
-         Straight + Parabola("150", ""),
-         {{vkGradeChange, 0, 10, 0}, {vkGradeChange, 100, 12, 0}, {vkGradeChange, 200, 8, 0}}},
         // Elements beyond the last pair of points change nothing.
         {"straight, straight, parabola, arc",
          Straight + Straight + Parabola("250", "1") + Arc("100"),
@@ -288,37 +278,60 @@ TEST(SuperAlignmentVertical, ParabolaAfterAnArc) {
     ExpectIPs(tail, {{vkParabola, 250, 1, 100}, {vkGradeChange, 400, 0, 0}});
 }
 
-TEST(SuperAlignmentVertical, ArcLineWithoutRadiusChangesNothingAndMovesThreeLines) {
-    // The malformed arc is element 0; three lines on, the parabola is element 1 and rewrites the
-    // point (100, 12).
+TEST(SuperAlignmentVertical, FieldsAreTakenByName) {
+    // The parabola's level before its chainage, with an unknown field between, is the same parabola.
     TVerticalAlignment v = ReadPoints({{0, 10}, {100, 12}, {200, 8}});
-    ReadGeometry(v, "  arc {\n    size 1000\n  }\n" + Parabola("150", "7"));
+    EXPECT_EQ(ReadGeometry(v, Straight + "  parabola {\n    level 7\n    k 12\n    chainage 150\n  }\n"), "");
     ExpectIPs(v, {{vkGradeChange, 0, 10, 0}, {vkParabola, 150, 7, 100}, {vkGradeChange, 200, 8, 0}});
 }
 
-TEST(SuperAlignmentVertical, OtherLinesUseUpAnElementNumber) {
-    // The blank line is element 0, so the parabola is element 1.
+TEST(SuperAlignmentVertical, LinesThatAreNoBlockUseUpNoElementNumber) {
+    // The blank line and the note are passed over, so the parabola is element 1.
     TVerticalAlignment v = ReadPoints({{0, 10}, {100, 12}, {200, 8}});
-    ReadGeometry(v, "\n" + Parabola("150", "7"));
+    ReadGeometry(v, Straight + "\n  note x\n" + Parabola("150", "7"));
     ExpectIPs(v, {{vkGradeChange, 0, 10, 0}, {vkParabola, 150, 7, 100}, {vkGradeChange, 200, 8, 0}});
 }
 
-TEST(SuperAlignmentVertical, ImpossibleArcsEndTheRun) {
-    // A radius of 40 cannot span a chord of 100; an unreadable radius counts as 0.
-    const char* radii[] = {"40", "abc", "0"};
-    for (const char* radius : radii) {
-        SCOPED_TRACE(radius);
+TEST(SuperAlignmentVertical, AFieldThatIsMissingOrUnreadableEndsTheRunNamingIt) {
+    struct Case {
+        std::string block;
+        const char* message;
+        long line; // 1-based
+    } cases[] = {
+        {"  arc {\n    size 1000\n  }\n", "The arc block has no radius field", 4},
+        {Arc("abc"), "'abc' is not a valid floating point value (the radius of the arc block)", 5},
+        {"  parabola {\n    chainage 150\n  }\n", "The parabola block has no level field", 4},
+        {Parabola("x", "7"), "'x' is not a valid floating point value (the chainage of the parabola block)",
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
         TVerticalAlignment v = ReadPoints({{0, 0}, {100, 0}, {200, 0}, {300, 0}});
-        const InputLines lines = Text("geometry_data {\n" + Straight + Arc(radius) + Straight + "}\n");
-        std::size_t index = 0;
         try {
-            ReadVerticalGeometry(lines, index, v);
+            ReadGeometry(v, Straight + c.block + Straight);
             ADD_FAILURE() << "no exception";
         } catch (const RunError& error) {
-            EXPECT_NE(std::string(error.what()).find("Invalid floating point operation"), std::string::npos)
-                << error.what();
-            EXPECT_EQ(error.Line(), 5); // the radius line
+            EXPECT_STREQ(error.what(), c.message);
+            EXPECT_EQ(error.Line(), c.line);
         }
+    }
+}
+
+TEST(SuperAlignmentVertical, ArcsThatCannotBeBuiltRefuseTheProfile) {
+    // A radius of 40 cannot span a chord of 100; a radius of 0 is no circle; an element of another
+    // kind is not guessed at.
+    struct Case {
+        std::string block;
+        const char* reason;
+    } cases[] = {
+        {Arc("40"), "its arc at line 4 cannot span the chord of 100 between its points with radius 40"},
+        {Arc("0"), "its arc at line 4 has radius 0"},
+        {"  spline {\n  }\n", "its vertical element at line 4 is a \"spline\" block, which is not converted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        TVerticalAlignment v = ReadPoints({{0, 0}, {100, 0}, {200, 0}, {300, 0}});
+        EXPECT_EQ(ReadGeometry(v, Straight + c.block + Straight), c.reason);
         for (const TVerticalIP& ip : v.IPs)
             EXPECT_TRUE(std::isfinite(ip.Chainage) && std::isfinite(ip.Level));
     }
@@ -327,10 +340,10 @@ TEST(SuperAlignmentVertical, ImpossibleArcsEndTheRun) {
 TEST(SuperAlignmentVertical, GeometryBlockCutShortByTheEndOfTheInput) {
     TVerticalAlignment v = ReadPoints({{0, 10}, {100, 12}, {200, 8}});
     const InputLines lines = Text("geometry_data {\n  straight {\n  }\n  parabola {\n    chainage 150");
-    std::size_t index = 0;
-    ReadVerticalGeometry(lines, index, v);
-    EXPECT_EQ(index, 4u); // the last line
-    EXPECT_EQ(v.IPs.size(), 3u);
+    const LineBlock block = NestedBlockAt(lines, 0);
+    EXPECT_FALSE(block.Closed);
+    // The parabola has no level: the file ends before it.
+    EXPECT_THROW(ReadVerticalGeometry(lines, block, v), RunError);
 }
 
 // ---- an arc at either end of the profile ----

@@ -115,7 +115,8 @@ TEST(ReadNumber, AHugeTextIsShownByItsStart) {
         ReadNumber(text);
         FAIL();
     } catch (const RunError& error) {
-        EXPECT_EQ(std::string(error.what()), "'" + text.substr(0, 200) + "...' is not a valid floating point value");
+        EXPECT_EQ(std::string(error.what()),
+                  "'" + text.substr(0, 200) + "...' is not a valid floating point value");
     }
 }
 
@@ -173,15 +174,9 @@ TEST(ReadPair, Cases) {
     }
 }
 
-TEST(ValueCuts, FirstWordRestAndAfterBlank) {
-    const std::string line = "start_chainage 1250.5 m";
-    const std::string upper = UpperCase(line);
-    EXPECT_EQ(FirstWordAfter(line, upper, "CHAINAGE"), "1250.5");
-    EXPECT_EQ(RestAfterKeyword(line, upper, "CHAINAGE"), "1250.5 m");
+TEST(ValueCuts, RestAfterFirstBlank) {
     EXPECT_EQ(RestAfterFirstBlank("radius -350"), "-350");
     EXPECT_EQ(RestAfterFirstBlank("radius"), "radius");
-    // A keyword with nothing after it leaves the text from its second letter on.
-    EXPECT_EQ(FirstWordAfter("chainage", "CHAINAGE", "CHAINAGE"), "hainage");
 }
 
 TEST(Keywords, AreSubstringsOfTheUpperCasedLine) {
@@ -198,7 +193,8 @@ TEST(UpperCaseInto, ChangesExactlyTheLettersAToZAtEveryPlace) {
             std::string text(19, 'q');
             text[at] = static_cast<char>(value);
             std::string expected(19, 'Q');
-            expected[at] = value >= 'a' && value <= 'z' ? static_cast<char>(value - 32) : static_cast<char>(value);
+            expected[at] =
+                value >= 'a' && value <= 'z' ? static_cast<char>(value - 32) : static_cast<char>(value);
             ASSERT_EQ(UpperCaseInto(text, buffer), expected) << value << " at " << at;
         }
     }
