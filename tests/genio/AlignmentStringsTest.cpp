@@ -1,7 +1,8 @@
+#include "base/Basics.h"
 #include "genio/GeometryString.h"
 #include "genio/MasterString.h"
-#include "base/Basics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -319,4 +320,75 @@ TEST(GeometryString, RecordsOfTheBlock) {
     EXPECT_EQ(records[8], records::AlignmentEnd1);
     EXPECT_EQ(records[9], records::AlignmentEnd2);
     EXPECT_EQ(records[10], "0.00000000000000000E+000.00000000000000000E+00                ");
+}
+
+// Where a straight leaves an angle point, the 12D point (and the master station at the same
+// chainage) carries the straight's own direction: the bearing of the outgoing leg, taken here from
+// the intersection points themselves.
+TEST(GeometryString, PointLeavingAnAnglePointCarriesTheOutgoingBearing) {
+    struct Ip {
+        double x, y, radius;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Ip> ips;
+    } cases[] = {
+        {"one angle point, then the last leg", {{0, 0, 0}, {0, 100, 0}, {100, 200, 0}}},
+        {"a left turn", {{0, 0, 0}, {0, 100, 0}, {-100, 130, 0}}},
+        {"two angle points in a row", {{0, 0, 0}, {0, 100, 0}, {100, 200, 0}, {100, 300, 0}}},
+        {"an angle point, then an arc", {{0, 0, 0}, {0, 100, 0}, {100, 200, 50}, {100, 400, 0}}},
+    };
+    constexpr double TwoPiValue = 6.283185307179586;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TIPList ips;
+        for (const Ip& p : c.ips) {
+            TIPElement ip;
+            ip.Kind = p.radius > 0 ? ipArc : ipNoCurve;
+            ip.X = p.x;
+            ip.Y = p.y;
+            ip.Radius = p.radius > 0 ? p.radius : NullValue;
+            ips.push_back(ip);
+        }
+        Built b;
+        ASSERT_TRUE(b.h.BuildFromIPs(ips, 0));
+        const double end = b.h.Elements.back().EndChainage;
+        b.v = Profile({{vkGradeChange, 0, 0, 0, NullValue}, {vkGradeChange, end, 0, 0, NullValue}});
+        Build(b);
+        OutputLines output;
+        WriteMasterString(b.h, b.v, b.points, "a", output);
+        const std::vector<std::string> records = output.Records();
+
+        // Every inner IP without a radius is an angle point; the chainage there is the length of
+        // the legs before it.
+        double chainage = 0;
+        for (std::size_t k = 1; k + 1 < c.ips.size(); ++k) {
+            const Ip& previous = c.ips[k - 1];
+            const Ip& at = c.ips[k];
+            const Ip& next = c.ips[k + 1];
+            chainage += std::hypot(at.x - previous.x, at.y - previous.y);
+            if (at.radius > 0)
+                break; // legs after a curve are not whole
+            const double outgoing = std::atan2(next.x - at.x, next.y - at.y);
+            int found = 0;
+            for (const TMX12DStringElement& p : b.points) {
+                if (std::fabs(p.Chainage - chainage) > 1e-9)
+                    continue;
+                ++found;
+                EXPECT_NEAR(std::remainder(p.Bearing - outgoing, TwoPiValue), 0, 1e-12) << "at " << chainage;
+            }
+            EXPECT_GE(found, 1) << "no 12D point at " << chainage;
+            // The master station there: chainage and bearing are the first two reals of its
+            // second record.
+            bool station = false;
+            for (std::size_t r = 4; r + 2 < records.size(); r += 2) {
+                if (std::fabs(std::stod(records[r].substr(0, 23)) - chainage) > 1e-9)
+                    continue;
+                station = true;
+                const double bearing = std::stod(records[r].substr(23, 23));
+                EXPECT_NEAR(std::remainder(bearing - outgoing, TwoPiValue), 0, 1e-12) << "at " << chainage;
+            }
+            EXPECT_TRUE(station) << "no master station at " << chainage;
+        }
+    }
 }
