@@ -143,10 +143,11 @@ THorizElement LeadStraight(double x, double y, double bearing, double chainage, 
     return lead;
 }
 
-// Level at a chainage, where it lies. Inside the profile but within 5e-4 of one of its ends the
-// level query would pull the chainage onto that end. Both end VIPs of a profile carry no curve, so
-// the profile runs on a grade line there: level = level at the end + (chainage - end) * grade at
-// the end.
+// Level at a chainage, where it lies. Inside the profile (where the level query answers) but within
+// 5e-4 of one of its ends, the query would pull the chainage onto that end; the level is then
+// taken along the profile's tangent at that end: level at the end + (chainage - end) * grade at
+// the end. On the grade line that ends a profile this is exact; should a vertical curve of radius
+// R reach the end, it is off by at most (5e-4)^2 / 2R.
 double LevelWhereItLies(const TVerticalAlignment& vAlign, double chainage) {
     const double snapped = vAlign.SnapChainage(chainage);
     const bool inside = chainage > vAlign.IPs.front().Chainage && chainage < vAlign.IPs.back().Chainage;
