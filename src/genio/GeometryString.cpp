@@ -13,6 +13,16 @@ bool IsArc(const THorizElement& e) {
     return e.Kind == heArc;
 }
 
+// The direction in which an element leaves its start point. A straight runs in one direction, its
+// end bearing: the straight that leaves an angle point (and the zero-length straight that marks one)
+// holds the incoming leg's bearing as its start bearing, but it runs along the outgoing leg. Curves
+// and spirals leave along their start bearing.
+double StartDirection(const THorizElement& e) {
+    if (e.Kind == heStraight && e.EndBearing != NullValue)
+        return e.EndBearing;
+    return e.StartBearing;
+}
+
 } // namespace
 
 Label4 NumberLabel(long n) {
@@ -89,7 +99,7 @@ void BuildGeometryElements(const THorizontalAlignment& hAlign, const TVerticalAl
     };
     for (std::size_t i = 0; i < list.size(); ++i) {
         const THorizElement& e = list[i];
-        TMX12DStringElement p = point(e.StartChainage, e.StartX, e.StartY, e.StartBearing);
+        TMX12DStringElement p = point(e.StartChainage, e.StartX, e.StartY, StartDirection(e));
         p.HorizontalCode = HorizontalElementCode(hAlign, static_cast<int>(i), false);
         p.HorizontalNumber = NumberLabel(static_cast<long>(i) + 1);
         elements.push_back(std::move(p));

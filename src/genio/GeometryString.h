@@ -48,7 +48,9 @@ Label4 HorizontalElementCode(const THorizontalAlignment& hAlign, int index, bool
 Label4 VerticalElementCode(bool isStart, const TVerticalAlignment& vAlign, double chainage, int index,
                            double gap);
 
-// One point per horizontal element start, plus the end of the last element.
+// One point per horizontal element start, plus the end of the last element. Each point carries the
+// direction in which its element leaves it; on a straight that is the straight's own direction, also
+// where it leaves an angle point.
 void BuildGeometryElements(const THorizontalAlignment& hAlign, const TVerticalAlignment& vAlign,
                            TMX12DStringElementList& elements);
 

@@ -15,6 +15,9 @@ namespace genioconv {
 
 struct TStationItem {
     double Chainage = NullValue;
+    // A point of the 12D geometry string rather than a station of the regular spacing. A regular
+    // station within 1e-6 of a geometry point gives way to it.
+    bool GeometryPoint = false;
 };
 
 using TStationList = std::vector<TStationItem>;
@@ -34,8 +37,28 @@ double CurveStationInterval(double offset, double radius);
 // -1, 0 or 1 as a's chainage is below, equal to or above b's.
 int CompareStations(const TStationItem& a, const TStationItem& b);
 
-// Writes the master alignment block. Throws RunError when the stations would not advance along
-// the chainage or would exceed MaxStations.
+// What a master station writes besides its chainage; NullValue where the alignments give nothing.
+struct TStationValues {
+    double X = NullValue;
+    double Y = NullValue;
+    double Level = NullValue;
+    double Bearing = NullValue;
+    double Radius = NullValue; // signed, as RadiusAt gives it
+};
+
+// Position, bearing, radius and level at `chainage`, where it lies. The alignment queries pull a
+// chainage within 5e-4 of either end of an alignment onto that end, which absorbs rounding in a
+// chainage meant as the end; a station inside the alignment that close to an end is a place of its
+// own and is evaluated there. A chainage outside an alignment keeps the queries' answers (the end's
+// values within 5e-4, none beyond). Position, bearing and radius stay NullValue when there is no
+// position.
+TStationValues StationValuesAt(const THorizontalAlignment& hAlign, const TVerticalAlignment& vAlign,
+                               double chainage);
+
+// Writes the master alignment block. Regular stations are counted in whole tenths of a chainage
+// unit, so that a station meant at a multiple of 0.1 is written as the double nearest that decimal;
+// no two stations written lie within 1e-6 of each other. Throws RunError when the stations would not
+// advance along the chainage or would exceed MaxStations.
 void WriteMasterString(const THorizontalAlignment& hAlign, const TVerticalAlignment& vAlign,
                        const TMX12DStringElementList& elements, std::string_view name, OutputLines& output);
 

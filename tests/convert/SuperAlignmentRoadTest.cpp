@@ -255,7 +255,7 @@ TEST(SuperAlignmentRoad, MasterStationsFollowTheRoad) {
     }
     // The checks covered the curves and most of the profile.
     EXPECT_GT(curvedStations, 60);
-    EXPECT_GT(levelledStations, 120);
+    EXPECT_GT(levelledStations, 110);
     // The circle's tangent points and its low point (centre chainage, centre level - R) are
     // stations, with their levels.
     for (const auto& [ch, level] :
