@@ -113,6 +113,15 @@ public:
              << "' was not written: " << dropped.Reason << "\n";
     }
 
+    void ReportWarning(const StringWarning& warning) override {
+        if (options_.Quiet)
+            return;
+        ClearProgress();
+        err_ << Program << ": warning: " << options_.Input << ":" << warning.Line << ": string '"
+             << Windows1252ToUtf8(warning.Name) << "' of model '" << Windows1252ToUtf8(warning.Model)
+             << "': " << warning.Text << "\n";
+    }
+
     // One line on the terminal, rewritten in place as the percentage grows and wiped when the
     // conversion is over or anything else is to be said.
     void ShowProgress(std::size_t done, std::size_t total) override {

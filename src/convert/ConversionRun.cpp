@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 
 namespace genioconv {
 
@@ -178,21 +179,26 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
         }
 
         if (result) {
-            if (settings.BatchMode && !settings.CommandLineOutputName.empty()) {
-                if (const auto name = ui.AskOutputFileName(settings.CommandLineOutputName)) {
-                    SaveOutputFile(*name, output.Text());
-                    if (report) {
-                        report->Saved = true;
-                        report->OutputFileName = *name;
-                    }
-                }
-            } else if (const auto name = ui.AskSaveFileName(DefaultOutputName(settings.InputFileName))) {
+            // The name to save under, asked again for as long as it names the input itself: the
+            // conversion must never destroy what it converts.
+            const bool outputNameDialog = settings.BatchMode && !settings.CommandLineOutputName.empty();
+            const auto ask = [&]() {
+                return outputNameDialog ? ui.AskOutputFileName(settings.CommandLineOutputName)
+                                        : ui.AskSaveFileName(DefaultOutputName(settings.InputFileName));
+            };
+            std::optional<std::string> name = ask();
+            while (name && IsSameFile(*name, settings.InputFileName)) {
+                ui.ShowError(messages::OutputIsInput);
+                name = ask();
+            }
+            if (name) {
                 SaveOutputFile(*name, output.Text());
                 if (report) {
                     report->Saved = true;
                     report->OutputFileName = *name;
                 }
-                ui.ShowInformation(messages::Completed);
+                if (!outputNameDialog)
+                    ui.ShowInformation(messages::Completed);
             }
         }
         endOfRun();

@@ -20,6 +20,8 @@ inline constexpr const char* FileNotFound = "Specified 12d ASCII file cannot be 
 inline constexpr const char* NoSuitableModels =
     "No 12d models containing suitable string data could be located in the selected file";
 inline constexpr const char* NoModelsSelected = "No 12d models have been selected";
+inline constexpr const char* OutputIsInput =
+    "The GENIO file cannot replace the 12d ASCII file it is converted from; choose another name";
 inline constexpr const char* NothingConverted =
     "None of the strings of the selected models could be converted; nothing was saved";
 inline constexpr const char* Completed = "File processing completed";

@@ -219,3 +219,18 @@ TEST(DefaultOutputName, ReplacesTheLastExtension) {
     EXPECT_EQ(DefaultOutputName("/jobs/a.b.12da"), "a.b.mos");
     EXPECT_EQ(DefaultOutputName("/jobs.d/noext"), "noext.mos");
 }
+
+TEST_F(ConversionRunTest, TheSaveDialogCannotReplaceTheInput) {
+    // Choosing the input itself (here through "..") is refused with a box, and the dialog asks again.
+    const std::string text = "model \"Kerbs\"\n{\n string 3d {\n  name k\n  data {\n   1 2 3\n  }\n }\n}\n";
+    const std::string input = Write("site.12da", text);
+    std::filesystem::create_directories(PathOf("sub"));
+    FakeUserInterface ui;
+    ui.SelectionAnswers = {{{0}, true, false}};
+    ui.SaveAnswers = {PathOf("sub/../site.12da"), PathOf("out.mos")};
+    EXPECT_TRUE(ConvertRequested(RunSettings{input, false, ""}, ui));
+    EXPECT_EQ(Read(input), text);
+    EXPECT_NE(Read(PathOf("out.mos")).find("080,k,"), std::string::npos);
+    EXPECT_NE(std::find(ui.Events.begin(), ui.Events.end(), std::string("Error: ") + messages::OutputIsInput),
+              ui.Events.end());
+}
