@@ -14,6 +14,9 @@
 //   x, y    spiral end relative to its start: along the start tangent, and square to it
 //   p       shift: how far the spiral moves the arc in from the tangent, y - R (1 - cos th)
 //   k       tangent offset: where the shifted arc's tangent point falls, x - R sin th
+//   s       distance along an element from its start; back = Length - s, from its end
+//   kappa   curvature 1/r along a spiral, running linearly from 1/Rs (StartRadius) to 1/Re
+//           (EndRadius), 0 at a straight end: kappa(s) = 1/Rs + (1/Re - 1/Rs) s / L
 // Tangent points: TC/CT start and end a plain arc; TS, SC, CS, ST are the tangent-to-spiral,
 // spiral-to-curve, curve-to-spiral and spiral-to-tangent points of a spiralled curve.
 
@@ -601,15 +604,31 @@ double THorizontalAlignment::RadiusAt(double ch) const {
             return NullValue;
         return CheckedDouble(static_cast<long double>(radius) * length / distance);
     };
+    // Between a start radius Rs and an end radius Re the curvature runs linearly,
+    // 1/r(s) = 1/Rs + (1/Re - 1/Rs) s / L, so r(s) = Rs Re L / (Re L + (Rs - Re) s): exactly Rs at
+    // the start and Re at the end.
+    auto between = [](const THorizElement& spiral, double s) {
+        const long double rs = spiral.StartRadius, re = spiral.EndRadius;
+        return CheckedDouble(CheckedDivide(rs * re * spiral.Length,
+                                           re * spiral.Length + (rs - re) * static_cast<long double>(s)));
+    };
+    const bool twoRadii = e->StartRadius != NullValue && e->EndRadius != NullValue && e->Length != NullValue;
     double radius = NullValue;
     switch (e->Kind) {
     case heArc:
         radius = e->StartRadius;
         break;
     case heEntrySpiral:
-        radius = s < CoincidentTolerance ? e->StartRadius : scaled(e->EndRadius, e->Length, s);
+        if (twoRadii)
+            radius = between(*e, s);
+        else
+            radius = s < CoincidentTolerance ? e->StartRadius : scaled(e->EndRadius, e->Length, s);
         break;
     case heExitSpiral: {
+        if (twoRadii) {
+            radius = between(*e, s);
+            break;
+        }
         const double back = CheckedDouble(static_cast<long double>(e->Length) - s);
         if (back < CoincidentTolerance)
             radius = e->EndRadius;

@@ -6,11 +6,21 @@
 // X is the easting, Y the northing; bearings are radians clockwise from north; every call of the
 // plane functions passes points as (Y, X). A deflection (turn) at an IP is the change of bearing
 // from the incoming leg to the outgoing one, positive to the right.
+//
+// Along every element the curvature kappa = 1/r runs linearly from 1/Rs at its start to 1/Re at its
+// end (1/r = 0 on a straight or at a spiral's straight end; Rs = Re on an arc), so after a distance s
+// along an element of length L the tangent has turned by
+//   phi(s) = s / Rs + (1/Re - 1/Rs) s^2 / 2L
+// (to the right when RightHand, else to the left), and the point lies integral of cos(phi) along the
+// start tangent and integral of sin(phi) square to it (see SpiralOffsets). A spiral from a straight
+// is the clothoid phi = s^2 / 2RL; a spiral between two arcs (a super alignment spiral with both
+// radii) is a piece of a clothoid that does not reach its origin.
 
 #include "geometry/Utils.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace genioconv {

@@ -476,6 +476,97 @@ TEST(HorizontalQueriesTest, SpiralledCurveMatchesIntegratedCurvature) {
     EXPECT_NEAR(turn(total), HalfTurn, 1e-12);
 }
 
+// ---- mend M16: spirals between two arcs ------------------------------------------------------
+
+// A spiral element joining an arc of radius rs to one of radius re over l, as a super alignment
+// spiral block with both radii gives it: its curvature runs linearly from 1/rs to 1/re (turning
+// right when rightHand), so the heading after u is b0 +- (u / rs + (1/re - 1/rs) u^2 / 2l).
+// Positions come from Simpson's rule on that heading; the element's end point and bearing (from
+// which the queries work an exit spiral back) are set from the same integration.
+struct CompoundSpiral {
+    THorizElementKind kind;
+    double rs, re, l;
+    bool rightHand;
+
+    static constexpr double StartX = 1200, StartY = 3400, StartBearing = 0.6, StartChainage = 500;
+
+    double Heading(double u) const {
+        const double turn = u / rs + (1 / re - 1 / rs) * u * u / (2 * l);
+        return rightHand ? StartBearing + turn : StartBearing - turn;
+    }
+    void Position(double u, double& x, double& y) const {
+        x = StartX + Simpson([this](double v) { return std::sin(Heading(v)); }, 0, u, 2000);
+        y = StartY + Simpson([this](double v) { return std::cos(Heading(v)); }, 0, u, 2000);
+    }
+    double SignedRadius(double u) const {
+        const double radius = 1 / (1 / rs + (1 / re - 1 / rs) * u / l);
+        return rightHand ? radius : -radius;
+    }
+    THorizontalAlignment Alignment() const {
+        THorizElement e;
+        e.Kind = kind;
+        e.StartX = StartX;
+        e.StartY = StartY;
+        Position(l, e.EndX, e.EndY);
+        e.StartBearing = StartBearing;
+        e.EndBearing = Heading(l);
+        e.StartRadius = rs;
+        e.EndRadius = re;
+        e.Length = l;
+        e.StartChainage = StartChainage;
+        e.EndChainage = StartChainage + l;
+        e.RightHand = rightHand;
+        THorizontalAlignment a;
+        a.Elements.push_back(e);
+        return a;
+    }
+};
+
+TEST(HorizontalQueriesTest, SpiralBetweenTwoArcsFollowsItsLinearCurvature) {
+    // Entry and exit spirals, both hands, radius shrinking and growing along the spiral.
+    const CompoundSpiral spirals[] = {
+        {heEntrySpiral, 200, 100, 50, true}, {heEntrySpiral, 200, 100, 50, false},
+        {heEntrySpiral, 100, 200, 50, true}, {heEntrySpiral, 1000, 400, 80, false},
+        {heExitSpiral, 200, 100, 50, true},  {heExitSpiral, 100, 200, 50, false},
+        {heExitSpiral, 400, 1000, 80, true}, {heExitSpiral, 3000, 2500, 60, false},
+    };
+    for (const CompoundSpiral& spiral : spirals) {
+        SCOPED_TRACE(testing::Message()
+                     << (spiral.kind == heEntrySpiral ? "entry" : "exit") << " spiral from " << spiral.rs
+                     << " to " << spiral.re << (spiral.rightHand ? " right" : " left"));
+        const THorizontalAlignment a = spiral.Alignment();
+        for (int i = 0; i <= 25; ++i) {
+            const double u = spiral.l * i / 25;
+            const double ch = CompoundSpiral::StartChainage + u;
+            SCOPED_TRACE(testing::Message() << "distance " << u);
+            double x = 0, y = 0, ix = 0, iy = 0;
+            a.PointAt(x, y, ch);
+            spiral.Position(u, ix, iy);
+            EXPECT_NEAR(x, ix, 1e-6);
+            EXPECT_NEAR(y, iy, 1e-6);
+            EXPECT_NEAR(a.BearingAt(ch), spiral.Heading(u), 1e-7);
+            const double radius = spiral.SignedRadius(u);
+            EXPECT_NEAR(a.RadiusAt(ch), radius, 1e-9 * std::fabs(radius));
+        }
+    }
+}
+
+TEST(HorizontalQueriesTest, RadiusAlongASpiralFromRadius200To100) {
+    // Curvature 1/200 + (1/100 - 1/200) s / 50: 1/0.0051 = 196.078431 one unit along, 1/0.006 =
+    // 166.666667 ten units along; exactly 200 and 100 at the ends. Negative turning left.
+    for (const bool right : {true, false}) {
+        for (const THorizElementKind kind : {heEntrySpiral, heExitSpiral}) {
+            const THorizontalAlignment a = CompoundSpiral{kind, 200, 100, 50, right}.Alignment();
+            const double sign = right ? 1 : -1;
+            const double start = CompoundSpiral::StartChainage;
+            EXPECT_NEAR(a.RadiusAt(start + 1), sign * 196.078431, 1e-6);
+            EXPECT_NEAR(a.RadiusAt(start + 10), sign * 166.666667, 1e-6);
+            EXPECT_EQ(a.RadiusAt(start), sign * 200);
+            EXPECT_EQ(a.RadiusAt(start + 50), sign * 100);
+        }
+    }
+}
+
 // ---- mend M5: the straight that leaves an angle point -----------------------------------------
 
 TEST(HorizontalQueriesTest, StraightLeavingAnAnglePointReportsItsOwnDirection) {
