@@ -174,7 +174,7 @@ private:
                                 circleValue_);
             }
             currentLine_ = handlerLine;
-            vertical_.BuildGeometry();
+            (void)vertical_.BuildGeometry();
             i = AfterBlock(lines_, block, handlerLine);
         }
         return true;
@@ -228,7 +228,7 @@ private:
                 }
             }
             currentLine_ = i;
-            vertical_.BuildGeometry();
+            (void)vertical_.BuildGeometry();
             // Go on one before the block's closing line, so that the caller counts its brace; never
             // back before this line, so that a block cut off at the end of the file ends the walk.
             i = std::max(i, k >= 2 ? k - 2 : 0);
