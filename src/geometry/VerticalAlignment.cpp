@@ -194,19 +194,33 @@ void TVerticalAlignment::RemoveRepeatedVIPs() {
 
 std::string TVerticalAlignment::CheckChainageOrder() const {
     // The chainages the input gives run forward: each VIP's own, and for a circle given by its
-    // tangent points those two points. A circle's tangent point may be its neighbour's point.
+    // tangent points those two points. A circle's tangent point may be its neighbour's point, but
+    // then at its level: within 5e-4 of chainage the grade between them is the circle's tangent
+    // grade, and a level that differs would be a step.
     const auto first = [](const TVerticalIP& v) {
-        return HasTangentPoints(v) ? v.StartChainage : v.Chainage;
+        return HasTangentPoints(v) ? ProfilePoint{v.StartChainage, v.StartLevel}
+                                   : ProfilePoint{v.Chainage, v.Level};
     };
-    const auto last = [](const TVerticalIP& v) { return HasTangentPoints(v) ? v.EndChainage : v.Chainage; };
+    const auto last = [](const TVerticalIP& v) {
+        return HasTangentPoints(v) ? ProfilePoint{v.EndChainage, v.EndLevel}
+                                   : ProfilePoint{v.Chainage, v.Level};
+    };
     for (std::size_t i = 0; i < IPs.size(); ++i) {
         const TVerticalIP& v = IPs[i];
         if (HasTangentPoints(v) && !(v.StartChainage < v.EndChainage))
             return "its vertical intersection points are out of chainage order at chainage " +
                    ChainageText(v.EndChainage);
-        if (i > 0 && !(first(v) >= last(IPs[i - 1])))
+        if (i == 0)
+            continue;
+        const ProfilePoint before = last(IPs[i - 1]), here = first(v);
+        if (!(here.Chainage >= before.Chainage))
             return "its vertical intersection points are out of chainage order at chainage " +
-                   ChainageText(first(v));
+                   ChainageText(here.Chainage);
+        if ((HasTangentPoints(IPs[i - 1]) || HasTangentPoints(v)) &&
+            static_cast<long double>(here.Chainage) - before.Chainage < ChainageTolerance &&
+            !(std::fabs(static_cast<long double>(here.Level) - before.Level) <= ChainageTolerance))
+            return "its vertical intersection points step in level at chainage " +
+                   ChainageText(here.Chainage);
     }
     return "";
 }

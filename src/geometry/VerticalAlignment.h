@@ -76,10 +76,11 @@ public:
     //
     // Returns "" when the profile holds its curves, else a short phrase saying why it cannot be
     // built (it completes "string 'X' was not written: ...", e.g. "its vertical curve at chainage
-    // 150 overlaps the next one"): VIPs out of chainage order, a curve reaching past a neighbouring
-    // VIP (a parabola longer than its span, a circle too large for its grades), curves overlapping
-    // by more than 5e-4, a parabola of negative length, an arc turning past the vertical, or numbers
-    // too large to compute. Such a profile must not be written: its queries would give a bent or
+    // 150 overlaps the next one"): VIPs out of chainage order, an arc's tangent point on its
+    // neighbour's chainage at another level, a curve reaching past a neighbouring VIP (a parabola
+    // longer than its span, a circle too large for its grades), curves overlapping by more than
+    // 5e-4, a parabola of negative length, an arc turning past the vertical, or numbers too large
+    // to compute. Such a profile must not be written: its queries would give a bent or
     // broken profile. Never throws.
     [[nodiscard]] std::string BuildGeometry();
 

@@ -1,7 +1,9 @@
 #include "geometry/VerticalAlignment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -730,6 +732,14 @@ TEST(VerticalRefusedProfileTest, ArcsGivenByTangentPointsMustFitAndBeCurvesOverC
         ASSERT_NO_THROW(problem = a.BuildGeometry());
         EXPECT_EQ(problem, row.problem);
     }
+
+    // An arc ending at (200, 100) where the next VIP stands at (200, 95): a step of 5 in level.
+    TVerticalAlignment step;
+    step.AddIP(vkGradeChange, 0, 95, 0, N);
+    AddTangentPointCircle(step, 100, 96, 200, 100, 1000, true);
+    step.AddIP(vkGradeChange, 200, 95, 0, N);
+    step.AddIP(vkGradeChange, 300, 95, 0, N);
+    EXPECT_EQ(step.BuildGeometry(), "its vertical intersection points step in level at chainage 200");
 }
 
 TEST(VerticalRefusedProfileTest, CurvesThatTouchStillHold) {
@@ -763,6 +773,102 @@ TEST(VerticalRefusedProfileTest, CurvesThatTouchStillHold) {
     EXPECT_NEAR(arcs.GradeAt(100 + run), 0.04, 1e-12);
     EXPECT_NEAR(arcs.LevelAt(100 + run - 1e-4), arcs.LevelAt(100 + run + 1e-4), 1e-5);
     EXPECT_NEAR(arcs.GradeAt(100 + 2 * run + 1), 0, 1e-12);
+}
+
+TEST(VerticalRefusedProfileTest, ProfilesThatHoldAnswerEveryQueryAndTheRestSayWhy) {
+    // Random small profiles on a coarse grid, so that repeated and reversed chainages, curves too
+    // long for their spans, overlapping curves, flat and steep grades all occur, with circles from
+    // VIP lines and arcs given by tangent points. BuildGeometry never throws; a profile it accepts
+    // answers every level and grade query over its length without a fault, its grades stay within
+    // the steepest of its lines and arcs, and its level does not step where one piece of the
+    // profile meets the next.
+    std::mt19937 random(20240612);
+    auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    int accepted = 0, refused = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        TVerticalAlignment a;
+        const int count = pick(1, 6);
+        double chainage = 0;
+        for (int i = 0; i < count; ++i) {
+            chainage += pick(0, 9) == 0 ? -50 : 50.0 * pick(0, 3);
+            const double level = 10.0 * pick(-2, 2);
+            const int kind = pick(0, 5);
+            if (kind == 0)
+                a.AddIP(vkParabola, chainage, level, 20.0 * pick(-1, 8), N);
+            else if (kind == 1)
+                a.AddIP(vkCircle, chainage, level, N, 100.0 * pick(-20, 20));
+            else if (kind == 2 && i > 0) {
+                // An arc from the previous point to this one, as a super alignment gives it.
+                const TVerticalIP previous = a.IPs.back();
+                a.IPs.pop_back();
+                const double start = previous.Kind == vkCircle && previous.EndChainage != N
+                                         ? previous.EndChainage
+                                         : previous.Chainage;
+                const double startLevel = previous.Kind == vkCircle && previous.EndChainage != N
+                                              ? previous.EndLevel
+                                              : previous.Level;
+                a.IPs.push_back(previous);
+                const double chord = std::hypot(chainage - start, level - startLevel);
+                const double radius = chord / 2 + 10.0 * pick(0, 100);
+                if (chord > 0 && chainage > start)
+                    AddTangentPointCircle(a, start, startLevel, chainage, level, radius, pick(0, 1) == 1);
+                else
+                    a.AddIP(vkGradeChange, chainage, level, 0, N);
+            } else {
+                a.AddIP(vkGradeChange, chainage, level, 0, N);
+            }
+        }
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        std::string problem;
+        ASSERT_NO_THROW(problem = a.BuildGeometry());
+        if (!problem.empty()) {
+            ++refused;
+            continue;
+        }
+        ++accepted;
+        if (a.IPs.size() < 2)
+            continue; // one VIP: one point, no grade
+        const double first = a.IPs.front().Chainage, last = a.IPs.back().Chainage;
+        // The steepest grade: of a grade line, or of an arc at one of its ends (along a circle the
+        // grade changes monotonically; an arc given by its tangent points need not be tangent to
+        // its grade lines).
+        double steepest = 0;
+        for (const TVerticalIP& v : a.IPs) {
+            for (const double g : {v.GradeIn, v.GradeOut})
+                if (g != N)
+                    steepest = std::max(steepest, std::fabs(g));
+            if (v.Kind == vkCircle && v.StartChainage < v.EndChainage)
+                for (const double end : {v.StartChainage, v.EndChainage}) {
+                    const double run = end - v.Chainage;
+                    steepest =
+                        std::max(steepest, std::fabs(run) / std::sqrt(v.Radius * v.Radius - run * run));
+                }
+        }
+        // Every query over the length answers, without a fault and within the steepest grade.
+        // (Within 5e-4 of either end a chainage is that end, so the ends are left 1e-3 aside.)
+        const double from = first + 1e-3, to = last - 1e-3;
+        for (int k = 0; k <= 400 && from < to; ++k) {
+            const double ch = from + (to - from) * k / 400;
+            double level = 0, grade = 0;
+            ASSERT_NO_THROW(level = a.LevelAt(ch)) << "chainage " << ch;
+            ASSERT_NO_THROW(grade = a.GradeAt(ch)) << "chainage " << ch;
+            ASSERT_NE(level, N) << "chainage " << ch;
+            ASSERT_LE(std::fabs(grade), steepest + 1e-9) << "chainage " << ch;
+        }
+        // No step where the profile changes from one piece to the next.
+        for (const TVerticalIP& v : a.IPs) {
+            for (const double c : {v.StartChainage, v.Chainage, v.EndChainage}) {
+                if (!(c > from && c < to))
+                    continue;
+                const double before = a.LevelAt(c - 1e-6), after = a.LevelAt(c + 1e-6);
+                ASSERT_LE(std::fabs(after - before), 2e-6 * steepest + 1e-9) << "chainage " << c;
+            }
+        }
+    }
+    EXPECT_GT(accepted, 300);
+    EXPECT_GT(refused, 300);
 }
 
 } // namespace
