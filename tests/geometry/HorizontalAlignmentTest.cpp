@@ -401,9 +401,15 @@ TEST(BuildFromIPsDuplicatesTest, NoInputThrowsOrLeavesNullValues) {
         SCOPED_TRACE(testing::Message() << "trial " << trial);
         THorizontalAlignment a;
         bool fitted = false;
-        ASSERT_NO_THROW(fitted = a.BuildFromIPs(ips, 0));
-        if (!fitted)
+        std::string problem;
+        ASSERT_NO_THROW(fitted = a.BuildFromIPs(ips, 0, &problem));
+        if (!fitted) {
+            // Every failure names its own reason, never the catch-all.
+            EXPECT_NE(problem, "");
+            EXPECT_NE(problem, "its horizontal intersection points cannot be fitted");
             continue;
+        }
+        EXPECT_EQ(problem, "");
         ++fittedCount;
         ASSERT_FALSE(a.Elements.empty());
         for (const THorizElement& e : a.Elements) {
