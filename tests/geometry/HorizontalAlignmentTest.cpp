@@ -575,7 +575,7 @@ TEST(HorizontalQueriesTest, SpiralledCurveMatchesIntegratedCurvature) {
     EXPECT_NEAR(turn(total), HalfTurn, 1e-12);
 }
 
-// ---- mend M16: spirals between two arcs ------------------------------------------------------
+// ---- spirals between two arcs -----------------------------------------------------------------
 
 // A spiral element joining an arc of radius rs to one of radius re over l, as a super alignment
 // spiral block with both radii gives it: its curvature runs linearly from 1/rs to 1/re (turning

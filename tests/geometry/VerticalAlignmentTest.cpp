@@ -540,7 +540,7 @@ TEST(VerticalLineCircleTest, CirclesWithoutAnArcStayPlainVIPs) {
     }
 }
 
-// ---- mend M15: the true circle ----------------------------------------------------------------
+// ---- the true circle --------------------------------------------------------------------------
 
 // Circles of radius R tangent to grade lines g1 and g2 through the VIP (1000, 50), given either as a
 // VIP line (the VIP and its radius) or as a super alignment gives them (tangent points and the
