@@ -155,8 +155,9 @@ private:
                 ips.push_back(ip);
             }
             currentLine_ = i;
-            if (!horizontal_.BuildFromIPs(ips, startChainage_))
-                Refuse("its horizontal intersection points cannot be fitted");
+            std::string problem;
+            if (!horizontal_.BuildFromIPs(ips, startChainage_, &problem))
+                Refuse(problem.empty() ? "its horizontal intersection points cannot be fitted" : problem);
             return block;
         }
         if (words.Is("VIPDATA") && words.Opens()) {
@@ -181,7 +182,7 @@ private:
                                 circleValue_);
             }
             currentLine_ = i;
-            vertical_.BuildGeometry();
+            Refuse(vertical_.BuildGeometry());
             return block;
         }
         return std::nullopt;
@@ -199,7 +200,7 @@ private:
             const LineBlock block = NestedBlockAt(lines_, i);
             Refuse(ReadVerticalData(lines_, block, vertical_, startChainage_, horizontal_));
             if (refusal_.empty())
-                vertical_.BuildGeometry();
+                Refuse(vertical_.BuildGeometry());
             return block;
         }
         return std::nullopt;

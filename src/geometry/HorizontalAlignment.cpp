@@ -14,6 +14,9 @@
 //   x, y    spiral end relative to its start: along the start tangent, and square to it
 //   p       shift: how far the spiral moves the arc in from the tangent, y - R (1 - cos th)
 //   k       tangent offset: where the shifted arc's tangent point falls, x - R sin th
+//   s       distance along an element from its start; back = Length - s, from its end
+//   kappa   curvature 1/r along a spiral, running linearly from 1/Rs (StartRadius) to 1/Re
+//           (EndRadius), 0 at a straight end: kappa(s) = 1/Rs + (1/Re - 1/Rs) s / L
 // Tangent points: TC/CT start and end a plain arc; TS, SC, CS, ST are the tangent-to-spiral,
 // spiral-to-curve, curve-to-spiral and spiral-to-tangent points of a spiralled curve.
 
@@ -36,11 +39,18 @@ double ChainageAfter(double startChainage, double length) {
     return CheckedDouble(static_cast<long double>(startChainage) + length);
 }
 
+// "horizontal intersection point N", N the 1-based position in the caller's list.
+std::string NamedIP(std::size_t number) {
+    return "horizontal intersection point " + std::to_string(number);
+}
+
 } // namespace
 
 // ---- the fit ---------------------------------------------------------------------------------
 
-bool THorizontalAlignment::BuildFromIPs(const TIPList& ips, double startChainage) {
+bool THorizontalAlignment::BuildFromIPs(const TIPList& ips, double startChainage, std::string* problem) {
+    FitProblem.clear();
+    FitIPNumber = 0;
     bool fitted = false;
     try {
         fitted = FitIPs(ips, startChainage);
@@ -48,9 +58,21 @@ bool THorizontalAlignment::BuildFromIPs(const TIPList& ips, double startChainage
         // Numbers beyond double range (absurd coordinates or radii) make the string unfittable
         // like any other bad geometry: it is dropped, the run goes on.
         fitted = false;
+        FitProblem = "its horizontal intersection points hold numbers too large to fit";
     }
+    if (!fitted && FitProblem.empty())
+        FitProblem = "its horizontal intersection points cannot be fitted";
+    if (problem != nullptr)
+        *problem = fitted ? std::string() : FitProblem;
+    FitProblem.clear();
     ResetLookup();
     return fitted;
+}
+
+bool THorizontalAlignment::Refuse(std::string problem) {
+    if (FitProblem.empty())
+        FitProblem = std::move(problem);
+    return false;
 }
 
 bool THorizontalAlignment::FitIPs(const TIPList& ips, double startChainage) {
@@ -60,21 +82,31 @@ bool THorizontalAlignment::FitIPs(const TIPList& ips, double startChainage) {
     // outgoing leg toward a copy of itself, and a copy at the end would leave the first straight
     // without an end. With duplicates gone, every IP has a distinct previous and next IP.
     TIPList kept;
+    std::vector<std::size_t> numbers; // 1-based position of each kept IP in `ips`
     kept.reserve(ips.size());
-    for (const TIPElement& ip : ips)
-        if (kept.empty() || !SamePoint(ip.X, ip.Y, kept.back().X, kept.back().Y))
+    numbers.reserve(ips.size());
+    for (std::size_t n = 0; n < ips.size(); ++n) {
+        const TIPElement& ip = ips[n];
+        if (kept.empty() || !SamePoint(ip.X, ip.Y, kept.back().X, kept.back().Y)) {
             kept.push_back(ip);
+            numbers.push_back(n + 1);
+        }
+    }
+    for (const TIPElement& ip : kept)
+        if (ip.X == NullValue || ip.Y == NullValue)
+            return Refuse("one of its horizontal intersection points has no position");
     if (kept.size() < 2)
-        return false; // no direction to fit a straight to
+        return Refuse("it has fewer than two distinct horizontal intersection points");
 
     const std::size_t first = Elements.size();
 
     // The first IP opens the first straight, in the direction of the second IP; later steps close it.
+    FitIPNumber = numbers[0];
     if (kept[0].Kind != ipNoCurve)
-        return false;
+        return Refuse("its first horizontal intersection point carries a curve");
     double bearing = 0, distance = 0;
     if (!BearingDistance(bearing, distance, kept[0].Y, kept[0].X, kept[1].Y, kept[1].X))
-        return false;
+        return Refuse("one of its horizontal intersection points has no position");
     THorizElement opening;
     opening.Kind = heStraight;
     opening.StartX = kept[0].X;
@@ -88,6 +120,7 @@ bool THorizontalAlignment::FitIPs(const TIPList& ips, double startChainage) {
         const TIPElement& previous = kept[i - 1];
         const TIPElement& current = kept[i];
         const TIPElement& next = kept[i + 1];
+        FitIPNumber = numbers[i];
         bool ok = false;
         switch (current.Kind) {
         case ipArc:
@@ -105,14 +138,15 @@ bool THorizontalAlignment::FitIPs(const TIPList& ips, double startChainage) {
     }
 
     const TIPElement& last = kept.back();
+    FitIPNumber = numbers.back();
     if (last.Kind != ipNoCurve)
-        return false;
+        return Refuse("its last horizontal intersection point carries a curve");
     THorizElement& open = Elements.back();
     if (Elements.size() == first + 1 && open.EndX == NullValue) {
         // Only the first straight so far (two IPs, or every IP between passed over as running
         // straight on): close it at the last IP, in its own direction.
         if (!BearingDistance(bearing, distance, open.StartY, open.StartX, last.Y, last.X))
-            return false;
+            return Refuse("one of its horizontal intersection points has no position");
         open.EndX = last.X;
         open.EndY = last.Y;
         open.StartBearing = bearing;
@@ -120,18 +154,32 @@ bool THorizontalAlignment::FitIPs(const TIPList& ips, double startChainage) {
         open.Length = distance;
         open.EndChainage = ChainageAfter(open.StartChainage, distance);
     } else {
-        THorizElement closing;
-        closing.Kind = heStraight;
-        closing.StartX = open.EndX;
-        closing.StartY = open.EndY;
-        closing.EndX = last.X;
-        closing.EndY = last.Y;
-        closing.StartBearing = open.EndBearing;
-        closing.EndBearing = open.EndBearing;
-        closing.Length = PointDistance(closing.StartY, closing.StartX, closing.EndY, closing.EndX);
-        closing.StartChainage = open.EndChainage;
-        closing.EndChainage = ChainageAfter(closing.StartChainage, closing.Length);
-        Elements.push_back(closing);
+        // The last straight runs from where the last element ends to the last IP, in that element's
+        // end direction. When the last IP lies more than 5e-4 behind that end point (the last leg is
+        // shorter than the tangent of the curve before it), the straight would run backwards over
+        // the curve while its bearing says forwards: refused, as on the first leg.
+        const long double ahead = (static_cast<long double>(last.Y) - open.EndY) *
+                                      std::cos(static_cast<long double>(open.EndBearing)) +
+                                  (static_cast<long double>(last.X) - open.EndX) *
+                                      std::sin(static_cast<long double>(open.EndBearing));
+        if (ahead < -ChainageTolerance)
+            return Refuse("its last leg is shorter than the tangent of the curve before it");
+        if (ahead >= 0) {
+            // (Within 5e-4 behind, the last IP is a rounding step from the curve's end, which then
+            // ends the alignment.)
+            THorizElement closing;
+            closing.Kind = heStraight;
+            closing.StartX = open.EndX;
+            closing.StartY = open.EndY;
+            closing.EndX = last.X;
+            closing.EndY = last.Y;
+            closing.StartBearing = open.EndBearing;
+            closing.EndBearing = open.EndBearing;
+            closing.Length = PointDistance(closing.StartY, closing.StartX, closing.EndY, closing.EndX);
+            closing.StartChainage = open.EndChainage;
+            closing.EndChainage = ChainageAfter(closing.StartChainage, closing.Length);
+            Elements.push_back(closing);
+        }
     }
 
     // A first or last straight of no length (a curve starting at the first IP or ending at the
@@ -142,19 +190,19 @@ bool THorizontalAlignment::FitIPs(const TIPList& ips, double startChainage) {
         Elements.back().Length < CoincidentTolerance)
         Elements.pop_back();
     if (Elements.size() == first)
-        return false; // the IPs fold back onto the first one: nothing of length is left
+        return Refuse("its horizontal intersection points fold back onto the first one");
 
     // Every element must have its position, bearings, length and chainages.
     for (std::size_t i = first; i < Elements.size(); ++i)
         if (HasNull(Elements[i]))
-            return false;
+            return Refuse("its horizontal geometry is incomplete");
     return true;
 }
 
 bool THorizontalAlignment::JoinTangentPoint(const TIPElement& previous, double tangentY, double tangentX,
                                             double tangentLength, double legLength, double legBearing) {
     if (Elements.empty())
-        return false;
+        return Refuse("its horizontal geometry has no start");
     THorizElement& last = Elements.back();
 
     if (last.Kind == heStraight) {
@@ -165,7 +213,10 @@ bool THorizontalAlignment::JoinTangentPoint(const TIPElement& previous, double t
         const long double ahead = (static_cast<long double>(tangentY) - last.StartY) * std::cos(legBearing) +
                                   (static_cast<long double>(tangentX) - last.StartX) * std::sin(legBearing);
         if (ahead < -ChainageTolerance)
-            return false;
+            return Refuse(last.EndX == NullValue // still the open first straight
+                              ? "its first leg is shorter than the tangent of the curve after it"
+                              : "the leg before " + NamedIP(FitIPNumber) +
+                                    " is shorter than the tangent of its curve");
         last.EndX = tangentX;
         last.EndY = tangentY;
         double length = PointDistance(last.StartY, last.StartX, last.EndY, last.EndX);
@@ -180,7 +231,7 @@ bool THorizontalAlignment::JoinTangentPoint(const TIPElement& previous, double t
     const double used = PointDistance(previous.Y, previous.X, last.EndY, last.EndX);
     if (static_cast<long double>(legLength) - (static_cast<long double>(used) + tangentLength) <
         -ChainageTolerance)
-        return false;
+        return Refuse("the curves either side of the leg before " + NamedIP(FitIPNumber) + " overlap");
     const double gap = PointDistance(tangentY, tangentX, last.EndY, last.EndX);
     if (gap <= CoincidentTolerance)
         return true; // the curves meet
@@ -205,7 +256,7 @@ bool THorizontalAlignment::AddAnglePoint(const TIPElement& previous, const TIPEl
     double b1 = 0, d1 = 0, b2 = 0, d2 = 0;
     if (!BearingDistance(b1, d1, previous.Y, previous.X, current.Y, current.X) ||
         !BearingDistance(b2, d2, current.Y, current.X, next.Y, next.X))
-        return false;
+        return Refuse("one of its horizontal intersection points has no position");
     if (!JoinTangentPoint(previous, current.Y, current.X, 0, d1, b1))
         return false;
 
@@ -258,7 +309,9 @@ bool THorizontalAlignment::AddArc(const TIPElement& previous, const TIPElement& 
     CurveLegs legs;
     switch (MeasureCurveLegs(previous, current, next, legs)) {
     case LegsFit::Fail:
-        return false;
+        return Refuse(current.Radius == NullValue
+                          ? "the curve at " + NamedIP(FitIPNumber) + " has no radius"
+                          : "one of its horizontal intersection points has no position");
     case LegsFit::PassOver:
         return true;
     case LegsFit::Curve:
@@ -301,7 +354,9 @@ bool THorizontalAlignment::AddSpiralArcSpiral(const TIPElement& previous, const 
     CurveLegs legs;
     switch (MeasureCurveLegs(previous, current, next, legs)) {
     case LegsFit::Fail:
-        return false;
+        return Refuse(current.Radius == NullValue
+                          ? "the curve at " + NamedIP(FitIPNumber) + " has no radius"
+                          : "one of its horizontal intersection points has no position");
     case LegsFit::PassOver:
         return true;
     case LegsFit::Curve:
@@ -312,7 +367,7 @@ bool THorizontalAlignment::AddSpiralArcSpiral(const TIPElement& previous, const 
     // A spiral into radius 0 has no shape: every offset is 0, the tangent points fall on the IP and
     // the spirals would have no direction to run in.
     if (radius == 0)
-        return false;
+        return Refuse("the spiralled curve at " + NamedIP(FitIPNumber) + " has radius 0");
 
     const double entryLength = current.EntrySpiralLength;
     const double exitLength = current.ExitSpiralLength;
@@ -326,7 +381,7 @@ bool THorizontalAlignment::AddSpiralArcSpiral(const TIPElement& previous, const 
     SpiralOffsets(th2, x2, y2, radius, NullValue, exitLength, exitLength,
                   static_cast<double>(SpiralTolerance));
     if ((static_cast<long double>(th1) + th2) - absDeflection > SpiralTolerance)
-        return false; // the spirals alone turn more than the IP
+        return Refuse("the spirals at " + NamedIP(FitIPNumber) + " turn more than its deflection");
 
     // p = y - R (1 - cos th), k = x - R sin th;
     // T1 = (R + p1) tan(|D|/2) + k1 + (p2 - p1) / sin|D|, and T2 likewise with 1 and 2 swapped.
@@ -341,7 +396,7 @@ bool THorizontalAlignment::AddSpiralArcSpiral(const TIPElement& previous, const 
     // The spirals run from TS and ST toward the IP; with a tangent point on the IP they have no
     // direction.
     if (tangent1 == 0 || tangent2 == 0)
-        return false;
+        return Refuse("the spiralled curve at " + NamedIP(FitIPNumber) + " has no tangent length");
 
     double tsY = 0, tsX = 0, stY = 0, stX = 0;
     PointTowards(tsY, tsX, current.Y, current.X, previous.Y, previous.X, tangent1);
@@ -365,7 +420,8 @@ bool THorizontalAlignment::AddSpiralArcSpiral(const TIPElement& previous, const 
     const long double e =
         static_cast<long double>(PointDistance(tsY, tsX, csY, csX)) - PointDistance(tsY, tsX, scY, scX);
     if (e < -ArcTestTolerance)
-        return false;
+        return Refuse("the exit spiral at " + NamedIP(FitIPNumber) +
+                      " starts behind the end of its entry spiral");
     const bool hasArc = e >= ArcTestTolerance;
     double arcLength = 0;
     if (hasArc) {
@@ -499,7 +555,14 @@ void THorizontalAlignment::PointAt(double& x, double& y, double ch) const {
 
     switch (e->Kind) {
     case heStraight:
-        PointTowards(y, x, e->StartY, e->StartX, e->EndY, e->EndX, s);
+        // A straight of no length (a repeated last point) has no direction to move in: it is its
+        // start point.
+        if (e->StartX == e->EndX && e->StartY == e->EndY) {
+            x = e->StartX;
+            y = e->StartY;
+        } else {
+            PointTowards(y, x, e->StartY, e->StartX, e->EndY, e->EndX, s);
+        }
         break;
     case heArc: {
         // Chord from the start: half the turned angle h = s / 2R, chord length 2R sin h, in the
@@ -601,15 +664,31 @@ double THorizontalAlignment::RadiusAt(double ch) const {
             return NullValue;
         return CheckedDouble(static_cast<long double>(radius) * length / distance);
     };
+    // Between a start radius Rs and an end radius Re the curvature runs linearly,
+    // 1/r(s) = 1/Rs + (1/Re - 1/Rs) s / L, so r(s) = Rs Re L / (Re L + (Rs - Re) s): exactly Rs at
+    // the start and Re at the end.
+    auto between = [](const THorizElement& spiral, double s) {
+        const long double rs = spiral.StartRadius, re = spiral.EndRadius;
+        return CheckedDouble(CheckedDivide(rs * re * spiral.Length,
+                                           re * spiral.Length + (rs - re) * static_cast<long double>(s)));
+    };
+    const bool twoRadii = e->StartRadius != NullValue && e->EndRadius != NullValue && e->Length != NullValue;
     double radius = NullValue;
     switch (e->Kind) {
     case heArc:
         radius = e->StartRadius;
         break;
     case heEntrySpiral:
-        radius = s < CoincidentTolerance ? e->StartRadius : scaled(e->EndRadius, e->Length, s);
+        if (twoRadii)
+            radius = between(*e, s);
+        else
+            radius = s < CoincidentTolerance ? e->StartRadius : scaled(e->EndRadius, e->Length, s);
         break;
     case heExitSpiral: {
+        if (twoRadii) {
+            radius = between(*e, s);
+            break;
+        }
         const double back = CheckedDouble(static_cast<long double>(e->Length) - s);
         if (back < CoincidentTolerance)
             radius = e->EndRadius;

@@ -6,11 +6,21 @@
 // X is the easting, Y the northing; bearings are radians clockwise from north; every call of the
 // plane functions passes points as (Y, X). A deflection (turn) at an IP is the change of bearing
 // from the incoming leg to the outgoing one, positive to the right.
+//
+// Along every element the curvature kappa = 1/r runs linearly from 1/Rs at its start to 1/Re at its
+// end (1/r = 0 on a straight or at a spiral's straight end; Rs = Re on an arc), so after a distance s
+// along an element of length L the tangent has turned by
+//   phi(s) = s / Rs + (1/Re - 1/Rs) s^2 / 2L
+// (to the right when RightHand, else to the left), and the point lies integral of cos(phi) along the
+// start tangent and integral of sin(phi) square to it (see SpiralOffsets). A spiral from a straight
+// is the clothoid phi = s^2 / 2RL; a spiral between two arcs (a super alignment spiral with both
+// radii) is a piece of a clothoid that does not reach its origin.
 
 #include "geometry/Utils.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace genioconv {
@@ -71,11 +81,13 @@ public:
 
     // Appends the elements fitted to `ips` (kept by the caller), the first IP at `startChainage`.
     // False when the list cannot be fitted (fewer than two distinct IPs, a curve at the first or
-    // last IP, a NullValue coordinate or radius, spirals turning more than the IP, curves
-    // overlapping on a leg, or numbers too large to compute); the elements appended before the
-    // failure then stay. Never throws; on success no element holds a NullValue position, length or
-    // chainage.
-    bool BuildFromIPs(const TIPList& ips, double startChainage);
+    // last IP, a NullValue coordinate or radius, spirals turning more than the IP, a curve needing
+    // more of a leg than there is, or numbers too large to compute); the elements appended before
+    // the failure then stay, and `problem`, when given, receives a short phrase saying why (it
+    // completes "string 'X' was not written: ...", e.g. "its last leg is shorter than the tangent of
+    // the curve before it"); it is cleared on success. Never throws; on success no element holds a
+    // NullValue position, length or chainage.
+    bool BuildFromIPs(const TIPList& ips, double startChainage, std::string* problem = nullptr);
 
     // The steps of the fit. Each appends nothing when it fails.
     bool JoinTangentPoint(const TIPElement& previous, double tangentY, double tangentX, double tangentLength,
@@ -90,14 +102,17 @@ public:
     // (the end wins when both are that close).
     double SnapChainage(double ch) const;
 
-    // Position at chainage ch; both NullValue outside the alignment.
+    // Position at chainage ch; both NullValue outside the alignment. A straight of no length (say a
+    // repeated last point) answers with its start point.
     void PointAt(double& x, double& y, double ch) const;
 
     // Bearing at ch, NullValue outside. Not reduced on curves (may be below 0 or reach 2*pi).
     double BearingAt(double ch) const;
 
     // Signed radius at ch (positive turning right, negative turning left); NullValue on straights,
-    // at the straight end of a spiral and outside the alignment.
+    // at the straight end of a spiral and outside the alignment. Along a spiral the curvature runs
+    // linearly between its end curvatures (0 at a straight end): r(s) = R L / s from a straight,
+    // r(s) = Rs Re L / (Re L + (Rs - Re) s) between a start radius Rs and an end radius Re.
     double RadiusAt(double ch) const;
 
     // Index of the first element with StartChainage <= ch < EndChainage, else the last index (-1 for
@@ -116,6 +131,14 @@ private:
 
     // BuildFromIPs without its guard against numeric faults.
     bool FitIPs(const TIPList& ips, double startChainage);
+
+    // Records why the fit failed (see BuildFromIPs) and returns false.
+    bool Refuse(std::string problem);
+
+    // While a fit runs: the 1-based number, in the caller's list, of the IP being fitted, and why
+    // the fit failed.
+    std::size_t FitIPNumber = 0;
+    std::string FitProblem;
 
     // True when the element chainages form a chain S0 <= E0 <= S1 <= E1 <= ...; then a binary
     // search over the start chainages finds the same element as a scan from the first.

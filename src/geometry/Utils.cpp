@@ -1,8 +1,84 @@
 #include "geometry/Utils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace genioconv {
+
+namespace {
+
+// The 8-point Gauss-Legendre rule on [-1, 1]: nodes +-Node[i] with weights Weight[i]. The nodes are
+// the roots of the Legendre polynomial P8, found once by Newton's method from the usual first
+// guesses cos(pi (i + 3/4) / (n + 1/2)); P8 comes from the recurrence
+// (k + 1) P(k+1) = (2k + 1) x P(k) - k P(k-1), its derivative from P8' = 8 (x P8 - P7) / (x^2 - 1),
+// and the weight of a root x is 2 / ((1 - x^2) P8'(x)^2).
+constexpr int GaussPoints = 8;
+
+struct GaussRule {
+    long double Node[GaussPoints / 2];
+    long double Weight[GaussPoints / 2];
+};
+
+GaussRule MakeGaussRule() {
+    const auto legendre = [](long double x, long double& value, long double& derivative) {
+        long double previous = 1;
+        value = x;
+        for (int k = 1; k < GaussPoints; ++k) {
+            const long double next = ((2 * k + 1) * x * value - k * previous) / (k + 1);
+            previous = value;
+            value = next;
+        }
+        derivative = GaussPoints * (x * value - previous) / (x * x - 1);
+    };
+    GaussRule rule{};
+    for (int i = 0; i < GaussPoints / 2; ++i) {
+        long double x = std::cos(Pi * (i + 0.75L) / (GaussPoints + 0.5L));
+        long double value = 0, derivative = 0;
+        for (int iteration = 0; iteration < 50; ++iteration) {
+            legendre(x, value, derivative);
+            const long double step = value / derivative;
+            x -= step;
+            if (std::fabs(step) <= 1e-19L)
+                break;
+        }
+        legendre(x, value, derivative);
+        rule.Node[i] = x;
+        rule.Weight[i] = 2 / ((1 - x * x) * derivative * derivative);
+    }
+    return rule;
+}
+
+// Largest turn of the tangent over one panel of the integration below, in radians. Over a panel
+// that turns at most this much the 8-point rule leaves an error far below a double's resolution.
+constexpr long double PanelTurn = 0.25L;
+constexpr long double MostPanels = 65536;
+
+// along = integral of cos(phi(u)), offset = integral of sin(phi(u)) over [0, s], with the tangent
+// turn phi(u) = k0 u + c u^2 (curvature k0 + 2 c u): the 8-point rule on equal panels, as many as
+// keep the turn over each below PanelTurn.
+void IntegrateTurn(long double& along, long double& offset, long double k0, long double c, long double s) {
+    static const GaussRule rule = MakeGaussRule();
+    const long double steepest = std::max(std::fabs(k0), std::fabs(k0 + 2 * c * s));
+    const long double wanted = std::ceil(steepest * std::fabs(s) / PanelTurn);
+    const long double panels = wanted >= 1 ? std::min(wanted, MostPanels) : 1;
+    const long double half = s / (2 * panels); // half a panel
+    along = 0;
+    offset = 0;
+    for (long double p = 0; p < panels; ++p) {
+        const long double middle = (2 * p + 1) * half;
+        for (int i = 0; i < GaussPoints / 2; ++i) {
+            for (const long double u : {middle - half * rule.Node[i], middle + half * rule.Node[i]}) {
+                const long double phi = k0 * u + c * u * u;
+                along += rule.Weight[i] * std::cos(phi);
+                offset += rule.Weight[i] * std::sin(phi);
+            }
+        }
+    }
+    along *= half;
+    offset *= half;
+}
+
+} // namespace
 
 void ThrowInvalidOperation() {
     throw RunError("Invalid floating point operation");
@@ -199,29 +275,18 @@ bool SpiralOffsets(double& deflection, double& along, double& offset, double r1,
         return true;
     }
 
-    // Transition between two radii: a piece of one clothoid with p = R1 R2 L / (R2 - R1). Its R2 end
-    // lies at s0 = |p / R1| - L from the clothoid's origin; the point at s lies at s1 = s0 + s.
-    const long double p =
-        CheckedDivide(static_cast<long double>(r1) * r2 * l, static_cast<long double>(r2) - r1);
-    const double pStored = CheckedDouble(p);
-    const double s0 = CheckedDouble(std::fabs(p / r1) - l);
-    const double s1 = CheckedDouble(static_cast<long double>(s0) + s);
-    const long double theta0 = static_cast<long double>(s0) * s0 / (2 * p);
-    deflection = CheckedDouble(static_cast<long double>(s1) * s1 / (2 * p) - theta0);
-
-    double offset0 = 0, along0 = 0, offset1 = 0, along1 = 0;
-    ClothoidSeries(offset0, along0, s0, pStored, tolerance);
-    ClothoidSeries(offset1, along1, s1, pStored, tolerance);
-    // The chord from s0 to s1 in the clothoid's own frame, projected on the tangent at s0 (along)
-    // and measured square to it (offset, never negative here).
-    const long double dAlong = static_cast<long double>(along1) - along0;
-    const long double dOffset = static_cast<long double>(offset1) - offset0;
-    const long double cos0 = std::cos(theta0);
-    const long double sin0 = std::sin(theta0);
-    along = CheckedDouble(dAlong * cos0 + dOffset * sin0);
-    const long double ex = dAlong - along * cos0;
-    const long double ey = dOffset - along * sin0;
-    offset = CheckedDouble(std::sqrt(ex * ex + ey * ey));
+    // Transition between two radii: the curvature runs linearly from kStart = 1/R2 at the start to
+    // kEnd = 1/R1 at the end, so the tangent has turned by phi(u) = kStart u + c u^2 with
+    // c = (kEnd - kStart) / 2L after a distance u. The point at s lies along = integral of cos(phi) and
+    // offset = integral of sin(phi) over [0, s] from the start, relative to the start tangent.
+    const long double kStart = CheckedDivide(1.0L, static_cast<long double>(r2));
+    const long double kEnd = CheckedDivide(1.0L, static_cast<long double>(r1));
+    const long double c = (kEnd - kStart) / (2.0L * l);
+    deflection = CheckedDouble(kStart * s + c * s * s);
+    long double alongSum = 0, offsetSum = 0;
+    IntegrateTurn(alongSum, offsetSum, kStart, c, s);
+    along = CheckedDouble(alongSum);
+    offset = CheckedDouble(offsetSum);
     return true;
 }
 

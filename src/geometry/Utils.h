@@ -99,9 +99,15 @@ void ClothoidSeries(double& offset, double& along, double s, double p, double to
 // Point at distance s along an element of length l that starts on radius r2 (NullValue: a straight)
 // and ends on radius r1 (r2 == r1: an arc of radius r1), relative to its start point and start
 // tangent: the turn of the tangent (deflection), the distance along the start tangent and the offset
-// square to it. False with the outputs untouched for NullValue inputs or s outside [0, l] (a distance
-// within a rounding step, 1e-6, outside is first pulled into [0, l]); false with zero outputs for s = 0
-// or r1 = 0.
+// square to it, toward the side the element turns to for positive radii. Along every kind the
+// curvature k runs linearly from 1/r2 to 1/r1, so the tangent has turned by
+//   phi(u) = u / r2 + (1/r1 - 1/r2) u^2 / 2l
+// after a distance u, and along = integral of cos(phi), offset = integral of sin(phi) over [0, s].
+// From a straight this is the clothoid of ClothoidSeries with p = r1 l; on an arc the circle,
+// along = r1 sin(s/r1), offset = r1 (1 - cos(s/r1)); between two radii the integrals are taken by
+// Gauss-Legendre quadrature, whichever radius is the larger. False with the outputs untouched for
+// NullValue inputs or s outside [0, l] (a distance within a rounding step, 1e-6, outside is first
+// pulled into [0, l]); false with zero outputs for s = 0 or r1 = 0.
 bool SpiralOffsets(double& deflection, double& along, double& offset, double r1, double r2, double l,
                    double s, double tolerance);
 

@@ -1,6 +1,8 @@
 #include "geometry/VerticalAlignment.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -8,6 +10,7 @@
 //   g1, g2  grades in and out (GradeIn, GradeOut); psi = atan(g) the angle of a grade line
 //   L       parabola length; h1 = h2 = L/2 its halves
 //   R       circle radius; T = R tan(|psi1 - psi2| / 2) the tangent length of a circle at its VIP
+//   run     ch - Chainage: the chainage from a circle's centre; rise = sqrt(R^2 - run^2)
 //   theta   bearing in the (level, chainage) plane, from the level axis toward the chainage axis
 // Anchors: a grade line leaves a VIP at its outgoing anchor and arrives at its incoming anchor;
 // for a circle these are its end and start tangent points, for anything else the VIP itself.
@@ -40,9 +43,15 @@ double Grade(double fromChainage, double fromLevel, double toChainage, double to
 }
 
 // A circle from a super alignment: it carries its tangent points, and Chainage/Level are its centre.
+// (After BuildGeometry has completed them, circles from VIP lines carry them too.)
 bool HasTangentPoints(const TVerticalIP& v) {
     return v.Kind == vkCircle && v.StartChainage != NullValue && v.EndChainage != NullValue &&
            v.StartLevel != NullValue && v.EndLevel != NullValue;
+}
+
+// A circle with tangent points apart: it has an arc between them.
+bool HasArc(const TVerticalIP& v) {
+    return HasTangentPoints(v) && v.StartChainage < v.EndChainage;
 }
 
 // Grade of a circle's tangent at its point (c, l): square to the radius from the centre.
@@ -51,14 +60,15 @@ double TangentGrade(const TVerticalIP& circle, double c, double l) {
                                        static_cast<long double>(l) - circle.Level));
 }
 
-// Grade of the grade line from anchor (c1, l1) of `left` to anchor (c2, l2) of `right`. Over a zero
-// chainage span, where a circle's tangent point is also its neighbour's anchor, the line has no
-// length: the grade is the circle's tangent grade there (`preferRight`: the right circle's first).
+// Grade of the grade line from anchor (c1, l1) of `left` to anchor (c2, l2) of `right`. Over a
+// chainage span shorter than 5e-4, where a circle's tangent point is also its neighbour's anchor
+// (or touches it), the line has next to no length and its level difference is rounding: the grade
+// is the circle's tangent grade there (`preferRight`: the right circle's first).
 double LinkGrade(const TVerticalIP& left, const TVerticalIP& right, bool preferRight, double c1, double l1,
                  double c2, double l2) {
-    if (c1 == c2) {
-        const bool leftArc = HasTangentPoints(left) && left.EndChainage == c1;
-        const bool rightArc = HasTangentPoints(right) && right.StartChainage == c2;
+    if (std::fabs(static_cast<long double>(c2) - c1) < ChainageTolerance) {
+        const bool leftArc = HasArc(left) && left.EndChainage == c1;
+        const bool rightArc = HasArc(right) && right.StartChainage == c2;
         if (rightArc && (preferRight || !leftArc))
             return TangentGrade(right, right.StartChainage, right.StartLevel);
         if (leftArc)
@@ -78,6 +88,33 @@ double LookupChainage(const TVerticalIP& v) {
     return v.Chainage;
 }
 
+// The circle's arc lies above its centre (a crest) when its first tangent point does.
+bool UpperArc(const TVerticalIP& v) {
+    return v.StartLevel >= v.Level;
+}
+
+// sqrt(R^2 - run^2), as sqrt((R - |run|)(R + |run|)) to keep its digits near the tangent points;
+// 0 beyond the circle's reach.
+long double Rise(double radius, long double run) {
+    const long double r = std::fabs(static_cast<long double>(radius));
+    const long double a = std::fabs(run);
+    return a >= r ? 0.0L : std::sqrt((r - a) * (r + a));
+}
+
+// A chainage for a message: at most three decimals, without trailing zeros; "." whatever the locale.
+std::string ChainageText(double chainage) {
+    char text[400]; // room for any double in fixed notation
+    const auto [end, error] = std::to_chars(text, text + sizeof text, chainage, std::chars_format::fixed, 3);
+    std::string result = error == std::errc() ? std::string(text, end) : std::string("?");
+    while (result.find('.') != std::string::npos && (result.back() == '0' || result.back() == '.'))
+        result.pop_back();
+    return result == "-0" ? "0" : result;
+}
+
+std::string CurveAt(double chainage) {
+    return "its vertical curve at chainage " + ChainageText(chainage);
+}
+
 } // namespace
 
 void TVerticalAlignment::AddIP(TVerticalIPKind kind, double chainage, double level, double curveLength,
@@ -91,6 +128,101 @@ void TVerticalAlignment::AddIP(TVerticalIPKind kind, double chainage, double lev
     ip.CurveLength = curveLength;
     ip.Radius = radius;
     IPs.push_back(ip);
+}
+
+std::string TVerticalAlignment::BuildGeometry() {
+    ResetLookup();
+    std::string problem;
+    try {
+        problem = Build();
+    } catch (const RunError& error) {
+        // Numbers beyond double range (absurd levels or chainages) make the profile unbuildable like
+        // any other bad geometry: the string is dropped, the run goes on.
+        std::string message = error.what();
+        if (!message.empty())
+            message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+        problem = "its vertical geometry cannot be computed (" + message + ")";
+    }
+    ResetLookup();
+    return problem;
+}
+
+std::string TVerticalAlignment::Build() {
+    RemoveRepeatedVIPs();
+    std::string problem = CheckChainageOrder();
+
+    // What was given before completion: circles with their tangent points, and the chainage by
+    // which the input names each VIP (its own, or where an arc given by its tangent points starts).
+    std::vector<bool> given;
+    std::vector<double> named;
+    for (const TVerticalIP& v : IPs) {
+        given.push_back(HasTangentPoints(v));
+        named.push_back(HasTangentPoints(v) ? v.StartChainage : v.Chainage);
+    }
+
+    // VIPs out of order are reported as such, whatever the arithmetic on them then meets; the
+    // profile is still derived as far as it goes.
+    try {
+        CompleteLineCircles();
+        KeepGradeLinesOfFlatCircles(given, named);
+        DeriveGrades();
+    } catch (const RunError&) {
+        if (problem.empty())
+            throw;
+    }
+    if (problem.empty())
+        problem = CheckCurvesFit(named);
+    return problem;
+}
+
+void TVerticalAlignment::RemoveRepeatedVIPs() {
+    // A VIP within 1e-6 in chainage of the next one is removed (the earlier of the two), so that no
+    // grade is taken over a zero span; the last pair too, where the later VIP ends the profile.
+    // Circles given with their tangent points stay: their centre may lie anywhere.
+    const std::size_t original = IPs.size();
+    std::size_t write = 0;
+    for (std::size_t read = 0; read < original; ++read) {
+        const bool duplicate =
+            read + 1 < original && !HasTangentPoints(IPs[read]) && !HasTangentPoints(IPs[read + 1]) &&
+            std::fabs(static_cast<long double>(IPs[read + 1].Chainage) - IPs[read].Chainage) <
+                CoincidentTolerance;
+        if (!duplicate)
+            IPs[write++] = IPs[read];
+    }
+    IPs.resize(write);
+}
+
+std::string TVerticalAlignment::CheckChainageOrder() const {
+    // The chainages the input gives run forward: each VIP's own, and for a circle given by its
+    // tangent points those two points. A circle's tangent point may be its neighbour's point, but
+    // then at its level: within 5e-4 of chainage the grade between them is the circle's tangent
+    // grade, and a level that differs would be a step.
+    const auto first = [](const TVerticalIP& v) {
+        return HasTangentPoints(v) ? ProfilePoint{v.StartChainage, v.StartLevel}
+                                   : ProfilePoint{v.Chainage, v.Level};
+    };
+    const auto last = [](const TVerticalIP& v) {
+        return HasTangentPoints(v) ? ProfilePoint{v.EndChainage, v.EndLevel}
+                                   : ProfilePoint{v.Chainage, v.Level};
+    };
+    for (std::size_t i = 0; i < IPs.size(); ++i) {
+        const TVerticalIP& v = IPs[i];
+        if (HasTangentPoints(v) && !(v.StartChainage < v.EndChainage))
+            return "its vertical intersection points are out of chainage order at chainage " +
+                   ChainageText(v.EndChainage);
+        if (i == 0)
+            continue;
+        const ProfilePoint before = last(IPs[i - 1]), here = first(v);
+        if (!(here.Chainage >= before.Chainage))
+            return "its vertical intersection points are out of chainage order at chainage " +
+                   ChainageText(here.Chainage);
+        if ((HasTangentPoints(IPs[i - 1]) || HasTangentPoints(v)) &&
+            static_cast<long double>(here.Chainage) - before.Chainage < ChainageTolerance &&
+            !(std::fabs(static_cast<long double>(here.Level) - before.Level) <= ChainageTolerance))
+            return "its vertical intersection points step in level at chainage " +
+                   ChainageText(here.Chainage);
+    }
+    return "";
 }
 
 void TVerticalAlignment::CompleteLineCircles() {
@@ -156,25 +288,57 @@ void TVerticalAlignment::CompleteLineCircles() {
     }
 }
 
-void TVerticalAlignment::BuildGeometry() {
-    ResetLookup();
-
-    // A VIP within 1e-6 in chainage of the next one is removed (the earlier of the two); the last
-    // pair is never examined.
-    const std::size_t original = IPs.size();
-    std::size_t write = 0;
-    for (std::size_t read = 0; read < original; ++read) {
-        const bool duplicate =
-            read + 2 < original && !HasTangentPoints(IPs[read]) && !HasTangentPoints(IPs[read + 1]) &&
-            std::fabs(static_cast<long double>(IPs[read + 1].Chainage) - IPs[read].Chainage) <
-                CoincidentTolerance;
-        if (!duplicate)
-            IPs[write++] = IPs[read];
+void TVerticalAlignment::KeepGradeLinesOfFlatCircles(const std::vector<bool>& given,
+                                                     std::vector<double>& named) {
+    // A circle given by its tangent points between grade lines of one grade (their angles within
+    // 1e-6) has no arc to draw between them. Its centre is no point of the profile: the profile
+    // keeps the grade line through its tangent points, which become plain VIPs. A tangent point on
+    // the chainage of the neighbouring anchor (the copy of the first point in front of an arc that
+    // starts the profile, say) is that anchor already and is left out. The list is rebuilt in one
+    // pass; each circle sees its previous neighbour as already rebuilt.
+    const std::size_t count = IPs.size();
+    TVerticalIPList kept;
+    std::vector<double> keptNames;
+    kept.reserve(count);
+    keptNames.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const TVerticalIP& v = IPs[i];
+        if (i == 0 || i + 1 == count || !given[i] || !HasTangentPoints(v)) {
+            kept.push_back(v);
+            keptNames.push_back(named[i]);
+            continue;
+        }
+        const ProfilePoint previous = OutgoingAnchor(kept.back());
+        const ProfilePoint next = IncomingAnchor(IPs[i + 1]);
+        const long double gradeIn =
+            LinkGrade(kept.back(), v, true, previous.Chainage, previous.Level, v.StartChainage, v.StartLevel);
+        const long double gradeOut =
+            LinkGrade(v, IPs[i + 1], false, v.EndChainage, v.EndLevel, next.Chainage, next.Level);
+        if (std::fabs(std::atan(gradeIn) - std::atan(gradeOut)) >= CoincidentTolerance) {
+            kept.push_back(v);
+            keptNames.push_back(named[i]);
+            continue;
+        }
+        const auto keep = [&](double chainage, double level) {
+            TVerticalIP point;
+            point.Kind = vkGradeChange;
+            point.Chainage = chainage;
+            point.Level = level;
+            point.CurveLength = 0;
+            kept.push_back(point);
+            keptNames.push_back(chainage);
+        };
+        if (std::fabs(static_cast<long double>(v.StartChainage) - previous.Chainage) >= CoincidentTolerance)
+            keep(v.StartChainage, v.StartLevel);
+        if (std::fabs(static_cast<long double>(v.EndChainage) - v.StartChainage) >= CoincidentTolerance &&
+            std::fabs(static_cast<long double>(next.Chainage) - v.EndChainage) >= CoincidentTolerance)
+            keep(v.EndChainage, v.EndLevel);
     }
-    IPs.resize(write);
+    IPs = std::move(kept);
+    named = std::move(keptNames);
+}
 
-    CompleteLineCircles();
-
+void TVerticalAlignment::DeriveGrades() {
     const std::size_t count = IPs.size();
     for (std::size_t i = 0; i < count; ++i) {
         TVerticalIP& v = IPs[i];
@@ -221,13 +385,14 @@ void TVerticalAlignment::BuildGeometry() {
         }
         case vkCircle: {
             // The grades run to and from the tangent points. alpha = pi/2 - atan(g) is the grade
-            // line's angle from the level axis; equal angles leave no arc.
+            // line's angle from the level axis. A circle whose tangent points fell together (a
+            // circle from a VIP line without an arc) is the plain change of grade at its VIP.
             v.GradeIn =
                 LinkGrade(IPs[i - 1], v, true, previous.Chainage, previous.Level, inChainage, v.StartLevel);
             v.GradeOut = LinkGrade(v, IPs[i + 1], false, outChainage, v.EndLevel, next.Chainage, next.Level);
             const long double alphaIn = HalfPi - std::atan(static_cast<long double>(v.GradeIn));
             const long double alphaOut = HalfPi - std::atan(static_cast<long double>(v.GradeOut));
-            if (std::fabs(alphaIn - alphaOut) < CoincidentTolerance) {
+            if (!HasArc(v)) {
                 v.StartChainage = v.EndChainage = v.Chainage;
                 v.StartLevel = v.EndLevel = v.Level;
             } else {
@@ -240,6 +405,47 @@ void TVerticalAlignment::BuildGeometry() {
             break;
         }
     }
+}
+
+std::string TVerticalAlignment::CheckCurvesFit(const std::vector<double>& named) const {
+    // Each curve must lie between the VIPs either side of it and end before the next curve starts
+    // (5e-4 of overlap is rounding: curves that touch in the input still fit), a parabola must have
+    // a length, and an arc must be a curve over chainage: both tangent points on its half of the
+    // circle, within the radius of the centre's chainage.
+    const std::size_t count = IPs.size();
+    const auto isCurve = [&](std::size_t i) {
+        const TVerticalIP& v = IPs[i];
+        if (i == 0 || i + 1 == count)
+            return false;
+        return (v.Kind == vkParabola && v.CurveLength != 0) || (v.Kind == vkCircle && HasArc(v));
+    };
+    for (std::size_t i = 1; i + 1 < count; ++i) {
+        const TVerticalIP& v = IPs[i];
+        if (v.Kind == vkParabola && v.CurveLength < 0)
+            return CurveAt(named[i]) + " has a negative length";
+        if (v.Kind == vkCircle && HasArc(v)) {
+            const bool upper = UpperArc(v);
+            const auto onArc = [&](double chainage, double level) {
+                return std::fabs(static_cast<long double>(chainage) - v.Chainage) < std::fabs(v.Radius) &&
+                       (upper ? level > v.Level : level < v.Level);
+            };
+            if (!onArc(v.StartChainage, v.StartLevel) || !onArc(v.EndChainage, v.EndLevel))
+                return CurveAt(named[i]) + " turns past the vertical";
+        }
+    }
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        if (!(static_cast<long double>(IPs[i].EndChainage) - IPs[i + 1].StartChainage > ChainageTolerance))
+            continue;
+        if (isCurve(i) && isCurve(i + 1))
+            return CurveAt(named[i]) + " overlaps the next one";
+        if (isCurve(i))
+            return CurveAt(named[i]) + " reaches past the next vertical intersection point";
+        if (isCurve(i + 1))
+            return CurveAt(named[i + 1]) + " reaches back past the vertical intersection point before it";
+        return "its vertical intersection points are out of chainage order at chainage " +
+               ChainageText(named[i + 1]);
+    }
+    return "";
 }
 
 double TVerticalAlignment::SnapChainage(double ch) const {
@@ -356,39 +562,20 @@ double TVerticalAlignment::ParabolaLevel(int index, double ch) const {
 }
 
 double TVerticalAlignment::CircleLevel(int index, double ch) const {
-    // The chainage run from the first tangent point is taken as arc length: the radius from the
-    // centre turns by t = (ch - start) / R from its direction theta0 toward the first tangent point,
-    // forward (increasing theta) over a crest and backward under a sag.
+    // The true circle: level = centre level + rise on a crest, - rise on a sag, with
+    // rise = sqrt(R^2 - run^2) and run = ch - centre chainage.
     const TVerticalIP& v = At(index);
-    if (std::fabs(static_cast<long double>(ch) - v.StartChainage) < ChainageTolerance)
-        return v.StartLevel;
-    if (std::fabs(static_cast<long double>(ch) - v.EndChainage) < ChainageTolerance)
-        return v.EndLevel;
-    const long double t = CheckedDivide(static_cast<long double>(ch) - v.StartChainage, v.Radius);
-    double theta0 = 0, distance = 0;
-    BearingDistance(theta0, distance, v.Level, v.Chainage, v.StartLevel, v.StartChainage);
-    const bool crest = v.StartLevel >= v.Level;
-    const double theta = NormalizeBearing(static_cast<double>(crest ? theta0 + t : theta0 - t));
-    double level = 0, chainage = 0;
-    PolarPoint(level, chainage, v.Level, v.Chainage, theta, v.Radius);
-    return level;
+    const long double rise = Rise(v.Radius, static_cast<long double>(ch) - v.Chainage);
+    return CheckedDouble(UpperArc(v) ? v.Level + rise : v.Level - rise);
 }
 
 double TVerticalAlignment::CircleGrade(int index, double ch) const {
-    // The tangent runs square to the radius, at phi = theta + pi/2; its grade (level per chainage)
-    // is cot(phi) = tan(pi/2 - phi).
+    // The tangent runs square to the radius (run, +-rise): grade = -run / rise on a crest,
+    // run / rise on a sag.
     const TVerticalIP& v = At(index);
-    if (std::fabs(static_cast<long double>(ch) - v.StartChainage) < ChainageTolerance)
-        return v.GradeIn;
-    if (std::fabs(static_cast<long double>(ch) - v.EndChainage) < ChainageTolerance)
-        return v.GradeOut;
-    const long double t = CheckedDivide(static_cast<long double>(ch) - v.StartChainage, v.Radius);
-    double theta0 = 0, distance = 0;
-    BearingDistance(theta0, distance, v.Level, v.Chainage, v.StartLevel, v.StartChainage);
-    const bool crest = v.StartLevel >= v.Level;
-    const double phi =
-        NormalizeBearing(static_cast<double>(crest ? theta0 + t + HalfPi : theta0 - t + HalfPi));
-    return CheckedDouble(std::tan(HalfPi - phi));
+    const long double run = static_cast<long double>(ch) - v.Chainage;
+    const long double rise = Rise(v.Radius, run);
+    return CheckedDouble(CheckedDivide(UpperArc(v) ? -run : run, rise));
 }
 
 void TVerticalAlignment::CurveHighLowPoint(int index, double& ch, double& level) const {

@@ -4,11 +4,25 @@
 // grade lines, with a symmetric parabola or a circular arc at inner VIPs. Chainages and levels in
 // file units; a grade is a ratio (0.02 rises 2 in 100). In the profile plane the plane functions
 // get points as (level, chainage).
+//
+// Symbols: g1, g2 the grades in and out of a VIP; psi = atan(g) the angle of a grade line; L the
+// length of a parabola (centred on its VIP, L/2 each side); R a circle's radius; T = R tan(|psi1 -
+// psi2| / 2) the distance from the VIP to either tangent point of the circle tangent to both grade
+// lines. A parabola runs from its start with level z0 + g1 x + (g2 - g1) x^2 / 2L (x from the start).
+//
+// A circular curve is the true circle of the chainage-level plane: with its centre (Chainage, Level)
+// and radius R, at a chainage ch
+//   level = Level + sqrt(R^2 - (ch - Chainage)^2)   on a crest (the arc above its centre),
+//   level = Level - sqrt(R^2 - (ch - Chainage)^2)   on a sag,
+// and the grade is the slope of the tangent there, square to the radius: -(ch - Chainage) / (level -
+// Level). A circle tangent to both grade lines therefore meets them at its tangent points with their
+// level and their grade.
 
 #include "geometry/Utils.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace genioconv {
@@ -55,10 +69,20 @@ public:
     void AddIP(TVerticalIPKind kind, double chainage, double level, double curveLength, double radius);
 
     // Derives grades, tangent points and curve senses; once, after all VIPs are in place and before
-    // any query. Removes a VIP within 1e-6 in chainage of the next one (except in the last pair).
-    // A circle from a VIP line (radius but no tangent points) is completed from its two grade lines.
-    // Two grade anchors at one chainage throw RunError (division by zero / invalid operation).
-    void BuildGeometry();
+    // any query. Removes a VIP within 1e-6 in chainage of the next one (the earlier of the two, the
+    // last pair included). A circle from a VIP line (radius but no tangent points) is completed from
+    // its two grade lines; a circle given with its tangent points between grade lines of one grade
+    // has no arc and leaves the grade line through its tangent points (two plain VIPs there).
+    //
+    // Returns "" when the profile holds its curves, else a short phrase saying why it cannot be
+    // built (it completes "string 'X' was not written: ...", e.g. "its vertical curve at chainage
+    // 150 overlaps the next one"): VIPs out of chainage order, an arc's tangent point on its
+    // neighbour's chainage at another level, a curve reaching past a neighbouring VIP (a parabola
+    // longer than its span, a circle too large for its grades), curves overlapping by more than
+    // 5e-4, a parabola of negative length, an arc turning past the vertical, or numbers too large
+    // to compute. Such a profile must not be written: its queries would give a bent or
+    // broken profile. Never throws.
+    [[nodiscard]] std::string BuildGeometry();
 
     // ch pulled onto the first start or the last end chainage when within 5e-4 (the end wins).
     double SnapChainage(double ch) const;
@@ -68,7 +92,9 @@ public:
     double LevelAt(double ch) const;
     double GradeAt(double ch) const;
 
-    // The curve formulas of the VIP at index (RunError for an index outside the list).
+    // The curve formulas of the VIP at index (RunError for an index outside the list). The circle
+    // formulas are those of the true circle (see above); beyond the circle's reach (|ch - Chainage|
+    // >= R) the level is the centre's and the grade a division by zero.
     double ParabolaLevel(int index, double ch) const;
     double CircleLevel(int index, double ch) const;
     double CircleGrade(int index, double ch) const;
@@ -84,8 +110,14 @@ public:
 private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-    // Completes circles that came from VIP lines (see BuildGeometry).
+    // The steps of BuildGeometry, which only adds the guard against numeric faults.
+    std::string Build();
+    void RemoveRepeatedVIPs();
+    std::string CheckChainageOrder() const;
     void CompleteLineCircles();
+    void KeepGradeLinesOfFlatCircles(const std::vector<bool>& given, std::vector<double>& named);
+    void DeriveGrades();
+    std::string CheckCurvesFit(const std::vector<double>& named) const;
 
     // Index of the VIP before chainage c, or 0 (step 3 of the level and grade queries).
     std::size_t VipBefore(double c) const;

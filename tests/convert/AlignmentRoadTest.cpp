@@ -1,6 +1,7 @@
 // An alignment converted end to end, its master stations checked against the road built forward
 // here from its intersection points with independent formulas: straight lines, circles, a clothoid
-// integrated numerically, and the closed form of a symmetric vertical curve.
+// integrated numerically, and the closed forms of a symmetric vertical curve and of vertical
+// circles.
 #include "convert/ConversionRun.h"
 #include "convert/MasterStations.h"
 #include "geometry/Utils.h"
@@ -189,18 +190,106 @@ double LevelAt(double ch) {
     return -999; // past the last VIP
 }
 
+// A vertical circle of radius r tangent to the grade lines g1 and g2 through the VIP (c, z): its
+// centre is the point r from both lines (below them on a crest, g1 > g2), found by Cramer's rule
+// from n . (centre - VIP) = side r with the unit normals n = (g, -1) / sqrt(1 + g^2) of the lines
+// in (chainage, level); its tangent points are the feet of the normals from the centre.
+struct VerticalCircle {
+    double r, centreChainage, centreLevel, tp1Chainage, tp2Chainage;
+    bool crest;
+
+    VerticalCircle(double c, double z, double g1, double g2, double radius) : r(radius), crest(g1 > g2) {
+        const double side = crest ? 1 : -1;
+        const double m1 = std::sqrt(1 + g1 * g1), m2 = std::sqrt(1 + g2 * g2);
+        const double a11 = g1 / m1, a12 = -1 / m1, a21 = g2 / m2, a22 = -1 / m2;
+        const double det = a11 * a22 - a12 * a21;
+        centreChainage = c + side * r * (a22 - a12) / det;
+        centreLevel = z + side * r * (a11 - a21) / det;
+        tp1Chainage = centreChainage - side * r * a11;
+        tp2Chainage = centreChainage - side * r * a21;
+    }
+    bool Holds(double ch) const { return ch > tp1Chainage && ch < tp2Chainage; }
+    // The true circle: centre level +- sqrt(r^2 - (ch - centre chainage)^2).
+    double LevelAt(double ch) const {
+        const double rise = std::sqrt(r * r - (ch - centreChainage) * (ch - centreChainage));
+        return crest ? centreLevel + rise : centreLevel - rise;
+    }
+};
+
+// A second profile on the same plan: VIPs (0, 50), (200, 70), (400, 50), (700, 65), with a crest
+// circle of radius 1000 between +10 % and -10 % at 200 and a sag circle of radius 800 between
+// -10 % and +5 % at 400, given on VIP lines.
+const char* const CircleProfileText = R"(model "Roads"
+{
+  string alignment {
+    name "MC20"
+    chainage 0
+    hipdata {
+      1000 1000 0
+      1000 1100 0
+      1050 1200 200
+      1050 1400 150 SPIL1 40 SPIL2 40
+      1250 1550 0
+    }
+    vipdata {
+      0 50
+      200 70 1000 circle
+      400 50 800 circle
+      700 65
+    }
+  }
+}
+)";
+
+double CircleProfileLevelAt(double ch) {
+    static const VerticalCircle crest(200, 70, 0.1, -0.1, 1000), sag(400, 50, -0.1, 0.05, 800);
+    for (const VerticalCircle* circle : {&crest, &sag})
+        if (circle->Holds(ch))
+            return circle->LevelAt(ch);
+    if (ch <= 200)
+        return 50 + 0.1 * ch;
+    if (ch <= 400)
+        return 70 - 0.1 * (ch - 200);
+    return 50 + 0.05 * (ch - 400);
+}
+
+std::vector<Station> ConvertedStations(const std::string& text, const char* fileName,
+                                       std::vector<std::string>& records) {
+    const InputLines lines = InputLines::FromBytes(text);
+    ModelSelection selection;
+    selection.Select(ListModels(lines).at(0).HeaderLine);
+    OutputLines output;
+    AssembleOutput(lines, fileName, selection, output);
+    records = output.Records();
+    return MasterStations(records);
+}
+
 } // namespace
+
+TEST(AlignmentRoad, VerticalCirclesFromVIPLinesAreTrueCircles) {
+    std::vector<std::string> records;
+    const std::vector<Station> stations = ConvertedStations(CircleProfileText, "circles.12da", records);
+    const Road road;
+    ASSERT_GT(stations.size(), 100u);
+    EXPECT_NEAR(stations.back().chainage, road.End(), 1e-6);
+    int onCircles = 0;
+    for (const Station& s : stations) {
+        SCOPED_TRACE("chainage " + std::to_string(s.chainage));
+        const Expected e = road.At(s.chainage);
+        EXPECT_NEAR(s.x, e.x, 1e-6);
+        EXPECT_NEAR(s.y, e.y, 1e-6);
+        EXPECT_NEAR(s.level, CircleProfileLevelAt(s.chainage), 1e-6);
+        onCircles += (s.chainage > 100 && s.chainage < 300) || (s.chainage > 340 && s.chainage < 460);
+    }
+    EXPECT_GT(onCircles, 30);
+}
 
 TEST(AlignmentRoad, MasterStationsFollowTheRoad) {
     std::ifstream in(GENIOCONV_E2E_DIR "/alignment.12da", std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    const InputLines lines = InputLines::FromBytes(text.str());
-    ModelSelection selection;
-    selection.Select(ListModels(lines).at(0).HeaderLine);
-    OutputLines output;
-    AssembleOutput(lines, "alignment.12da", selection, output);
-    const std::vector<Station> stations = MasterStations(output.Records());
+    std::vector<std::string> records;
+    const std::vector<Station> stations = ConvertedStations(text.str(), "alignment.12da", records);
 
     const Road road;
     ASSERT_GT(stations.size(), 100u);
@@ -234,7 +323,6 @@ TEST(AlignmentRoad, MasterStationsFollowTheRoad) {
     }
 
     // The 12D geometry string names the element changes in order (third record of each point).
-    const std::vector<std::string> records = output.Records();
     std::vector<std::string> codes;
     for (const std::string& r : records) {
         if (r.size() == 62 && r.substr(46, 4) != "    ")

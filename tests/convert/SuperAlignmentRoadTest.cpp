@@ -1,7 +1,8 @@
 // A super alignment converted end to end. The road is built forward here, element by element
-// (straights, arcs and clothoids of both hands, integrated numerically), its tangent points and
-// element blocks are written as 12d ASCII text, and the converted master stations are checked
-// against the road: positions, bearings, radii, and levels on grade lines and parabolas.
+// (straights, arcs, clothoids of both hands and spirals between two arcs, integrated numerically),
+// its tangent points and element blocks are written as 12d ASCII text, and the converted master
+// stations are checked against the road: positions, bearings, radii, and levels on grade lines,
+// parabolas and circles.
 #include "convert/ConversionRun.h"
 #include "convert/MasterStations.h"
 #include "geometry/Utils.h"
@@ -100,26 +101,47 @@ std::string Format(const char* format, double a, double b = 0) {
     return text;
 }
 
-// The profile: grade lines through (100, 20), (200, 24), (350, 21), (500, 23), (660, 22), with
-// parabolas of 80 at 200 and of 60 at 500, and a sag circle of radius 2000 at 350.
-struct Profile {
-    double tp1Chainage, tp1Level, tp2Chainage, tp2Level;
+// A vertical circle of radius r tangent to the grade lines g1 and g2 through the VIP (c, z): its
+// centre is the point r from both lines (below them on a crest, g1 > g2), found by Cramer's rule
+// from n . (centre - VIP) = side r with the unit normals n = (g, -1) / sqrt(1 + g^2) of the lines
+// in (chainage, level); its tangent points are the feet of the normals from the centre.
+struct VerticalCircle {
+    double r, centreChainage, centreLevel, tp1Chainage, tp1Level, tp2Chainage, tp2Level;
+    bool crest;
 
-    Profile() {
-        // The circle touches both grade lines; T along each line from the VIP, T = R tan(delta / 2).
-        const double a1 = std::atan(-3.0 / 150), a2 = std::atan(2.0 / 150);
-        const double t = 2000 * std::tan((a2 - a1) / 2);
-        tp1Chainage = 350 - t * std::cos(a1);
-        tp1Level = 21 - t * std::sin(a1);
-        tp2Chainage = 350 + t * std::cos(a2);
-        tp2Level = 21 + t * std::sin(a2);
+    VerticalCircle(double c, double z, double g1, double g2, double radius) : r(radius), crest(g1 > g2) {
+        const double side = crest ? 1 : -1;
+        const double m1 = std::sqrt(1 + g1 * g1), m2 = std::sqrt(1 + g2 * g2);
+        const double a11 = g1 / m1, a12 = -1 / m1, a21 = g2 / m2, a22 = -1 / m2;
+        const double det = a11 * a22 - a12 * a21;
+        centreChainage = c + side * r * (a22 - a12) / det;
+        centreLevel = z + side * r * (a11 - a21) / det;
+        tp1Chainage = centreChainage - side * r * a11;
+        tp1Level = centreLevel - side * r * a12;
+        tp2Chainage = centreChainage - side * r * a21;
+        tp2Level = centreLevel - side * r * a22;
     }
+    bool Holds(double ch) const { return ch > tp1Chainage && ch < tp2Chainage; }
+    // The true circle: centre level +- sqrt(r^2 - (ch - centre chainage)^2).
+    double LevelAt(double ch) const {
+        const double rise = std::sqrt(r * r - (ch - centreChainage) * (ch - centreChainage));
+        return crest ? centreLevel + rise : centreLevel - rise;
+    }
+};
+
+// The profile: grade lines through (100, 20), (200, 24), (350, 21), (500, 23), (660, 22), (760, 32),
+// (980, 10), with parabolas of 80 at 200 and of 60 at 500, a sag circle of radius 2000 at 350 and a
+// crest circle of radius 800 between grades of +10 % and -10 % at 760.
+struct Profile {
+    VerticalCircle sag{350, 21, -3.0 / 150, 2.0 / 150, 2000};
+    VerticalCircle crest{760, 32, 0.1, -0.1, 800};
 
     // Level on grade lines and parabolas (z = z0 + g1 x + (g2 - g1) x^2 / 2L from the curve's
-    // start); NAN on the circle, which is checked at its ends only.
+    // start) and circles.
     double LevelAt(double ch) const {
-        if (ch >= tp1Chainage + 1e-9 && ch <= tp2Chainage - 1e-9)
-            return NAN;
+        for (const VerticalCircle* circle : {&sag, &crest})
+            if (circle->Holds(ch))
+                return circle->LevelAt(ch);
         struct Curve {
             double vip, z, length, g1, g2;
         } curves[] = {{200, 24, 80, 0.04, -0.02}, {500, 23, 60, 2.0 / 150, -1.0 / 160}};
@@ -130,8 +152,9 @@ struct Profile {
                 return c.z - c.g1 * c.length / 2 + c.g1 * x + (c.g2 - c.g1) * x * x / (2 * c.length);
             }
         }
-        const double vips[][2] = {{100, 20}, {200, 24}, {350, 21}, {500, 23}, {660, 22}};
-        for (int k = 1; k < 5; ++k) {
+        const double vips[][2] = {{100, 20}, {200, 24}, {350, 21}, {500, 23},
+                                  {660, 22}, {760, 32}, {980, 10}};
+        for (int k = 1; k < 7; ++k) {
             if (ch <= vips[k][0])
                 return vips[k - 1][1] +
                        (vips[k][1] - vips[k - 1][1]) / (vips[k][0] - vips[k - 1][0]) * (ch - vips[k - 1][0]);
@@ -148,11 +171,19 @@ std::string SuperAlignmentText(const PlanRoad& road, const Profile& profile) {
     for (const Pose& p : tp)
         t += Format("        %.12f %.12f\n", p.x, p.y);
     t += "      }\n      geometry_data {\n";
-    const auto spiral = [&](bool leading, double s2, double r2, double a1, double a2) {
+    // A spiral block: s1, r1, a1 at one end and s2, r2, a2 at the other, s the distance from the
+    // clothoid's origin, r the radius there (0 for none) and a the direction; leading: the first
+    // end is the element's start, otherwise its end.
+    const auto spiralBetween = [&](bool leading, double s1, double r1, double a1, double s2, double r2,
+                                   double a2) {
         t += "        spiral {\n          type clothoid\n          leading " +
-             std::string(leading ? "true" : "false") + "\n          s1 0\n          r1 0\n" +
-             Format("          a1 %.15f\n", a1) + Format("          s2 %.15g\n", s2) +
-             Format("          r2 %.15g\n", r2) + Format("          a2 %.15f\n", a2) + "        }\n";
+             std::string(leading ? "true" : "false") + "\n" + Format("          s1 %.15g\n", s1) +
+             Format("          r1 %.15g\n", r1) + Format("          a1 %.15f\n", a1) +
+             Format("          s2 %.15g\n", s2) + Format("          r2 %.15g\n", r2) +
+             Format("          a2 %.15f\n", a2) + "        }\n";
+    };
+    const auto spiral = [&](bool leading, double s2, double r2, double a1, double a2) {
+        spiralBetween(leading, 0, 0, a1, s2, r2, a2);
     };
     const auto curve = [&](bool leading, double radius, double length) {
         t += "        curve {\n          type \"natural clothoid\"\n          leading " +
@@ -178,15 +209,31 @@ std::string SuperAlignmentText(const PlanRoad& road, const Profile& profile) {
     arc(250);
     curve(false, -250, 30);
     straight();
+    // Right: a clothoid into radius 300, the arc, a spiral from 300 to 150 written from its start
+    // (a clothoid of A^2 = 15000 between 50 and 100 from its origin), the arc, a spiral from 150 to
+    // 400 written backwards from its end (A^2 = 12000, between 80 and 30; negative radii turn right
+    // when written backwards), the arc and a clothoid out.
+    spiral(true, 30, 300, AngleOf(tp[11].bearing), AngleOf(tp[12].bearing));
+    arc(300);
+    spiralBetween(true, 50, 300, AngleOf(tp[13].bearing), 100, 150, AngleOf(tp[14].bearing));
+    arc(150);
+    spiralBetween(false, 30, -400, AngleOf(tp[16].bearing - PiValue), 80, -150,
+                  AngleOf(tp[15].bearing - PiValue));
+    arc(400);
+    spiral(false, 30, -400, AngleOf(tp[18].bearing - PiValue), AngleOf(tp[17].bearing - PiValue));
+    straight();
     t += "      }\n    }\n    vertical_data {\n      data_2d {\n";
     const double points[][2] = {{100, 20},
                                 {160, 22.4},
                                 {240, 23.2},
-                                {profile.tp1Chainage, profile.tp1Level},
-                                {profile.tp2Chainage, profile.tp2Level},
+                                {profile.sag.tp1Chainage, profile.sag.tp1Level},
+                                {profile.sag.tp2Chainage, profile.sag.tp2Level},
                                 {470, 22.6},
                                 {530, 22.8125},
-                                {660, 22}};
+                                {660, 22},
+                                {profile.crest.tp1Chainage, profile.crest.tp1Level},
+                                {profile.crest.tp2Chainage, profile.crest.tp2Level},
+                                {980, 10}};
     for (const auto& p : points)
         t += Format("        %.12f %.12f\n", p[0], p[1]);
     t += "      }\n      geometry_data {\n        straight {\n        }\n        parabola {\n          "
@@ -195,14 +242,16 @@ std::string SuperAlignmentText(const PlanRoad& road, const Profile& profile) {
          "-2000\n        }\n"
          "        straight {\n        }\n        parabola {\n          chainage 500\n          level 23\n    "
          "    }\n"
-         "        straight {\n        }\n      }\n    }\n  }\n}\n";
+         "        straight {\n        }\n        straight {\n        }\n        arc {\n          radius 800\n"
+         "        }\n        straight {\n        }\n      }\n    }\n  }\n}\n";
     return t;
 }
 
 } // namespace
 
 TEST(SuperAlignmentRoad, MasterStationsFollowTheRoad) {
-    const double r1 = 1 / 300.0, r2 = -1 / 200.0, r3 = 1 / 250.0;
+    const double r1 = 1 / 300.0, r2 = -1 / 200.0, r3 = 1 / 250.0, r4 = 1 / 300.0, r5 = 1 / 150.0,
+                 r6 = 1 / 400.0;
     const PlanRoad road({2000, 3000, 30 * PiValue / 180}, 100,
                         {{Piece::Straight, 80, 0, 0},
                          {Piece::Arc, 70, r1, r1},
@@ -214,7 +263,16 @@ TEST(SuperAlignmentRoad, MasterStationsFollowTheRoad) {
                          {Piece::CurveBlock, 30, 0, r3},
                          {Piece::Arc, 40, r3, r3},
                          {Piece::CurveBlock, 30, r3, 0},
-                         {Piece::Straight, 70, 0, 0}});
+                         {Piece::Straight, 70, 0, 0},
+                         {Piece::SpiralBlock, 30, 0, r4},
+                         {Piece::Arc, 40, r4, r4},
+                         {Piece::SpiralBlock, 50, r4, r5},
+                         {Piece::Arc, 30, r5, r5},
+                         {Piece::SpiralBlock, 50, r5, r6},
+                         {Piece::Arc, 30, r6, r6},
+                         {Piece::SpiralBlock, 30, r6, 0},
+                         {Piece::Straight, 60, 0, 0}});
+    ASSERT_NEAR(road.End(), 980, 1e-12);
     const Profile profile;
     const InputLines lines = InputLines::FromBytes(SuperAlignmentText(road, profile));
     ModelSelection selection;
@@ -230,7 +288,7 @@ TEST(SuperAlignmentRoad, MasterStationsFollowTheRoad) {
         return std::any_of(road.Changes().begin(), road.Changes().end(),
                            [&](double c) { return std::fabs(ch - c) < 1e-6; });
     };
-    int curvedStations = 0, levelledStations = 0;
+    int curvedStations = 0, compoundStations = 0, circleStations = 0;
     for (const Station& s : stations) {
         SCOPED_TRACE("chainage " + std::to_string(s.chainage));
         Pose pose;
@@ -245,24 +303,26 @@ TEST(SuperAlignmentRoad, MasterStationsFollowTheRoad) {
             else {
                 EXPECT_NEAR(s.radius, radius, 1e-6 * std::fabs(radius));
                 ++curvedStations;
+                compoundStations +=
+                    (s.chainage > 770 && s.chainage < 820) || (s.chainage > 850 && s.chainage < 900);
             }
         }
-        const double level = profile.LevelAt(s.chainage);
-        if (!std::isnan(level)) {
-            EXPECT_NEAR(s.level, level, 1e-6);
-            ++levelledStations;
-        }
+        EXPECT_NEAR(s.level, profile.LevelAt(s.chainage), 1e-6);
+        circleStations += profile.sag.Holds(s.chainage) || profile.crest.Holds(s.chainage);
     }
-    // The checks covered the curves and most of the profile.
-    EXPECT_GT(curvedStations, 60);
-    EXPECT_GT(levelledStations, 110);
-    // The circle's tangent points and its low point (centre chainage, centre level - R) are
-    // stations, with their levels.
-    for (const auto& [ch, level] :
-         {std::pair{profile.tp1Chainage, profile.tp1Level}, {profile.tp2Chainage, profile.tp2Level}}) {
-        const auto found = std::find_if(stations.begin(), stations.end(),
-                                        [&](const Station& s) { return std::fabs(s.chainage - ch) < 1e-6; });
-        ASSERT_NE(found, stations.end()) << ch;
-        EXPECT_NEAR(found->level, level, 1e-6);
+    // The checks covered the curves, the spirals between arcs and the circles.
+    EXPECT_GT(curvedStations, 100);
+    EXPECT_GT(compoundStations, 10);
+    EXPECT_GT(circleStations, 20);
+    // The circles' tangent points are stations, with their levels.
+    for (const VerticalCircle& circle : {profile.sag, profile.crest}) {
+        for (const auto& [ch, level] :
+             {std::pair{circle.tp1Chainage, circle.tp1Level}, {circle.tp2Chainage, circle.tp2Level}}) {
+            const auto found = std::find_if(stations.begin(), stations.end(), [&](const Station& s) {
+                return std::fabs(s.chainage - ch) < 1e-6;
+            });
+            ASSERT_NE(found, stations.end()) << ch;
+            EXPECT_NEAR(found->level, level, 1e-6);
+        }
     }
 }

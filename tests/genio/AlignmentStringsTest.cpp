@@ -58,7 +58,7 @@ TVerticalAlignment Profile(std::initializer_list<Vip> vips) {
     TVerticalAlignment v;
     for (const Vip& p : vips)
         v.AddIP(p.kind, p.chainage, p.level, p.curveLength, p.radius);
-    v.BuildGeometry();
+    EXPECT_EQ(v.BuildGeometry(), "");
     return v;
 }
 

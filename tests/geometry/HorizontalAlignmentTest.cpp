@@ -194,42 +194,135 @@ TEST(BuildFromIPsTest, SkippedAndPassedOverIPs) {
 
 // ---- the fit: failures ------------------------------------------------------------------------
 
-TEST(BuildFromIPsTest, UnfittableListsFail) {
+TEST(BuildFromIPsTest, UnfittableListsFailAndSayWhy) {
     struct Row {
         const char* what;
         TIPList ips;
+        std::string problem; // completes "string 'X' was not written: ..."
     };
     TIPElement noRadius = Ip(0, 100, 50);
     noRadius.Radius = N; // a curve IP without radius
     const double overshoot = 1000 * (HalfTurn + 9e-8);
     const Row rows[] = {
-        {"first IP with a curve", {Ip(0, 0, 50), Ip(0, 100), Ip(100, 100)}},
-        {"last IP with a curve", {Ip(0, 0), Ip(0, 100), Ip(100, 100, 50)}},
-        {"NullValue coordinate", {Ip(0, 0), Ip(N, 100), Ip(100, 100)}},
-        {"NullValue coordinate later", {Ip(0, 0), Ip(0, 100), Ip(100, N), Ip(200, 200)}},
-        {"curve without radius", {Ip(0, 0), noRadius, Ip(100, 100)}},
-        {"curves overlap on a leg", {Ip(0, 0), Ip(0, 100, 50), Ip(50, 100, 40), Ip(50, 300)}},
+        {"first IP with a curve",
+         {Ip(0, 0, 50), Ip(0, 100), Ip(100, 100)},
+         "its first horizontal intersection point carries a curve"},
+        {"last IP with a curve",
+         {Ip(0, 0), Ip(0, 100), Ip(100, 100, 50)},
+         "its last horizontal intersection point carries a curve"},
+        {"NullValue coordinate",
+         {Ip(0, 0), Ip(N, 100), Ip(100, 100)},
+         "one of its horizontal intersection points has no position"},
+        {"NullValue coordinate later",
+         {Ip(0, 0), Ip(0, 100), Ip(100, N), Ip(200, 200)},
+         "one of its horizontal intersection points has no position"},
+        {"curve without radius",
+         {Ip(0, 0), noRadius, Ip(100, 100)},
+         "the curve at horizontal intersection point 2 has no radius"},
+        // IPs are counted as the caller lists them, dropped copies included.
+        {"curve without radius after a copied IP",
+         {Ip(0, 0), Ip(0, 0), noRadius, Ip(100, 100)},
+         "the curve at horizontal intersection point 3 has no radius"},
+        {"curves overlap on a leg",
+         {Ip(0, 0), Ip(0, 100, 50), Ip(50, 100, 40), Ip(50, 300)},
+         "the curves either side of the leg before horizontal intersection point 3 overlap"},
         // Spirals turning 2 rad at an IP that deflects pi/2.
-        {"spirals turn too much", {Ip(0, 0), Ip(0, 1000, 100, 200, 200), Ip(1000, 1000)}},
+        {"spirals turn too much",
+         {Ip(0, 0), Ip(0, 1000, 100, 200, 200), Ip(1000, 1000)},
+         "the spirals at horizontal intersection point 2 turn more than its deflection"},
         // Spirals overshooting by 9e-8 rad pass the angle check (1e-7) but the exit spiral then
         // starts about R * 9e-8 = 9e-5 behind the entry spiral's end.
         {"exit spiral behind the entry spiral",
-         {Ip(0, 0), Ip(0, 100000, 1000, overshoot, overshoot), Ip(100000, 100000)}},
+         {Ip(0, 0), Ip(0, 100000, 1000, overshoot, overshoot), Ip(100000, 100000)},
+         "the exit spiral at horizontal intersection point 2 starts behind the end of its entry spiral"},
         // T = 100 on a first leg of 10: the first straight would run backwards.
-        {"curve needs more than the first leg", {Ip(0, 0), Ip(0, 10, 100), Ip(100, 10)}},
+        {"curve needs more than the first leg",
+         {Ip(0, 0), Ip(0, 10, 100), Ip(100, 10)},
+         "its first leg is shorter than the tangent of the curve after it"},
         // T = 1000 on the 100 m leg leaving an angle point.
         {"curve needs more than the leg after an angle point",
-         {Ip(0, 0), Ip(0, 100), Ip(100, 100, 1000), Ip(100, 300)}},
-        {"spiralled curve of radius 0", {Ip(0, 0), Ip(0, 100, 0, 20, 20), Ip(100, 100)}},
+         {Ip(0, 0), Ip(0, 100), Ip(100, 100, 1000), Ip(100, 300)},
+         "the leg before horizontal intersection point 3 is shorter than the tangent of its curve"},
+        // T = 100 on a last leg of 10: the last straight would run backwards.
+        {"curve needs more than the last leg",
+         {Ip(0, 0), Ip(0, 100, 100), Ip(10, 100)},
+         "its last leg is shorter than the tangent of the curve before it"},
+        {"spiralled curve of radius 0",
+         {Ip(0, 0), Ip(0, 100, 0, 20, 20), Ip(100, 100)},
+         "the spiralled curve at horizontal intersection point 2 has radius 0"},
+        {"fewer than two distinct IPs",
+         {Ip(5, 5), Ip(5.0003, 4.9998)},
+         "it has fewer than two distinct horizontal intersection points"},
+        {"out and straight back",
+         {Ip(0, 0), Ip(0, 100, 50), Ip(0, 0)},
+         "its horizontal intersection points fold back onto the first one"},
+        // 3e308 between the IPs is beyond double range.
+        {"numbers beyond double range",
+         {Ip(-1.5e308, 0), Ip(1.5e308, 0)},
+         "its horizontal intersection points hold numbers too large to fit"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         THorizontalAlignment a;
-        EXPECT_FALSE(a.BuildFromIPs(row.ips, 0));
+        std::string problem = "not set";
+        EXPECT_FALSE(a.BuildFromIPs(row.ips, 0, &problem));
+        EXPECT_EQ(problem, row.problem);
+        THorizontalAlignment b;
+        EXPECT_FALSE(b.BuildFromIPs(row.ips, 0)); // the call without a problem text
     }
     THorizontalAlignment a;
     EXPECT_FALSE(a.BuildFromIPs({Ip(0, 0, 50), Ip(0, 100), Ip(100, 100)}, 0));
     EXPECT_TRUE(a.Elements.empty()); // nothing appended for a curved first IP
+
+    // A fit that succeeds clears the problem text.
+    THorizontalAlignment fitted;
+    std::string problem = "left over";
+    EXPECT_TRUE(fitted.BuildFromIPs({Ip(0, 0), Ip(0, 100, 50), Ip(100, 100)}, 0, &problem));
+    EXPECT_EQ(problem, "");
+}
+
+TEST(BuildFromIPsTest, LastLegMustHoldTheTangentOfTheCurveBeforeIt) {
+    // IPs (0, 0), (0, 200) with radius 100 turning right by pi/2, then the last IP on the outgoing
+    // leg (Y = 200) at X: the arc needs T = R tan(pi/4) = 100 of that leg and ends at CT (100, 200).
+    // With X below 100 the last straight would start at CT and run back to the last IP with
+    // bearing pi/2: refused beyond 5e-4 (as on the first leg). Within 5e-4 the arc ends the
+    // alignment at CT; at X = 100 the last straight has no length and is dropped.
+    struct Row {
+        double lastX;
+        bool fitted;
+        double endX;       // where the alignment ends
+        std::size_t count; // elements
+    };
+    const Row rows[] = {
+        {300, true, 300, 3},     {100.0006, true, 100.0006, 3}, {100, true, 100, 2},
+        {99.9996, true, 100, 2}, {99.9994, false, N, 0},        {10, false, N, 0},
+        {-50, false, N, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "last IP at X " << row.lastX);
+        THorizontalAlignment a;
+        std::string problem;
+        EXPECT_EQ(a.BuildFromIPs({Ip(0, 0), Ip(0, 200, 100), Ip(row.lastX, 200)}, 0, &problem), row.fitted);
+        if (!row.fitted) {
+            EXPECT_EQ(problem, "its last leg is shorter than the tangent of the curve before it");
+            continue;
+        }
+        ASSERT_EQ(a.Elements.size(), row.count);
+        EXPECT_NEAR(a.Elements.back().EndX, row.endX, 1e-9);
+        EXPECT_NEAR(a.Elements.back().EndY, 200, 1e-9);
+        EXPECT_EQ(a.Elements[1].Kind, heArc);
+        // Every element runs forward: its end lies ahead of its start along its start bearing.
+        for (const THorizElement& e : a.Elements)
+            EXPECT_GE((e.EndX - e.StartX) * std::sin(e.StartBearing) +
+                          (e.EndY - e.StartY) * std::cos(e.StartBearing),
+                      0);
+    }
+
+    // The same with a spiralled curve: T2 = 125.987352 (the worked example) on a last leg of 100.
+    THorizontalAlignment spiralled;
+    std::string problem;
+    EXPECT_FALSE(spiralled.BuildFromIPs({Ip(0, 0), Ip(0, 300, 100, 50, 50), Ip(100, 300)}, 1000, &problem));
+    EXPECT_EQ(problem, "its last leg is shorter than the tangent of the curve before it");
 }
 
 // ---- mend M3: duplicate IPs are dropped before the fit ---------------------------------------
@@ -308,9 +401,15 @@ TEST(BuildFromIPsDuplicatesTest, NoInputThrowsOrLeavesNullValues) {
         SCOPED_TRACE(testing::Message() << "trial " << trial);
         THorizontalAlignment a;
         bool fitted = false;
-        ASSERT_NO_THROW(fitted = a.BuildFromIPs(ips, 0));
-        if (!fitted)
+        std::string problem;
+        ASSERT_NO_THROW(fitted = a.BuildFromIPs(ips, 0, &problem));
+        if (!fitted) {
+            // Every failure names its own reason, never the catch-all.
+            EXPECT_NE(problem, "");
+            EXPECT_NE(problem, "its horizontal intersection points cannot be fitted");
             continue;
+        }
+        EXPECT_EQ(problem, "");
         ++fittedCount;
         ASSERT_FALSE(a.Elements.empty());
         for (const THorizElement& e : a.Elements) {
@@ -476,6 +575,97 @@ TEST(HorizontalQueriesTest, SpiralledCurveMatchesIntegratedCurvature) {
     EXPECT_NEAR(turn(total), HalfTurn, 1e-12);
 }
 
+// ---- spirals between two arcs -----------------------------------------------------------------
+
+// A spiral element joining an arc of radius rs to one of radius re over l, as a super alignment
+// spiral block with both radii gives it: its curvature runs linearly from 1/rs to 1/re (turning
+// right when rightHand), so the heading after u is b0 +- (u / rs + (1/re - 1/rs) u^2 / 2l).
+// Positions come from Simpson's rule on that heading; the element's end point and bearing (from
+// which the queries work an exit spiral back) are set from the same integration.
+struct CompoundSpiral {
+    THorizElementKind kind;
+    double rs, re, l;
+    bool rightHand;
+
+    static constexpr double StartX = 1200, StartY = 3400, StartBearing = 0.6, StartChainage = 500;
+
+    double Heading(double u) const {
+        const double turn = u / rs + (1 / re - 1 / rs) * u * u / (2 * l);
+        return rightHand ? StartBearing + turn : StartBearing - turn;
+    }
+    void Position(double u, double& x, double& y) const {
+        x = StartX + Simpson([this](double v) { return std::sin(Heading(v)); }, 0, u, 2000);
+        y = StartY + Simpson([this](double v) { return std::cos(Heading(v)); }, 0, u, 2000);
+    }
+    double SignedRadius(double u) const {
+        const double radius = 1 / (1 / rs + (1 / re - 1 / rs) * u / l);
+        return rightHand ? radius : -radius;
+    }
+    THorizontalAlignment Alignment() const {
+        THorizElement e;
+        e.Kind = kind;
+        e.StartX = StartX;
+        e.StartY = StartY;
+        Position(l, e.EndX, e.EndY);
+        e.StartBearing = StartBearing;
+        e.EndBearing = Heading(l);
+        e.StartRadius = rs;
+        e.EndRadius = re;
+        e.Length = l;
+        e.StartChainage = StartChainage;
+        e.EndChainage = StartChainage + l;
+        e.RightHand = rightHand;
+        THorizontalAlignment a;
+        a.Elements.push_back(e);
+        return a;
+    }
+};
+
+TEST(HorizontalQueriesTest, SpiralBetweenTwoArcsFollowsItsLinearCurvature) {
+    // Entry and exit spirals, both hands, radius shrinking and growing along the spiral.
+    const CompoundSpiral spirals[] = {
+        {heEntrySpiral, 200, 100, 50, true}, {heEntrySpiral, 200, 100, 50, false},
+        {heEntrySpiral, 100, 200, 50, true}, {heEntrySpiral, 1000, 400, 80, false},
+        {heExitSpiral, 200, 100, 50, true},  {heExitSpiral, 100, 200, 50, false},
+        {heExitSpiral, 400, 1000, 80, true}, {heExitSpiral, 3000, 2500, 60, false},
+    };
+    for (const CompoundSpiral& spiral : spirals) {
+        SCOPED_TRACE(testing::Message()
+                     << (spiral.kind == heEntrySpiral ? "entry" : "exit") << " spiral from " << spiral.rs
+                     << " to " << spiral.re << (spiral.rightHand ? " right" : " left"));
+        const THorizontalAlignment a = spiral.Alignment();
+        for (int i = 0; i <= 25; ++i) {
+            const double u = spiral.l * i / 25;
+            const double ch = CompoundSpiral::StartChainage + u;
+            SCOPED_TRACE(testing::Message() << "distance " << u);
+            double x = 0, y = 0, ix = 0, iy = 0;
+            a.PointAt(x, y, ch);
+            spiral.Position(u, ix, iy);
+            EXPECT_NEAR(x, ix, 1e-6);
+            EXPECT_NEAR(y, iy, 1e-6);
+            EXPECT_NEAR(a.BearingAt(ch), spiral.Heading(u), 1e-7);
+            const double radius = spiral.SignedRadius(u);
+            EXPECT_NEAR(a.RadiusAt(ch), radius, 1e-9 * std::fabs(radius));
+        }
+    }
+}
+
+TEST(HorizontalQueriesTest, RadiusAlongASpiralFromRadius200To100) {
+    // Curvature 1/200 + (1/100 - 1/200) s / 50: 1/0.0051 = 196.078431 one unit along, 1/0.006 =
+    // 166.666667 ten units along; exactly 200 and 100 at the ends. Negative turning left.
+    for (const bool right : {true, false}) {
+        for (const THorizElementKind kind : {heEntrySpiral, heExitSpiral}) {
+            const THorizontalAlignment a = CompoundSpiral{kind, 200, 100, 50, right}.Alignment();
+            const double sign = right ? 1 : -1;
+            const double start = CompoundSpiral::StartChainage;
+            EXPECT_NEAR(a.RadiusAt(start + 1), sign * 196.078431, 1e-6);
+            EXPECT_NEAR(a.RadiusAt(start + 10), sign * 166.666667, 1e-6);
+            EXPECT_EQ(a.RadiusAt(start), sign * 200);
+            EXPECT_EQ(a.RadiusAt(start + 50), sign * 100);
+        }
+    }
+}
+
 // ---- mend M5: the straight that leaves an angle point -----------------------------------------
 
 TEST(HorizontalQueriesTest, StraightLeavingAnAnglePointReportsItsOwnDirection) {
@@ -634,15 +824,25 @@ TEST(HorizontalQueriesTest, EmptyListAndBadIndexAreListIndexErrors) {
     EXPECT_EQ(RunErrorMessage([&] { a.ElementRadius(-1); }), "List index out of bounds (-1)");
 }
 
-TEST(HorizontalQueriesTest, ZeroLengthStraightAtTheEndHasNoDirection) {
+TEST(HorizontalQueriesTest, ZeroLengthStraightAtTheEndIsItsStartPoint) {
+    // A repeated last point of a super alignment ends it with a straight of no length, which answers
+    // at the end chainage: its start point, its bearing, no radius.
     THorizontalAlignment a;
     a.Elements.push_back(Span(0, 10));
     a.Elements.push_back(Span(10, 10));
     a.Elements.back().StartY = a.Elements.back().EndY = 10;
-    double x = 0, y = 0;
-    EXPECT_EQ(RunErrorMessage([&] { a.PointAt(x, y, 10); }), "Invalid floating point operation");
+    a.Elements.back().StartBearing = a.Elements.back().EndBearing = 0.75;
+    double x = 1, y = 1;
+    ASSERT_NO_THROW(a.PointAt(x, y, 10));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 10);
+    EXPECT_EQ(a.BearingAt(10), 0.75);
+    EXPECT_EQ(a.RadiusAt(10), N);
+    a.PointAt(x, y, 10.0004); // snapped onto the end
+    EXPECT_EQ(y, 10);
     a.PointAt(x, y, 5);
     EXPECT_NEAR(y, 5, 1e-15);
+    EXPECT_EQ(a.BearingAt(5), 0);
 }
 
 TEST(HorizontalQueriesTest, SpiralWithoutRadiusHasNoPoint) {

@@ -327,6 +327,53 @@ TEST(SpiralOffsetsTest, AgreesWithCurvatureIntegration) {
     }
 }
 
+TEST(SpiralOffsetsTest, BetweenTwoRadiiFollowsTheLinearCurvatureEitherWay) {
+    // Spirals joining two arcs: the curvature runs linearly from 1/r2 at the start to 1/r1 at the
+    // end, growing (r2 > r1) or shrinking (r2 < r1), over short and long spirals, radii far apart
+    // and nearly equal (the clothoid they belong to then starts thousands of units away), and
+    // turns of up to 2.5 rad. Against Simpson's rule on the heading written in the test.
+    struct Row {
+        double r1, r2, l;
+    };
+    const Row rows[] = {
+        {100, 200, 50},  {200, 100, 50},   {250, 900, 80},   {900, 250, 80}, {1000, 999, 60},
+        {999, 1000, 60}, {3000, 5000, 40}, {5000, 3000, 40}, {30, 60, 100},  {60, 30, 100},
+        {40, 40.5, 90},  {1e5, 1e4, 120},  {150, 1e6, 70},   {1e6, 150, 70},
+    };
+    for (const Row& row : rows) {
+        const LinearCurvature curve{1 / row.r2, 1 / row.r1, row.l};
+        for (const double fraction : {0.02, 0.1, 0.37, 0.5, 0.81, 0.999, 1.0}) {
+            const double s = row.l * fraction;
+            SCOPED_TRACE(testing::Message() << "r1 " << row.r1 << " r2 " << row.r2 << " s " << s);
+            double deflection = 0, along = 0, offset = 0;
+            ASSERT_TRUE(SpiralOffsets(deflection, along, offset, row.r1, row.r2, row.l, s, 1e-7));
+            EXPECT_NEAR(deflection, curve.Turn(s), 1e-12);
+            EXPECT_NEAR(along, curve.Along(s), 1e-6);
+            EXPECT_NEAR(offset, curve.Offset(s), 1e-6);
+        }
+    }
+}
+
+TEST(SpiralOffsetsTest, ShrinkingCurvatureWorkedByHand) {
+    // From radius 100 to radius 200 over 50: the tangent turns by the mean curvature times the
+    // length, (1/100 + 1/200) / 2 * 50 = 0.375, as on the spiral from 200 to 100. Walked the other
+    // way round the second spiral is the first: its end point, seen from its end tangent, is the
+    // first one's start point seen from its start tangent. So the chord and its angle to the
+    // tangents agree: chord^2 = along^2 + offset^2 for both, and the angle the chord makes with the
+    // start tangent of one is the angle it makes with the end tangent of the other,
+    // atan(offset / along) = deflection - atan(offset' / along').
+    double d1 = 0, a1 = 0, o1 = 0, d2 = 0, a2 = 0, o2 = 0;
+    ASSERT_TRUE(SpiralOffsets(d1, a1, o1, 200, 100, 50, 50, 1e-7)); // curvature 1/100 -> 1/200
+    ASSERT_TRUE(SpiralOffsets(d2, a2, o2, 100, 200, 50, 50, 1e-7)); // curvature 1/200 -> 1/100
+    EXPECT_NEAR(d1, 0.375, 1e-15);
+    EXPECT_NEAR(d2, 0.375, 1e-15);
+    EXPECT_NEAR(std::hypot(a1, o1), std::hypot(a2, o2), 1e-9);
+    EXPECT_NEAR(std::atan2(o1, a1), d2 - std::atan2(o2, a2), 1e-12);
+    // The worked example of the growing spiral: along 49.0170442, offset 8.2435272.
+    EXPECT_NEAR(a2, 49.0170442, 1e-7);
+    EXPECT_NEAR(o2, 8.2435272, 1e-7);
+}
+
 TEST(SpiralOffsetsTest, RefusedDistancesAndInputs) {
     double deflection = 7, along = 7, offset = 7;
     // s = 0: all outputs 0, false.

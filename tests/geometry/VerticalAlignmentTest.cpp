@@ -1,7 +1,9 @@
 #include "geometry/VerticalAlignment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,11 +17,18 @@ struct VipRow {
     double chainage, level, curveLength, radius;
 };
 
-TVerticalAlignment Build(const std::vector<VipRow>& rows) {
+// The VIPs added in order; BuildGeometry's answer in `problem`.
+TVerticalAlignment Add(const std::vector<VipRow>& rows) {
     TVerticalAlignment a;
     for (const VipRow& row : rows)
         a.AddIP(row.kind, row.chainage, row.level, row.curveLength, row.radius);
-    a.BuildGeometry();
+    return a;
+}
+
+// A profile that must hold: BuildGeometry finds nothing wrong with it.
+TVerticalAlignment Build(const std::vector<VipRow>& rows) {
+    TVerticalAlignment a = Add(rows);
+    EXPECT_EQ(a.BuildGeometry(), "");
     return a;
 }
 
@@ -187,19 +196,7 @@ TEST(VerticalGradeLineTest, ManyVIPsInterpolateLikeAPolyline) {
     }
 }
 
-TEST(VerticalGradeLineTest, ChainagesOutOfOrderAreLookedUpFromTheFirstVIP) {
-    // VIPs at 0, 100, 50, 200: the first VIP at or after the chainage, scanning from the first,
-    // picks the grade line. Grades: 0.1 after the first VIP, 0 after the third.
-    const TVerticalAlignment a = Build({{vkGradeChange, 0, 0, 0, N},
-                                        {vkGradeChange, 100, 10, 0, N},
-                                        {vkGradeChange, 50, 0, 0, N},
-                                        {vkGradeChange, 200, 0, 0, N}});
-    EXPECT_NEAR(a.LevelAt(60), 6, 1e-12);
-    EXPECT_NEAR(a.LevelAt(75), 7.5, 1e-12);
-    EXPECT_NEAR(a.LevelAt(150), 0, 1e-12);
-}
-
-TEST(VerticalBuildTest, DuplicateChainagesAreRemovedExceptInTheLastPair) {
+TEST(VerticalBuildTest, RepeatedVIPsArePassedOverTheLastPairToo) {
     const TVerticalAlignment a = Build({{vkGradeChange, 0, 100, 0, N},
                                         {vkGradeChange, 0.0000005, 100, 0, N},
                                         {vkGradeChange, 100, 101, 0, N}});
@@ -207,18 +204,45 @@ TEST(VerticalBuildTest, DuplicateChainagesAreRemovedExceptInTheLastPair) {
     EXPECT_EQ(a.IPs[0].Chainage, 0.0000005);
     EXPECT_EQ(a.IPs[1].Chainage, 100);
 
-    // The last pair is not examined: two VIPs at one chainage leave a grade over a zero span.
-    TVerticalAlignment zeroSpan;
-    zeroSpan.AddIP(vkGradeChange, 0, 1, 0, N);
-    zeroSpan.AddIP(vkGradeChange, 100, 2, 0, N);
-    zeroSpan.AddIP(vkGradeChange, 100, 3, 0, N);
-    EXPECT_EQ(RunErrorMessage([&] { zeroSpan.BuildGeometry(); }), "Floating point division by zero");
-
-    TVerticalAlignment flatZeroSpan;
-    flatZeroSpan.AddIP(vkGradeChange, 0, 1, 0, N);
-    flatZeroSpan.AddIP(vkGradeChange, 100, 2, 0, N);
-    flatZeroSpan.AddIP(vkGradeChange, 100, 2, 0, N);
-    EXPECT_EQ(RunErrorMessage([&] { flatZeroSpan.BuildGeometry(); }), "Invalid floating point operation");
+    // A VIP within 1e-6 of the next one is passed over at the start, in the middle and at the end
+    // alike; the later of the two stays (at the end: it ends the profile). No grade is taken over a
+    // zero span.
+    struct Row {
+        const char* what;
+        std::vector<VipRow> vips;
+        double levelAt100, levelAt200;
+    };
+    const Row rows[] = {
+        {"repeated last VIP",
+         {{vkGradeChange, 0, 100, 0, N}, {vkGradeChange, 200, 102, 0, N}, {vkGradeChange, 200, 102, 0, N}},
+         101,
+         102},
+        {"last VIP repeated with another level",
+         {{vkGradeChange, 0, 100, 0, N}, {vkGradeChange, 200, 102, 0, N}, {vkGradeChange, 200, 104, 0, N}},
+         102,
+         104},
+        {"repeated everywhere",
+         {{vkGradeChange, 0, 100, 0, N},
+          {vkGradeChange, 0, 100, 0, N},
+          {vkGradeChange, 99.9999996, 101, 0, N},
+          {vkGradeChange, 100, 101, 0, N},
+          {vkGradeChange, 200, 102, 0, N},
+          {vkGradeChange, 200, 102, 0, N}},
+         101,
+         102},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TVerticalAlignment b = Add(row.vips);
+        std::string problem = "not run";
+        ASSERT_NO_THROW(problem = b.BuildGeometry());
+        EXPECT_EQ(problem, "");
+        for (std::size_t i = 1; i < b.IPs.size(); ++i)
+            EXPECT_GT(b.IPs[i].Chainage - b.IPs[i - 1].Chainage, 1e-6);
+        EXPECT_NEAR(b.LevelAt(100), row.levelAt100, 1e-12);
+        EXPECT_NEAR(b.LevelAt(200), row.levelAt200, 1e-12);
+        EXPECT_NEAR(b.GradeAt(150), (row.levelAt200 - row.levelAt100) / 100, 1e-12);
+    }
 }
 
 TEST(VerticalBuildTest, AddIPIgnoresKindNone) {
@@ -272,18 +296,33 @@ TangentCircle CircleBetween(double vipChainage, double vipLevel, double g1, doub
     return c;
 }
 
+// Appends a circle as a super alignment's vertical data gives it: its two tangent points, the
+// radius (positive), and the centre found from the chord between them: the chord's midpoint moved
+// by d = sqrt(R^2 - (c/2)^2) square to the chord, below it for a crest, above it for a sag.
+void AddTangentPointCircle(TVerticalAlignment& a, double startChainage, double startLevel, double endChainage,
+                           double endLevel, double radius, bool crest) {
+    const double dc = endChainage - startChainage, dl = endLevel - startLevel;
+    const double chord = std::hypot(dc, dl);
+    const double d = std::sqrt(radius * radius - chord * chord / 4);
+    // Unit normal of the chord pointing up: (-dl, dc) / chord in (chainage, level).
+    const double side = crest ? -1 : 1;
+    a.AddIP(vkCircle, (startChainage + endChainage) / 2 + side * d * -dl / chord,
+            (startLevel + endLevel) / 2 + side * d * dc / chord, 0, radius);
+    TVerticalIP& v = a.IPs.back();
+    v.StartChainage = startChainage;
+    v.StartLevel = startLevel;
+    v.EndChainage = endChainage;
+    v.EndLevel = endLevel;
+}
+
 TVerticalAlignment SuperCircle(double g1, double g2, double radius) {
     // VIP (100, 102) with grade lines from (0, 102 - 100 g1) and to (200, 102 + 100 g2).
     const TangentCircle c = CircleBetween(100, 102, g1, g2, radius);
     TVerticalAlignment a;
     a.AddIP(vkGradeChange, 0, 102 - 100 * g1, 0, N);
-    a.AddIP(vkCircle, c.centreChainage, c.centreLevel, 0, radius);
-    a.IPs[1].StartChainage = c.startChainage;
-    a.IPs[1].StartLevel = c.startLevel;
-    a.IPs[1].EndChainage = c.endChainage;
-    a.IPs[1].EndLevel = c.endLevel;
+    AddTangentPointCircle(a, c.startChainage, c.startLevel, c.endChainage, c.endLevel, radius, g1 > g2);
     a.AddIP(vkGradeChange, 200, 102 + 100 * g2, 0, N);
-    a.BuildGeometry();
+    EXPECT_EQ(a.BuildGeometry(), "");
     return a;
 }
 
@@ -300,18 +339,15 @@ double TrueCircleGrade(const TVerticalIP& v, double ch, bool crest) {
     return crest ? -run / rise : run / rise;
 }
 
-// The level formula walks the circle by the chainage run taken as arc length. Over grades up to
-// 3 % the angle that walks off differs from the true one by at most about 2 psi^3 / 6 = 9e-6 rad,
-// which moves the level by up to R sin(psi) * 9e-6: 1e-3 at R = 3000. Levels are compared with
-// the true circle to that bound, grades to 1e-5.
-void ExpectOnTrueCircle(const TVerticalAlignment& a, std::size_t index, double levelTolerance) {
+// Levels and grades between the tangent points lie on the circle of the VIP's centre and radius.
+void ExpectOnTrueCircle(const TVerticalAlignment& a, std::size_t index) {
     const TVerticalIP& v = a.IPs[index];
     const bool crest = v.CurveSense == csCrest;
     for (int i = 1; i < 20; ++i) {
         const double ch = v.StartChainage + (v.EndChainage - v.StartChainage) * i / 20;
         SCOPED_TRACE(testing::Message() << "chainage " << ch);
-        EXPECT_NEAR(a.LevelAt(ch), TrueCircleLevel(v, ch, crest), levelTolerance);
-        EXPECT_NEAR(a.GradeAt(ch), TrueCircleGrade(v, ch, crest), 1e-5);
+        EXPECT_NEAR(a.LevelAt(ch), TrueCircleLevel(v, ch, crest), 1e-9);
+        EXPECT_NEAR(a.GradeAt(ch), TrueCircleGrade(v, ch, crest), 1e-9);
     }
 }
 
@@ -335,39 +371,63 @@ TEST(VerticalCircleTest, SymmetricCrestWithTangentPoints) {
     a.CurveHighLowPoint(1, ch, level);
     EXPECT_NEAR(ch, 100, 1e-9);
     EXPECT_NEAR(level, 102 - radius / std::cos(psi) + radius, 1e-9);
-    // The formulas walk the circle by chainage as arc length, reaching the top short by
-    // psi - sin(psi) = 1.3e-6 rad: the grade there is that small, the level off by R (1.3e-6)^2 / 2.
-    EXPECT_NEAR(a.LevelAt(100), level, 1e-8);
-    EXPECT_NEAR(a.GradeAt(100), 0, 1e-5);
+    // The top of the circle is level.
+    EXPECT_NEAR(a.LevelAt(100), level, 1e-9);
+    EXPECT_NEAR(a.GradeAt(100), 0, 1e-12);
 
-    // The tangent points are taken exactly, with the grade lines' grades.
-    EXPECT_EQ(a.LevelAt(v.StartChainage), v.StartLevel);
-    EXPECT_EQ(a.LevelAt(v.EndChainage), v.EndLevel);
+    // The tangent points carry the grade lines' levels and grades.
+    EXPECT_NEAR(a.LevelAt(v.StartChainage), v.StartLevel, 1e-12);
+    EXPECT_NEAR(a.LevelAt(v.EndChainage), v.EndLevel, 1e-12);
     EXPECT_NEAR(a.GradeAt(v.StartChainage), g, 1e-12);
     EXPECT_NEAR(a.GradeAt(v.EndChainage), -g, 1e-12);
-    ExpectOnTrueCircle(a, 1, 1e-4);
+    ExpectOnTrueCircle(a, 1);
 }
 
-TEST(VerticalCircleTest, GradesAgreeingWithinAMicroradianLoseTheArc) {
-    // A circle recorded between grade lines that both run at 1 %: no arc is left. The tangent
-    // points collapse onto the VIP's chainage and level, and the circle formulas are never used.
+TEST(VerticalCircleTest, BetweenGradeLinesOfOneGradeItKeepsTheGradeLineThroughItsTangentPoints) {
+    // A circle given by its tangent points between grade lines that agree (within 1e-6 in angle) has
+    // no arc: its tangent points become plain VIPs on the grade line, and its centre is no point of
+    // the profile. Points (0, 0), (100, 0), (200, 0), (300, 0) with an arc of radius 1000 from 100
+    // to 200 (centre 150, -998.749 for a crest, +998.749 for a sag) stay level.
+    for (const bool crest : {true, false}) {
+        SCOPED_TRACE(crest ? "crest" : "sag");
+        TVerticalAlignment a;
+        a.AddIP(vkGradeChange, 0, 0, 0, N);
+        AddTangentPointCircle(a, 100, 0, 200, 0, 1000, crest);
+        ASSERT_NEAR(a.IPs[1].Level, crest ? -998.749 : 998.749, 1e-3);
+        a.AddIP(vkGradeChange, 300, 0, 0, N);
+        EXPECT_EQ(a.BuildGeometry(), "");
+        ASSERT_EQ(a.IPs.size(), 4u);
+        const double chainages[] = {0, 100, 200, 300};
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(a.IPs[i].Kind, vkGradeChange);
+            EXPECT_EQ(a.IPs[i].Chainage, chainages[i]);
+            EXPECT_EQ(a.IPs[i].Level, 0);
+        }
+        for (double ch = 0; ch <= 300; ch += 2.5) {
+            EXPECT_EQ(a.LevelAt(ch), 0) << "chainage " << ch;
+            EXPECT_EQ(a.GradeAt(ch), 0) << "chainage " << ch;
+        }
+    }
+
+    // Grade lines of 1 % either side of tangent points that lie higher, on a grade line of their
+    // own (a step the input makes): the profile runs through the tangent points.
     TVerticalAlignment a;
     a.AddIP(vkGradeChange, 0, 100, 0, N);
-    a.AddIP(vkCircle, 100, 101, 0, 500);
-    a.IPs[1].StartChainage = 90;
-    a.IPs[1].StartLevel = 100.9;
-    a.IPs[1].EndChainage = 110;
-    a.IPs[1].EndLevel = 101.1;
-    a.AddIP(vkGradeChange, 200, 102, 0, N);
-    a.BuildGeometry();
-    const TVerticalIP& v = a.IPs[1];
-    EXPECT_EQ(v.StartChainage, 100);
-    EXPECT_EQ(v.EndChainage, 100);
-    EXPECT_EQ(v.StartLevel, 101);
-    EXPECT_EQ(v.EndLevel, 101);
-    EXPECT_EQ(v.CurveSense, csNone);
-    for (const double ch : {50.0, 95.0, 100.0, 105.0, 150.0})
-        EXPECT_NEAR(a.LevelAt(ch), 100 + 0.01 * ch, 1e-12) << ch;
+    AddTangentPointCircle(a, 90, 100.9, 110, 101.5, 500, true);
+    a.AddIP(vkGradeChange, 200, 102.4, 0, N);
+    EXPECT_EQ(a.BuildGeometry(), "");
+    ASSERT_EQ(a.IPs.size(), 4u);
+    for (const double ch : {50.0, 90.0, 95.0, 100.0, 105.0, 110.0, 150.0}) {
+        const double expected = ch <= 90    ? 100 + 0.01 * ch
+                                : ch <= 110 ? 100.9 + 0.03 * (ch - 90)
+                                            : 101.5 + 0.01 * (ch - 110);
+        EXPECT_NEAR(a.LevelAt(ch), expected, 1e-12) << ch;
+    }
+    double ch = 0, level = 0;
+    for (int i = 0; i < 4; ++i) {
+        a.CurveHighLowPoint(i, ch, level);
+        EXPECT_EQ(ch, N);
+    }
 }
 
 // ---- mend M7: circles from VIP lines -----------------------------------------------------------
@@ -414,7 +474,7 @@ TEST(VerticalLineCircleTest, CompletedFromItsGradeLinesAndRadius) {
             EXPECT_NEAR(a.LevelAt(ch), line(ch), 1e-9) << "chainage " << ch;
             EXPECT_NEAR(a.GradeAt(ch), ch <= v.StartChainage ? row.g1 : row.g2, 1e-12) << "chainage " << ch;
         }
-        ExpectOnTrueCircle(a, 1, 1e-3);
+        ExpectOnTrueCircle(a, 1);
 
         // The high or low point is the top or bottom of the circle when it lies on the arc.
         double ch = 0, level = 0;
@@ -422,7 +482,7 @@ TEST(VerticalLineCircleTest, CompletedFromItsGradeLinesAndRadius) {
         if (row.g1 * row.g2 < 0) {
             EXPECT_NEAR(ch, expected.centreChainage, 1e-8);
             EXPECT_NEAR(level, expected.centreLevel + (row.sense == csCrest ? radius : -radius), 1e-8);
-            EXPECT_NEAR(a.GradeAt(ch), 0, 1e-5); // see the symmetric crest above
+            EXPECT_NEAR(a.GradeAt(ch), 0, 1e-12);
         } else {
             EXPECT_EQ(ch, N);
             EXPECT_EQ(level, N);
@@ -445,8 +505,8 @@ TEST(VerticalLineCircleTest, NeighbouringCirclesShareTheirGradeLine) {
     EXPECT_EQ(second.CurveSense, csSag);
     for (double ch = first.EndChainage; ch <= second.StartChainage; ch += 1)
         EXPECT_NEAR(a.LevelAt(ch), 102 - 0.01 * (ch - 100), 1e-9) << "chainage " << ch;
-    ExpectOnTrueCircle(a, 1, 1e-4);
-    ExpectOnTrueCircle(a, 2, 1e-4);
+    ExpectOnTrueCircle(a, 1);
+    ExpectOnTrueCircle(a, 2);
 }
 
 TEST(VerticalLineCircleTest, CirclesWithoutAnArcStayPlainVIPs) {
@@ -462,10 +522,10 @@ TEST(VerticalLineCircleTest, CirclesWithoutAnArcStayPlainVIPs) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        TVerticalAlignment a;
-        for (const VipRow& vip : row.vips)
-            a.AddIP(vip.kind, vip.chainage, vip.level, vip.curveLength, vip.radius);
-        ASSERT_NO_THROW(a.BuildGeometry());
+        TVerticalAlignment a = Add(row.vips);
+        std::string problem = "not run";
+        ASSERT_NO_THROW(problem = a.BuildGeometry());
+        EXPECT_EQ(problem, "");
         for (const TVerticalIP& v : a.IPs) {
             EXPECT_EQ(v.StartChainage, v.Chainage);
             EXPECT_EQ(v.EndChainage, v.Chainage);
@@ -478,6 +538,337 @@ TEST(VerticalLineCircleTest, CirclesWithoutAnArcStayPlainVIPs) {
         a.CurveHighLowPoint(1, ch, level);
         EXPECT_EQ(ch, N);
     }
+}
+
+// ---- the true circle --------------------------------------------------------------------------
+
+// Circles of radius R tangent to grade lines g1 and g2 through the VIP (1000, 50), given either as a
+// VIP line (the VIP and its radius) or as a super alignment gives them (tangent points and the
+// centre found from their chord). The closed form: on the grade lines outside the tangent points;
+// between them level = cl +- sqrt(R^2 - (ch - cc)^2) (+ on a crest) and grade = -+(ch - cc) / that
+// root, with the centre (cc, cl) and the tangent points from CircleBetween. Checked on a grid, at the
+// tangent points and 1 mm either side of each.
+TEST(VerticalTrueCircleTest, LevelsAndGradesOfTheCircleTangentToBothGradeLines) {
+    struct Row {
+        double g1, g2, radius;
+    };
+    const Row rows[] = {
+        {0.10, -0.10, 1000}, {0.01, -0.01, 300},   {0.12, -0.12, 5000}, {-0.12, 0.12, 300},
+        {0.03, 0.12, 2000},  {-0.05, -0.12, 800},  {0.12, 0.01, 5000},  {-0.01, 0.04, 3000},
+        {0.06, -0.02, 450},  {-0.08, -0.01, 1500}, {0.01, 0.02, 4000},  {-0.12, -0.11, 300},
+    };
+    const double vipChainage = 1000, vipLevel = 50;
+    for (const Row& row : rows) {
+        const TangentCircle c = CircleBetween(vipChainage, vipLevel, row.g1, row.g2, row.radius);
+        const bool crest = row.g1 > row.g2;
+        // Outer VIPs on the grade lines, 50 beyond the tangent points.
+        const double before = c.startChainage - 50, after = c.endChainage + 50;
+        const auto line = [&](double ch, double g) { return vipLevel + g * (ch - vipChainage); };
+        const auto expectedLevel = [&](double ch) {
+            if (ch <= c.startChainage)
+                return line(ch, row.g1);
+            if (ch >= c.endChainage)
+                return line(ch, row.g2);
+            const double root =
+                std::sqrt(row.radius * row.radius - (ch - c.centreChainage) * (ch - c.centreChainage));
+            return crest ? c.centreLevel + root : c.centreLevel - root;
+        };
+        const auto expectedGrade = [&](double ch) {
+            if (ch <= c.startChainage)
+                return row.g1;
+            if (ch >= c.endChainage)
+                return row.g2;
+            const double run = ch - c.centreChainage;
+            const double root = std::sqrt(row.radius * row.radius - run * run);
+            return crest ? -run / root : run / root;
+        };
+        for (const bool fromVipLine : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (fromVipLine ? "VIP line" : "tangent points") << ", grades "
+                                            << row.g1 << " " << row.g2 << ", radius " << row.radius);
+            TVerticalAlignment a;
+            a.AddIP(vkGradeChange, before, line(before, row.g1), 0, N);
+            if (fromVipLine)
+                a.AddIP(vkCircle, vipChainage, vipLevel, N, crest ? row.radius : -row.radius);
+            else
+                AddTangentPointCircle(a, c.startChainage, c.startLevel, c.endChainage, c.endLevel, row.radius,
+                                      crest);
+            a.AddIP(vkGradeChange, after, line(after, row.g2), 0, N);
+            ASSERT_EQ(a.BuildGeometry(), "");
+            EXPECT_EQ(a.IPs[1].CurveSense, crest ? csCrest : csSag);
+
+            std::vector<double> chainages = {before,
+                                             c.startChainage - 1e-3,
+                                             c.startChainage,
+                                             c.startChainage + 1e-3,
+                                             c.endChainage - 1e-3,
+                                             c.endChainage,
+                                             c.endChainage + 1e-3,
+                                             after};
+            for (int i = 1; i < 40; ++i)
+                chainages.push_back(before + (after - before) * i / 40);
+            for (const double ch : chainages) {
+                SCOPED_TRACE(testing::Message() << "chainage " << ch);
+                EXPECT_NEAR(a.LevelAt(ch), expectedLevel(ch), 1e-6);
+                EXPECT_NEAR(a.GradeAt(ch), expectedGrade(ch), 1e-7);
+            }
+        }
+    }
+}
+
+TEST(VerticalTrueCircleTest, CrestOfTenPercentMeetsItsOutgoingGradeLine) {
+    // +10 % to -10 % with radius 1000 at the VIP (0, 0): the tangent points lie R sin(psi) =
+    // 99.503719 either side, T sin(psi) = 9.950372 below the VIP (T = R tan(psi), psi = atan 0.1).
+    // A millimetre before the end the circle lies below its tangent, the grade line, by
+    // y'' d^2 / 2 with y'' = (1 + g^2)^(3/2) / R the bend of the profile: 5.075e-10; a millimetre
+    // after it the level is on the grade line. No step between.
+    const TVerticalAlignment a =
+        Build({{vkGradeChange, -200, -20, 0, N}, {vkCircle, 0, 0, N, 1000}, {vkGradeChange, 200, -20, 0, N}});
+    const double psi = std::atan(0.1);
+    const double end = 1000 * std::sin(psi);
+    EXPECT_NEAR(a.IPs[1].EndChainage, end, 1e-9);
+    EXPECT_NEAR(a.IPs[1].EndLevel, -1000 * std::tan(psi) * std::sin(psi), 1e-9);
+    EXPECT_NEAR(a.IPs[1].EndLevel, -9.950372, 1e-6);
+    const double onLine = -0.1 * (end - 1e-3);
+    EXPECT_NEAR(a.LevelAt(end - 1e-3) - onLine, -std::pow(1.01, 1.5) * 1e-6 / 2000, 1e-12);
+    EXPECT_NEAR(a.LevelAt(end), a.IPs[1].EndLevel, 1e-12);
+    EXPECT_NEAR(a.LevelAt(end + 1e-3), -0.1 * (end + 1e-3), 1e-12);
+}
+
+// ---- profiles that cannot hold their curves ---------------------------------------------------
+
+TEST(VerticalRefusedProfileTest, CurvesThatDoNotFitAreRefusedWithTheirReason) {
+    struct Row {
+        const char* what;
+        std::vector<VipRow> vips;
+        std::string problem;
+    };
+    const Row rows[] = {
+        // +10 % and -10 % need T = 2000 tan(0.0997) = 200.7 on legs of 100.
+        {"circle too large for its grades",
+         {{vkGradeChange, 0, 10, 0, N}, {vkCircle, 100, 20, N, 2000}, {vkGradeChange, 200, 10, 0, N}},
+         "its vertical curve at chainage 100 reaches back past the vertical intersection point before it"},
+        {"parabola longer than its span",
+         {{vkGradeChange, 0, 10, 0, N}, {vkParabola, 100, 12, 300, N}, {vkGradeChange, 200, 10, 0, N}},
+         "its vertical curve at chainage 100 reaches back past the vertical intersection point before it"},
+        {"parabola reaching past the next VIP",
+         {{vkGradeChange, 0, 10, 0, N},
+          {vkParabola, 100, 12, 160, N},
+          {vkGradeChange, 150, 10, 0, N},
+          {vkGradeChange, 400, 12, 0, N}},
+         "its vertical curve at chainage 100 reaches past the next vertical intersection point"},
+        // Spans [50, 150] and [100, 200].
+        {"parabolas overlapping",
+         {{vkGradeChange, 0, 0, 0, N},
+          {vkParabola, 100, 2, 100, N},
+          {vkParabola, 150, 1, 100, N},
+          {vkGradeChange, 300, 3, 0, N}},
+         "its vertical curve at chainage 100 overlaps the next one"},
+        // Spans [49.9994, 150.0006] and [150, 250]: 6e-4 more than touching.
+        {"parabolas overlapping by 6e-4",
+         {{vkGradeChange, 0, 100, 0, N},
+          {vkParabola, 100, 102, 100.0012, N},
+          {vkParabola, 200, 101, 100, N},
+          {vkGradeChange, 300, 104, 0, N}},
+         "its vertical curve at chainage 100 overlaps the next one"},
+        // The parabola spans [40, 160]; the circle (grades -5 % and +5 %, T = 49.96) starts at 150.04.
+        {"parabola overlapping a circle",
+         {{vkGradeChange, 0, 0, 0, N},
+          {vkParabola, 100, 5, 120, N},
+          {vkCircle, 200, 0, N, 1000},
+          {vkGradeChange, 300, 5, 0, N}},
+         "its vertical curve at chainage 100 overlaps the next one"},
+        {"VIPs out of chainage order",
+         {{vkGradeChange, 0, 0, 0, N},
+          {vkGradeChange, 100, 10, 0, N},
+          {vkGradeChange, 50, 0, 0, N},
+          {vkGradeChange, 200, 0, 0, N}},
+         "its vertical intersection points are out of chainage order at chainage 50"},
+        {"parabola of negative length",
+         {{vkGradeChange, 0, 0, 0, N}, {vkParabola, 100, 2, -50, N}, {vkGradeChange, 200, 0, 0, N}},
+         "its vertical curve at chainage 100 has a negative length"},
+        // A grade of 2e309 does not fit a double.
+        {"numbers beyond double range",
+         {{vkGradeChange, 0, -1e304, 0, N},
+          {vkGradeChange, 0.00001, 1e304, 0, N},
+          {vkGradeChange, 1, 0, 0, N}},
+         "its vertical geometry cannot be computed (floating point overflow)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TVerticalAlignment a = Add(row.vips);
+        std::string problem;
+        ASSERT_NO_THROW(problem = a.BuildGeometry());
+        EXPECT_EQ(problem, row.problem);
+    }
+}
+
+TEST(VerticalRefusedProfileTest, ArcsGivenByTangentPointsMustFitAndBeCurvesOverChainage) {
+    struct Row {
+        const char* what;
+        double start, startLevel, end, endLevel, centre, centreLevel, radius;
+        std::string problem;
+    };
+    // Between (0, 95) and (200, 95).
+    const Row rows[] = {
+        // Radius 8 about (100, 100): the tangent points lie 10 from the centre's chainage.
+        {"arc turning past the vertical", 90, 100, 110, 101, 100, 100, 8,
+         "its vertical curve at chainage 90 turns past the vertical"},
+        {"arc ending before it starts", 110, 100, 90, 101, 100, 0, 100,
+         "its vertical intersection points are out of chainage order at chainage 90"},
+        {"arc starting before the VIP before it", -10, 100, 110, 101, 50, -1000, 1000,
+         "its vertical intersection points are out of chainage order at chainage -10"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TVerticalAlignment a;
+        a.AddIP(vkGradeChange, 0, 95, 0, N);
+        a.AddIP(vkCircle, row.centre, row.centreLevel, 0, row.radius);
+        a.IPs[1].StartChainage = row.start;
+        a.IPs[1].StartLevel = row.startLevel;
+        a.IPs[1].EndChainage = row.end;
+        a.IPs[1].EndLevel = row.endLevel;
+        a.AddIP(vkGradeChange, 200, 95, 0, N);
+        std::string problem;
+        ASSERT_NO_THROW(problem = a.BuildGeometry());
+        EXPECT_EQ(problem, row.problem);
+    }
+
+    // An arc ending at (200, 100) where the next VIP stands at (200, 95): a step of 5 in level.
+    TVerticalAlignment step;
+    step.AddIP(vkGradeChange, 0, 95, 0, N);
+    AddTangentPointCircle(step, 100, 96, 200, 100, 1000, true);
+    step.AddIP(vkGradeChange, 200, 95, 0, N);
+    step.AddIP(vkGradeChange, 300, 95, 0, N);
+    EXPECT_EQ(step.BuildGeometry(), "its vertical intersection points step in level at chainage 200");
+}
+
+TEST(VerticalRefusedProfileTest, CurvesThatTouchStillHold) {
+    // Parabolas spanning [50, 150] and [150, 250]: the level runs on without a step at 150.
+    const TVerticalAlignment touching = Build({{vkGradeChange, 0, 100, 0, N},
+                                               {vkParabola, 100, 102, 100, N},
+                                               {vkParabola, 200, 101, 100, N},
+                                               {vkGradeChange, 300, 104, 0, N}});
+    EXPECT_NEAR(touching.LevelAt(150 - 1e-9), touching.LevelAt(150 + 1e-9), 1e-8);
+    EXPECT_NEAR(touching.LevelAt(150), 101.5, 1e-12); // on the grade line from (100, 102) to (200, 101)
+
+    // 4e-4 of overlap is rounding.
+    Build({{vkGradeChange, 0, 100, 0, N},
+           {vkParabola, 100, 102, 100.0008, N},
+           {vkParabola, 200, 101, 100, N},
+           {vkGradeChange, 300, 104, 0, N}});
+    // A parabola from one neighbouring VIP to the other.
+    Build({{vkGradeChange, 0, 10, 0, N}, {vkParabola, 100, 12, 200, N}, {vkGradeChange, 200, 10, 0, N}});
+
+    // Two arcs given by their tangent points that share one, as consecutive arc elements of a super
+    // alignment: 0 % to +4 % to 0 % with radius 2500 each, tangent points by hand: the first from
+    // (100, 10) over R sin(psi) = 99.9201 in chainage, ending R (1 - cos psi) = 1.9984 higher.
+    const double psi = std::atan(0.04);
+    const double run = 2500 * std::sin(psi), lift = 2500 * (1 - std::cos(psi));
+    TVerticalAlignment arcs;
+    arcs.AddIP(vkGradeChange, 0, 10, 0, N);
+    AddTangentPointCircle(arcs, 100, 10, 100 + run, 10 + lift, 2500, false);
+    AddTangentPointCircle(arcs, 100 + run, 10 + lift, 100 + 2 * run, 10 + 2 * lift, 2500, true);
+    arcs.AddIP(vkGradeChange, 400, 10 + 2 * lift, 0, N);
+    EXPECT_EQ(arcs.BuildGeometry(), "");
+    EXPECT_NEAR(arcs.GradeAt(100 + run), 0.04, 1e-12);
+    EXPECT_NEAR(arcs.LevelAt(100 + run - 1e-4), arcs.LevelAt(100 + run + 1e-4), 1e-5);
+    EXPECT_NEAR(arcs.GradeAt(100 + 2 * run + 1), 0, 1e-12);
+}
+
+TEST(VerticalRefusedProfileTest, ProfilesThatHoldAnswerEveryQueryAndTheRestSayWhy) {
+    // Random small profiles on a coarse grid, so that repeated and reversed chainages, curves too
+    // long for their spans, overlapping curves, flat and steep grades all occur, with circles from
+    // VIP lines and arcs given by tangent points. BuildGeometry never throws; a profile it accepts
+    // answers every level and grade query over its length without a fault, its grades stay within
+    // the steepest of its lines and arcs, and its level does not step where one piece of the
+    // profile meets the next.
+    std::mt19937 random(20240612);
+    auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    int accepted = 0, refused = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        TVerticalAlignment a;
+        const int count = pick(1, 6);
+        double chainage = 0;
+        for (int i = 0; i < count; ++i) {
+            chainage += pick(0, 9) == 0 ? -50 : 50.0 * pick(0, 3);
+            const double level = 10.0 * pick(-2, 2);
+            const int kind = pick(0, 5);
+            if (kind == 0)
+                a.AddIP(vkParabola, chainage, level, 20.0 * pick(-1, 8), N);
+            else if (kind == 1)
+                a.AddIP(vkCircle, chainage, level, N, 100.0 * pick(-20, 20));
+            else if (kind == 2 && i > 0) {
+                // An arc from the previous point to this one, as a super alignment gives it.
+                const TVerticalIP previous = a.IPs.back();
+                a.IPs.pop_back();
+                const double start = previous.Kind == vkCircle && previous.EndChainage != N
+                                         ? previous.EndChainage
+                                         : previous.Chainage;
+                const double startLevel = previous.Kind == vkCircle && previous.EndChainage != N
+                                              ? previous.EndLevel
+                                              : previous.Level;
+                a.IPs.push_back(previous);
+                const double chord = std::hypot(chainage - start, level - startLevel);
+                const double radius = chord / 2 + 10.0 * pick(0, 100);
+                if (chord > 0 && chainage > start)
+                    AddTangentPointCircle(a, start, startLevel, chainage, level, radius, pick(0, 1) == 1);
+                else
+                    a.AddIP(vkGradeChange, chainage, level, 0, N);
+            } else {
+                a.AddIP(vkGradeChange, chainage, level, 0, N);
+            }
+        }
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        std::string problem;
+        ASSERT_NO_THROW(problem = a.BuildGeometry());
+        if (!problem.empty()) {
+            ++refused;
+            continue;
+        }
+        ++accepted;
+        if (a.IPs.size() < 2)
+            continue; // one VIP: one point, no grade
+        const double first = a.IPs.front().Chainage, last = a.IPs.back().Chainage;
+        // The steepest grade: of a grade line, or of an arc at one of its ends (along a circle the
+        // grade changes monotonically; an arc given by its tangent points need not be tangent to
+        // its grade lines).
+        double steepest = 0;
+        for (const TVerticalIP& v : a.IPs) {
+            for (const double g : {v.GradeIn, v.GradeOut})
+                if (g != N)
+                    steepest = std::max(steepest, std::fabs(g));
+            if (v.Kind == vkCircle && v.StartChainage < v.EndChainage)
+                for (const double end : {v.StartChainage, v.EndChainage}) {
+                    const double run = end - v.Chainage;
+                    steepest =
+                        std::max(steepest, std::fabs(run) / std::sqrt(v.Radius * v.Radius - run * run));
+                }
+        }
+        // Every query over the length answers, without a fault and within the steepest grade.
+        // (Within 5e-4 of either end a chainage is that end, so the ends are left 1e-3 aside.)
+        const double from = first + 1e-3, to = last - 1e-3;
+        for (int k = 0; k <= 400 && from < to; ++k) {
+            const double ch = from + (to - from) * k / 400;
+            double level = 0, grade = 0;
+            ASSERT_NO_THROW(level = a.LevelAt(ch)) << "chainage " << ch;
+            ASSERT_NO_THROW(grade = a.GradeAt(ch)) << "chainage " << ch;
+            ASSERT_NE(level, N) << "chainage " << ch;
+            ASSERT_LE(std::fabs(grade), steepest + 1e-9) << "chainage " << ch;
+        }
+        // No step where the profile changes from one piece to the next.
+        for (const TVerticalIP& v : a.IPs) {
+            for (const double c : {v.StartChainage, v.Chainage, v.EndChainage}) {
+                if (!(c > from && c < to))
+                    continue;
+                const double before = a.LevelAt(c - 1e-6), after = a.LevelAt(c + 1e-6);
+                ASSERT_LE(std::fabs(after - before), 2e-6 * steepest + 1e-9) << "chainage " << c;
+            }
+        }
+    }
+    EXPECT_GT(accepted, 300);
+    EXPECT_GT(refused, 300);
 }
 
 } // namespace
