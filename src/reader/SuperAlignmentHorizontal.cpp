@@ -403,6 +403,11 @@ std::string ReadHorizontalData(const InputLines& lines, const LineBlock& block, 
     }
     if (points.size() >= 2 && hAlign.Elements.empty())
         StraightsFromPoints(points, hAlign, startChainage);
+    // A point repeated makes a straight of no length and no direction of its own; the road passes
+    // over it, wherever it stands (at the start, in the middle or at the end).
+    if (hAlign.Elements.size() > 1)
+        std::erase_if(hAlign.Elements,
+                      [](const THorizElement& e) { return e.Kind == heStraight && e.Length == 0; });
     return {};
 }
 

@@ -763,3 +763,18 @@ TEST(SuperAlignmentHorizontal, HorizontalDataBlock) {
     EXPECT_EQ(message, "'1,5' is not a valid floating point value");
     EXPECT_EQ(line, 2);
 }
+
+TEST(SuperAlignmentHorizontal, RepeatedPointsArePassedOverWhereverTheyStand) {
+    // The same road with its first, a middle and its last point repeated: two straights, no
+    // element of no length, the chainages of the road without the repeats.
+    const std::string text = "horizontal_data {\n  data_2d {\n    0 0\n    0 0\n    0 100\n    0 100\n"
+                             "    50 150\n    50 150\n  }\n}\n";
+    const InputLines lines = Text(text);
+    THorizontalAlignment h;
+    double start = 10;
+    EXPECT_EQ(ReadHorizontalData(lines, NestedBlockAt(lines, 0), h, start), "");
+    ASSERT_EQ(h.Elements.size(), 2u);
+    ExpectElement(h.Elements[0], {heStraight, 0, 0, NullValue, NullValue, 100, 10, true});
+    ExpectElement(h.Elements[1],
+                  {heStraight, PiD / 4, PiD / 4, NullValue, NullValue, 50 * std::sqrt(2.0), 110, true});
+}
