@@ -326,3 +326,81 @@ TEST(SuperAlignmentRoad, MasterStationsFollowTheRoad) {
         }
     }
 }
+
+// Transitions given by radius and length ("curve" blocks) take their direction from the element
+// before them and their end from their own curvature, so that one that ends the road, or two that
+// meet, are evaluated alone: every master station lies on the road built forward. Both hands, an
+// entry transition ending the road, an exit transition ending it, and two transitions meeting.
+TEST(SuperAlignmentRoad, TransitionsEndingTheRoadOrMeetingFollowTheRoad) {
+    const double right = 1 / 250.0, left = -1 / 180.0;
+    struct Case {
+        const char* what;
+        std::vector<Piece> pieces;
+    } cases[] = {
+        {"entry to the right ends the road",
+         {{Piece::Straight, 60, 0, 0}, {Piece::CurveBlock, 40, 0, right}}},
+        {"entry to the left ends the road", {{Piece::Straight, 60, 0, 0}, {Piece::CurveBlock, 40, 0, left}}},
+        {"exit to the right ends the road",
+         {{Piece::Straight, 60, 0, 0}, {Piece::Arc, 30, right, right}, {Piece::CurveBlock, 40, right, 0}}},
+        {"exit to the left ends the road",
+         {{Piece::Straight, 60, 0, 0}, {Piece::Arc, 30, left, left}, {Piece::CurveBlock, 40, left, 0}}},
+        {"transitions meet, right",
+         {{Piece::Straight, 60, 0, 0},
+          {Piece::CurveBlock, 40, 0, right},
+          {Piece::CurveBlock, 40, right, 0},
+          {Piece::Straight, 50, 0, 0}}},
+        {"transitions meet, left, ending the road",
+         {{Piece::Straight, 60, 0, 0}, {Piece::CurveBlock, 45, 0, left}, {Piece::CurveBlock, 45, left, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlanRoad road({1000, 500, 0.3}, 0, c.pieces);
+        std::string t =
+            "model \"Design\"\n{\n  string super_alignment {\n    name \"T\"\n    horizontal_data {\n"
+            "      data_2d {\n";
+        for (const Pose& p : road.TangentPoints())
+            t += Format("        %.12f %.12f\n", p.x, p.y);
+        t += "      }\n      geometry_data {\n";
+        for (const Piece& piece : c.pieces) {
+            switch (piece.form) {
+            case Piece::Straight:
+                t += "        straight {\n        }\n";
+                break;
+            case Piece::Arc:
+                t += Format("        arc {\n          radius %.15g\n        }\n", 1 / piece.k0);
+                break;
+            default: {
+                // An entry transition gives the radius it reaches; an exit transition, written
+                // against the road, the radius it leaves with its sense as seen backwards.
+                const bool entry = piece.k0 == 0;
+                t += "        curve {\n          type clothoid\n          leading " +
+                     std::string(entry ? "true" : "false") + "\n" +
+                     Format("          radius %.15g\n", entry ? 1 / piece.k1 : -1 / piece.k0) +
+                     Format("          length %.15g\n        }\n", piece.length);
+            }
+            }
+        }
+        t += "      }\n    }\n    vertical_data {\n      data_2d {\n" +
+             Format("        0 10\n        %.12f 12\n", road.End()) + "      }\n    }\n  }\n}\n";
+        const InputLines lines = InputLines::FromBytes(t);
+        ModelSelection selection;
+        selection.Select(ListModels(lines).at(0).HeaderLine);
+        OutputLines output;
+        AssemblySummary summary;
+        AssembleOutput(lines, "t.12da", selection, output, &summary);
+        ASSERT_TRUE(summary.Dropped.empty()) << summary.Dropped.front().Reason;
+        const std::vector<Station> stations = MasterStations(output.Records());
+        ASSERT_GT(stations.size(), 20u);
+        EXPECT_NEAR(stations.back().chainage, road.End(), 1e-6);
+        for (const Station& s : stations) {
+            SCOPED_TRACE("chainage " + std::to_string(s.chainage));
+            Pose pose;
+            double radius;
+            road.At(s.chainage, pose, radius);
+            EXPECT_NEAR(s.x, pose.x, 1e-6);
+            EXPECT_NEAR(s.y, pose.y, 1e-6);
+            EXPECT_NEAR(std::remainder(s.bearing - pose.bearing, 2 * PiValue), 0, 1e-7);
+            EXPECT_NEAR(s.level, 10 + 2 * s.chainage / road.End(), 1e-6);
+        }
+    }
+}
