@@ -5,6 +5,7 @@
 // parabolas and circles.
 #include "convert/ConversionRun.h"
 #include "convert/MasterStations.h"
+#include "convert/VerticalCircle.h"
 #include "geometry/Utils.h"
 #include "reader/Scanning.h"
 
@@ -18,6 +19,7 @@
 using namespace genioconv;
 using genioconv::testing::MasterStations;
 using genioconv::testing::Station;
+using genioconv::testing::VerticalCircle;
 
 namespace {
 
@@ -100,34 +102,6 @@ std::string Format(const char* format, double a, double b = 0) {
     std::snprintf(text, sizeof text, format, a, b);
     return text;
 }
-
-// A vertical circle of radius r tangent to the grade lines g1 and g2 through the VIP (c, z): its
-// centre is the point r from both lines (below them on a crest, g1 > g2), found by Cramer's rule
-// from n . (centre - VIP) = side r with the unit normals n = (g, -1) / sqrt(1 + g^2) of the lines
-// in (chainage, level); its tangent points are the feet of the normals from the centre.
-struct VerticalCircle {
-    double r, centreChainage, centreLevel, tp1Chainage, tp1Level, tp2Chainage, tp2Level;
-    bool crest;
-
-    VerticalCircle(double c, double z, double g1, double g2, double radius) : r(radius), crest(g1 > g2) {
-        const double side = crest ? 1 : -1;
-        const double m1 = std::sqrt(1 + g1 * g1), m2 = std::sqrt(1 + g2 * g2);
-        const double a11 = g1 / m1, a12 = -1 / m1, a21 = g2 / m2, a22 = -1 / m2;
-        const double det = a11 * a22 - a12 * a21;
-        centreChainage = c + side * r * (a22 - a12) / det;
-        centreLevel = z + side * r * (a11 - a21) / det;
-        tp1Chainage = centreChainage - side * r * a11;
-        tp1Level = centreLevel - side * r * a12;
-        tp2Chainage = centreChainage - side * r * a21;
-        tp2Level = centreLevel - side * r * a22;
-    }
-    bool Holds(double ch) const { return ch > tp1Chainage && ch < tp2Chainage; }
-    // The true circle: centre level +- sqrt(r^2 - (ch - centre chainage)^2).
-    double LevelAt(double ch) const {
-        const double rise = std::sqrt(r * r - (ch - centreChainage) * (ch - centreChainage));
-        return crest ? centreLevel + rise : centreLevel - rise;
-    }
-};
 
 // The profile: grade lines through (100, 20), (200, 24), (350, 21), (500, 23), (660, 22), (760, 32),
 // (980, 10), with parabolas of 80 at 200 and of 60 at 500, a sag circle of radius 2000 at 350 and a
@@ -247,6 +221,30 @@ std::string SuperAlignmentText(const PlanRoad& road, const Profile& profile) {
     return t;
 }
 
+// The master stations written for the one super alignment of a 12d text; no string may be dropped.
+std::vector<Station> ConvertedStations(const std::string& text) {
+    const InputLines lines = InputLines::FromBytes(text);
+    ModelSelection selection;
+    selection.Select(ListModels(lines).at(0).HeaderLine);
+    OutputLines output;
+    AssemblySummary summary;
+    AssembleOutput(lines, "super.12da", selection, output, &summary);
+    EXPECT_TRUE(summary.Dropped.empty()) << summary.Dropped.front().Reason;
+    return MasterStations(output.Records());
+}
+
+// A station lies on the road: its position within 1e-6 and its bearing within 1e-7 rad of the road
+// built forward. Gives the road's signed radius there (NullValue where straight).
+double ExpectOnTheRoad(const Station& s, const PlanRoad& road) {
+    Pose pose;
+    double radius;
+    road.At(s.chainage, pose, radius);
+    EXPECT_NEAR(s.x, pose.x, 1e-6);
+    EXPECT_NEAR(s.y, pose.y, 1e-6);
+    EXPECT_NEAR(std::remainder(s.bearing - pose.bearing, 2 * PiValue), 0, 1e-7);
+    return radius;
+}
+
 } // namespace
 
 TEST(SuperAlignmentRoad, MasterStationsFollowTheRoad) {
@@ -274,12 +272,7 @@ TEST(SuperAlignmentRoad, MasterStationsFollowTheRoad) {
                          {Piece::Straight, 60, 0, 0}});
     ASSERT_NEAR(road.End(), 980, 1e-12);
     const Profile profile;
-    const InputLines lines = InputLines::FromBytes(SuperAlignmentText(road, profile));
-    ModelSelection selection;
-    selection.Select(ListModels(lines).at(0).HeaderLine);
-    OutputLines output;
-    AssembleOutput(lines, "super.12da", selection, output);
-    const std::vector<Station> stations = MasterStations(output.Records());
+    const std::vector<Station> stations = ConvertedStations(SuperAlignmentText(road, profile));
 
     ASSERT_GT(stations.size(), 100u);
     EXPECT_NEAR(stations.front().chainage, 100, 1e-9);
@@ -291,12 +284,7 @@ TEST(SuperAlignmentRoad, MasterStationsFollowTheRoad) {
     int curvedStations = 0, compoundStations = 0, circleStations = 0;
     for (const Station& s : stations) {
         SCOPED_TRACE("chainage " + std::to_string(s.chainage));
-        Pose pose;
-        double radius;
-        road.At(s.chainage, pose, radius);
-        EXPECT_NEAR(s.x, pose.x, 1e-6);
-        EXPECT_NEAR(s.y, pose.y, 1e-6);
-        EXPECT_NEAR(std::remainder(s.bearing - pose.bearing, 2 * PiValue), 0, 1e-7);
+        const double radius = ExpectOnTheRoad(s, road);
         if (!atChange(s.chainage)) {
             if (radius == NullValue)
                 EXPECT_NEAR(s.radius, 999999.9, 1e-9);
@@ -382,24 +370,12 @@ TEST(SuperAlignmentRoad, TransitionsEndingTheRoadOrMeetingFollowTheRoad) {
         }
         t += "      }\n    }\n    vertical_data {\n      data_2d {\n" +
              Format("        0 10\n        %.12f 12\n", road.End()) + "      }\n    }\n  }\n}\n";
-        const InputLines lines = InputLines::FromBytes(t);
-        ModelSelection selection;
-        selection.Select(ListModels(lines).at(0).HeaderLine);
-        OutputLines output;
-        AssemblySummary summary;
-        AssembleOutput(lines, "t.12da", selection, output, &summary);
-        ASSERT_TRUE(summary.Dropped.empty()) << summary.Dropped.front().Reason;
-        const std::vector<Station> stations = MasterStations(output.Records());
+        const std::vector<Station> stations = ConvertedStations(t);
         ASSERT_GT(stations.size(), 20u);
         EXPECT_NEAR(stations.back().chainage, road.End(), 1e-6);
         for (const Station& s : stations) {
             SCOPED_TRACE("chainage " + std::to_string(s.chainage));
-            Pose pose;
-            double radius;
-            road.At(s.chainage, pose, radius);
-            EXPECT_NEAR(s.x, pose.x, 1e-6);
-            EXPECT_NEAR(s.y, pose.y, 1e-6);
-            EXPECT_NEAR(std::remainder(s.bearing - pose.bearing, 2 * PiValue), 0, 1e-7);
+            ExpectOnTheRoad(s, road);
             EXPECT_NEAR(s.level, 10 + 2 * s.chainage / road.End(), 1e-6);
         }
     }
