@@ -9,6 +9,7 @@
 #   PREEXISTING     optional: text of an output file that exists before the run and must survive it
 #   NO_OUTPUT       optional: ON when no output file may be left behind
 #   SAME_AS         optional: another input whose conversion must give the same bytes
+#   OUTPUT_MATCH    optional: regular expression that the output must match
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 get_filename_component(name "${INPUT}" NAME)
@@ -35,6 +36,12 @@ if(DEFINED EXPECTED)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${output}" "${EXPECTED}" RESULT_VARIABLE differ)
   if(differ)
     message(FATAL_ERROR "${output} differs from ${EXPECTED}")
+  endif()
+endif()
+if(DEFINED OUTPUT_MATCH)
+  file(READ "${output}" written)
+  if(NOT written MATCHES "${OUTPUT_MATCH}")
+    message(FATAL_ERROR "${output} does not match '${OUTPUT_MATCH}'")
   endif()
 endif()
 if(DEFINED SAME_AS)
