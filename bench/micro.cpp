@@ -8,6 +8,7 @@
 
 #include "genio/Records.h"
 #include "geometry/HorizontalAlignment.h"
+#include "reader/LineWords.h"
 #include "reader/TextPrimitives.h"
 
 using namespace genioconv;
@@ -53,10 +54,12 @@ void NextFieldBench(benchmark::State& state) {
 BENCHMARK(NextFieldBench);
 
 void LinePreparationBench(benchmark::State& state) {
-    std::string upper;
+    LineWords words;
     const std::string line = "      string super_alignment {   ";
-    for (auto _ : state)
-        benchmark::DoNotOptimize(UpperCaseInto(TrimLine(line), upper));
+    for (auto _ : state) {
+        words.Split(line);
+        benchmark::DoNotOptimize(words.HeaderWords());
+    }
 }
 BENCHMARK(LinePreparationBench);
 

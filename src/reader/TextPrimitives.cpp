@@ -3,7 +3,6 @@
 #include "base/Basics.h"
 
 #include <charconv>
-#include <cstring>
 #include <system_error>
 
 namespace genioconv {
@@ -25,43 +24,6 @@ std::string UpperCase(std::string_view text) {
     return result;
 }
 
-std::string_view UpperCaseInto(std::string_view text, std::string& buffer) {
-    buffer.resize(text.size());
-    const char* in = text.data();
-    char* out = buffer.data();
-    std::size_t k = 0;
-    // Eight bytes at a time: a byte is a lower-case letter when its low seven bits are at least
-    // 'a' and at most 'z' and its top bit is clear; each such byte loses its 0x20 bit.
-    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t Tops = 0x8080808080808080ULL;
-    for (; k + 8 <= text.size(); k += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, in + k, 8);
-        const std::uint64_t low7 = word & ~Tops;
-        const std::uint64_t atLeastA = low7 + (0x80 - 'a') * Ones;
-        const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * Ones;
-        const std::uint64_t lower = atLeastA & ~aboveZ & ~word & Tops;
-        word ^= lower >> 2;
-        std::memcpy(out + k, &word, 8);
-    }
-    for (; k < text.size(); ++k)
-        out[k] = UpperAscii(in[k]);
-    return buffer;
-}
-
-namespace {
-
-// The text after the first blank of `text`; all of it when there is no blank.
-std::string_view AfterFirstBlank(std::string_view text) {
-    const std::size_t blank = text.find(' ');
-    return blank == std::string_view::npos ? text : text.substr(blank + 1);
-}
-
-} // namespace
-
-std::string_view RestAfterFirstBlank(std::string_view line) {
-    return TrimLine(AfterFirstBlank(line));
-}
 
 std::string_view NextField(std::string_view& line, char separator, std::string& storage) {
     if (line.empty())

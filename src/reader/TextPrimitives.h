@@ -15,8 +15,6 @@ inline char UpperAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
 }
 std::string UpperCase(std::string_view text);
-// Same, into a caller's buffer, so that a walk over many lines reuses one allocation.
-std::string_view UpperCaseInto(std::string_view text, std::string& buffer);
 
 // Keywords are found as substrings of the upper-cased line, anywhere in it.
 inline bool Contains(std::string_view upperLine, std::string_view keyword) {
@@ -25,9 +23,6 @@ inline bool Contains(std::string_view upperLine, std::string_view keyword) {
 inline bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
-
-// Everything after the first blank of the line, trimmed; the whole line when it holds no blank.
-std::string_view RestAfterFirstBlank(std::string_view line);
 
 // Takes the next field from the front of `line`, which it shortens. Fields are separated by one or
 // more separators; a field that begins with a double quote runs to the next double quote, and two

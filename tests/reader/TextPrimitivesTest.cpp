@@ -174,28 +174,9 @@ TEST(ReadPair, Cases) {
     }
 }
 
-TEST(ValueCuts, RestAfterFirstBlank) {
-    EXPECT_EQ(RestAfterFirstBlank("radius -350"), "-350");
-    EXPECT_EQ(RestAfterFirstBlank("radius"), "radius");
-}
-
 TEST(Keywords, AreSubstringsOfTheUpperCasedLine) {
     EXPECT_TRUE(Contains(UpperCase("interchainage 5"), "CHAINAGE"));
     EXPECT_FALSE(Contains(UpperCase(std::string(TrimLine("level z  "))), "Z "));
     EXPECT_EQ(UpperCase("aäz{"), "AäZ{");
 }
 
-TEST(UpperCaseInto, ChangesExactlyTheLettersAToZAtEveryPlace) {
-    // Every byte value at every place of a word of eight and of the tail after it.
-    std::string buffer;
-    for (int value = 0; value < 256; ++value) {
-        for (std::size_t at = 0; at < 19; ++at) {
-            std::string text(19, 'q');
-            text[at] = static_cast<char>(value);
-            std::string expected(19, 'Q');
-            expected[at] =
-                value >= 'a' && value <= 'z' ? static_cast<char>(value - 32) : static_cast<char>(value);
-            ASSERT_EQ(UpperCaseInto(text, buffer), expected) << value << " at " << at;
-        }
-    }
-}
