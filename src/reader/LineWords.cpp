@@ -123,10 +123,7 @@ LineBraces BracesOf(std::string_view line) {
     return braces;
 }
 
-LineBraces BracesOf(const InputLines& lines, std::size_t index) {
-    const std::uint8_t flags = lines.Flags(index);
-    if ((flags & (InputLines::LineOpens | InputLines::LineCloses)) == 0)
-        return {};
+LineBraces BracesOfBraceLine(const InputLines& lines, std::size_t index, std::uint8_t flags) {
     const std::string_view line = lines[index];
     if (line.find('"') == std::string_view::npos)
         return {(flags & InputLines::LineOpens) != 0, (flags & InputLines::LineCloses) != 0};

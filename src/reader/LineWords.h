@@ -16,6 +16,7 @@
 #include "reader/InputLines.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -68,9 +69,16 @@ struct LineBraces {
     bool Opens = false;
     bool Closes = false;
 };
-// The braces of input line `index`: the line index already knows which lines hold a brace, so only
-// those are looked at again, for quotes.
-LineBraces BracesOf(const InputLines& lines, std::size_t index);
 LineBraces BracesOf(std::string_view line);
+// The braces of a line that the line index says holds one (`flags`), looked at again for quotes.
+LineBraces BracesOfBraceLine(const InputLines& lines, std::size_t index, std::uint8_t flags);
+// The braces of input line `index`: the line index already knows which lines hold a brace, so only
+// those are looked at again. Inline: the walks over a file ask this of every line.
+inline LineBraces BracesOf(const InputLines& lines, std::size_t index) {
+    const std::uint8_t flags = lines.Flags(index);
+    if ((flags & (InputLines::LineOpens | InputLines::LineCloses)) == 0)
+        return {};
+    return BracesOfBraceLine(lines, index, flags);
+}
 
 } // namespace genioconv
