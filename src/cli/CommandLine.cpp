@@ -1,14 +1,25 @@
 #include "cli/CommandLine.h"
 
+#include "base/Basics.h"
+#include "cli/CommandLineInterface.h"
 #include "convert/ConversionRun.h"
 #include "convert/FileIO.h"
 #include "genio/Records.h"
 #include "reader/InputLines.h"
+#include "reader/Scanning.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -16,22 +27,52 @@ namespace genioconv {
 
 namespace {
 
-constexpr const char* Program = "genioconv";
-
 struct Options {
-    std::string Input;
+    std::vector<std::string> Inputs;
     std::string Output;
     std::vector<std::string> Models;
     bool List = false;
     bool Force = false;
     bool Quiet = false;
+    bool Merge = false;
 };
 
-// The output beside the input: its extension replaced by ".mos".
-std::string OutputBesideInput(const std::string& input) {
-    const std::size_t slash = input.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : input.substr(0, slash + 1);
-    return folder + DefaultOutputName(input);
+// What one input came to.
+struct InputOutcome {
+    int Status = ExitWritten;
+    AssemblySummary Summary;
+    std::string Output; // where it was written
+};
+
+// The exit status of several inputs: a failed conversion first, then an input that could not be
+// read or an option that was wrong, then an input with nothing to convert.
+int CombinedStatus(const std::vector<int>& statuses) {
+    for (const int status : {ExitFailed, ExitUsage, ExitNothingToConvert})
+        if (std::find(statuses.begin(), statuses.end(), status) != statuses.end())
+            return status;
+    return ExitWritten;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool IsFolder(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+// The output of one input: beside it, or in the folder that -o names, under the input's own
+// name with ".mos"; or the file that -o names.
+std::string OutputFor(const Options& options, const std::string& input) {
+    if (options.Output.empty())
+        return FolderOf(input) + DefaultOutputName(input);
+    if (IsFolder(options.Output)) {
+        const std::string folder = options.Output.back() == '/' ? options.Output : options.Output + "/";
+        return folder + DefaultOutputName(input);
+    }
+    return options.Output;
 }
 
 bool IsReadable(const std::string& path) {
@@ -42,140 +83,44 @@ bool IsReadable(const std::string& path) {
     return true;
 }
 
-// No dialogs: the models come from the options, the output name from -o, messages go to stderr.
-class CommandLineInterface : public UserInterface {
-public:
-    CommandLineInterface(const Options& options, std::string outputName, std::ostream& err, bool showProgress)
-        : options_(options), outputName_(std::move(outputName)), err_(err), showProgress_(showProgress) {}
-
-    ~CommandLineInterface() override { ClearProgress(); }
-
-    void ShowError(const std::string& text) override {
-        ClearProgress();
-        lastError_ = text;
-        err_ << Program << ": " << options_.Input << ": " << text << "\n";
+// The checks that an input can be read, with their message; ExitWritten when it can.
+int CheckInput(const std::string& input, std::ostream& err) {
+    if (!FileExists(input)) {
+        err << Program << ": " << input << ": " << messages::FileNotFound << "\n";
+        return ExitUsage;
     }
-    void ShowInformation(const std::string&) override {}
-    void ShowException(const std::string& message, long line) override {
-        ClearProgress();
-        exceptionShown_ = true;
-        err_ << options_.Input;
-        if (line > 0)
-            err_ << ":" << line;
-        err_ << ": " << Windows1252ToUtf8(message) << "\n";
+    if (!IsReadable(input)) {
+        err << Program << ": " << input << ": the file cannot be read\n";
+        return ExitUsage;
     }
-    void SetBusy(bool) override {}
+    return ExitWritten;
+}
 
-    void CreateModelSelection() override { items_.clear(); }
-    void AddModel(const std::string& name, std::uint32_t colour) override {
-        items_.push_back({name, colour == ModelColourAlignment, false});
-    }
-    bool ShowModelSelection() override {
-        // The selection is made once from the options; there is nobody to ask again.
-        if (shown_)
-            return false;
-        shown_ = true;
-        if (options_.Models.empty()) {
-            for (Item& item : items_)
-                item.Ticked = true;
-            return true;
+// The checks that an output may be written for these inputs, with their message.
+int CheckOutput(const std::string& output, const std::vector<std::string>& inputs, bool force,
+                std::ostream& err) {
+    // Whatever --force says, the output never replaces a file being converted, however the two
+    // names are spelled (an input named .mos, a link, "..").
+    for (const std::string& input : inputs) {
+        if (IsSameFile(output, input)) {
+            err << Program << ": " << output << ": the output would replace the input file " << input
+                << "; choose another output file\n";
+            return ExitUsage;
         }
-        for (const std::string& wanted : options_.Models) {
-            const std::string name = Utf8ToWindows1252(wanted);
-            bool found = false;
-            for (Item& item : items_) {
-                if (item.Name == name) {
-                    item.Ticked = true;
-                    found = true;
-                }
-            }
-            if (!found)
-                missingModels_.push_back(wanted);
-        }
-        return missingModels_.empty();
     }
-    std::size_t TickedCount() override {
-        return static_cast<std::size_t>(
-            std::count_if(items_.begin(), items_.end(), [](const Item& i) { return i.Ticked; }));
+    if (!force && ::access(output.c_str(), F_OK) == 0) {
+        err << Program << ": " << output << ": the output file exists; use --force to replace it\n";
+        return ExitUsage;
     }
-    bool IsTicked(std::size_t item) override { return item < items_.size() && items_[item].Ticked; }
-    void ReleaseModelSelection() override {}
+    return ExitWritten;
+}
 
-    std::optional<std::string> AskSaveFileName(const std::string&) override { return outputName_; }
-    std::optional<std::string> AskOutputFileName(const std::string& fileName) override { return fileName; }
-
-    void ReportDroppedString(const DroppedString& dropped) override {
-        if (options_.Quiet)
-            return;
-        ClearProgress();
-        err_ << Program << ": warning: " << options_.Input << ":" << dropped.Line << ": string '"
-             << Windows1252ToUtf8(dropped.Name) << "' of model '" << Windows1252ToUtf8(dropped.Model)
-             << "' was not written: " << dropped.Reason << "\n";
-    }
-
-    void ReportWarning(const StringWarning& warning) override {
-        if (options_.Quiet)
-            return;
-        ClearProgress();
-        err_ << Program << ": warning: " << options_.Input << ":" << warning.Line << ": string '"
-             << Windows1252ToUtf8(warning.Name) << "' of model '" << Windows1252ToUtf8(warning.Model)
-             << "': " << warning.Text << "\n";
-    }
-
-    // One line on the terminal, rewritten in place as the percentage grows and wiped when the
-    // conversion is over or anything else is to be said.
-    void ShowProgress(std::size_t done, std::size_t total) override {
-        if (!showProgress_ || total == 0)
-            return;
-        if (done >= total) {
-            ClearProgress();
-            return;
-        }
-        const int percent = static_cast<int>(done * 100 / total);
-        if (progressOnScreen_ && percent == lastPercent_)
-            return;
-        lastPercent_ = percent;
-        progressOnScreen_ = true;
-        err_ << "\r" << Program << ": converting " << options_.Input << ": " << percent << "%" << std::flush;
-    }
-
-    // Removes the progress line, if one is on the terminal, so that the next message starts clean.
-    void ClearProgress() {
-        if (!progressOnScreen_)
-            return;
-        progressOnScreen_ = false;
-        err_ << "\r\033[K" << std::flush;
-    }
-
-    const std::vector<std::string>& MissingModels() const { return missingModels_; }
-    const std::string& LastError() const { return lastError_; }
-    bool ExceptionShown() const { return exceptionShown_; }
-
-private:
-    struct Item {
-        std::string Name;
-        bool Alignment;
-        bool Ticked;
-    };
-    const Options& options_;
-    std::string outputName_;
-    std::ostream& err_;
-    std::vector<Item> items_;
-    std::vector<std::string> missingModels_;
-    std::string lastError_;
-    bool shown_ = false;
-    bool exceptionShown_ = false;
-    bool showProgress_ = false;
-    bool progressOnScreen_ = false;
-    int lastPercent_ = -1;
-};
-
-int ListModelsOf(const Options& options, std::ostream& out, std::ostream& err) {
+int ListModelsOf(const std::string& input, std::ostream& out, std::ostream& err) {
     try {
-        const InputLines lines = LoadInputLines(options.Input);
+        const InputLines lines = LoadInputLines(input);
         const std::vector<ModelEntry> models = ListModels(lines);
         if (models.empty()) {
-            err << Program << ": " << options.Input << ": " << messages::NoSuitableModels << "\n";
+            err << Program << ": " << input << ": " << messages::NoSuitableModels << "\n";
             return ExitNothingToConvert;
         }
         // One model a line; "*" marks the models that hold alignment strings.
@@ -188,15 +133,15 @@ int ListModelsOf(const Options& options, std::ostream& out, std::ostream& err) {
     }
 }
 
-// "3 design strings, 1 interface cut, ..." for the summary line.
-std::string DescribeStrings(const AssemblySummary& summary) {
+// "3 design strings, 1 interface cut, ..." for the summary lines.
+std::string DescribeStrings(const std::map<std::string, std::size_t>& byType) {
     static const std::pair<const char*, const char*> Words[] = {
         {"3D", "design"}, {"5D", "interface cut"}, {"12D", "geometry"}, {"6D", "master alignment"}};
     std::string text;
     std::size_t total = 0;
     for (const auto& [code, word] : Words) {
-        const auto found = summary.StringsByType.find(code);
-        const std::size_t count = found == summary.StringsByType.end() ? 0 : found->second;
+        const auto found = byType.find(code);
+        const std::size_t count = found == byType.end() ? 0 : found->second;
         total += count;
         if (count == 0)
             continue;
@@ -207,23 +152,355 @@ std::string DescribeStrings(const AssemblySummary& summary) {
     return total == 0 ? "no strings" : text + (total == 1 ? " string" : " strings");
 }
 
+std::string Models(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " model" : " models");
+}
+
+// Converts one input into its own output through the conversion run. Its messages go to `err`;
+// `named` puts the input's name in front of its summary line (one of several inputs).
+InputOutcome ConvertInput(const Options& options, const std::string& input, bool named, std::ostream& err,
+                          bool terminalProgress, SharedProgress* shared) {
+    InputOutcome outcome;
+    outcome.Output = OutputFor(options, input);
+    if ((outcome.Status = CheckInput(input, err)) != ExitWritten)
+        return outcome;
+    if ((outcome.Status = CheckOutput(outcome.Output, {input}, options.Force, err)) != ExitWritten)
+        return outcome;
+
+    RunSettings settings;
+    settings.InputFileName = input;
+    RunReport report;
+    bool cancelled = false;
+    CommandLineInterface ui(input, options.Models, !named, options.Quiet, outcome.Output, err,
+                            terminalProgress, shared);
+    const bool assembled = ProcessFile(settings, ui, cancelled, &report);
+    ui.ClearProgress();
+    outcome.Summary = report.Summary;
+    if (shared)
+        shared->Permille.store(1000);
+
+    if (!ui.MissingModels().empty() && !named) {
+        for (const std::string& name : ui.MissingModels())
+            err << Program << ": " << input << ": no model named '" << name
+                << "' holds convertible strings\n";
+        outcome.Status = ExitUsage;
+    } else if (report.Failed) {
+        outcome.Status = ExitFailed;
+    } else if (cancelled) {
+        outcome.Status = ExitNothingToConvert;
+    } else if (!assembled || !report.Saved) {
+        err << Program << ": " << messages::ErrorProcessingFile(input) << "\n";
+        outcome.Status = ExitFailed;
+    } else if (!options.Quiet) {
+        err << Program << ": " << (named ? input + ": " : std::string()) << "wrote "
+            << DescribeStrings(report.Summary.StringsByType) << " from "
+            << Models(report.Summary.ModelsWalked) << " to " << report.OutputFileName << "\n";
+    }
+    return outcome;
+}
+
+// The names of -m that no input holds: a usage error before anything is converted. Inputs that
+// cannot be read are left for their own run to report.
+std::vector<std::string> ModelsNoInputHolds(const Options& options) {
+    std::vector<bool> held(options.Models.size(), false);
+    for (const std::string& input : options.Inputs) {
+        if (!FileExists(input) || !IsReadable(input))
+            continue;
+        try {
+            std::vector<std::string> names;
+            for (const ModelEntry& model : ListModels(LoadInputLines(input)))
+                names.push_back(model.Name);
+            std::vector<bool> ticks;
+            const std::vector<std::string> missing = CommandLineInterface::Tick(options.Models, names, ticks);
+            for (std::size_t m = 0; m < options.Models.size(); ++m)
+                if (std::find(missing.begin(), missing.end(), options.Models[m]) == missing.end())
+                    held[m] = true;
+        } catch (const std::exception&) {
+            // Reported by the input's own run.
+        }
+    }
+    std::vector<std::string> none;
+    for (std::size_t m = 0; m < options.Models.size(); ++m)
+        if (!held[m])
+            none.push_back(options.Models[m]);
+    return none;
+}
+
+std::uintmax_t SizeOf(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+// Several inputs, each into its own output, converted side by side on the machine's cores. Each
+// input's messages are kept and printed in input order, so that the text reads as if the inputs had
+// been converted one after another; a terminal sees one progress line for them all.
+int ConvertSeveral(const Options& options, std::ostream& err, bool terminal) {
+    const std::size_t count = options.Inputs.size();
+    // Two inputs of the same name would write the same output.
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            const std::filesystem::path a =
+                std::filesystem::path(OutputFor(options, options.Inputs[i])).lexically_normal();
+            const std::filesystem::path b =
+                std::filesystem::path(OutputFor(options, options.Inputs[j])).lexically_normal();
+            if (a == b) {
+                err << Program << ": " << options.Inputs[j] << " and " << options.Inputs[i]
+                    << " would both be written to " << a.string()
+                    << "; convert them in two runs or use --merge\n";
+                return ExitUsage;
+            }
+        }
+    }
+    if (!options.Models.empty()) {
+        const std::vector<std::string> none = ModelsNoInputHolds(options);
+        for (const std::string& name : none)
+            err << Program << ": no input holds a model named '" << name << "' with convertible strings\n";
+        if (!none.empty())
+            return ExitUsage;
+    }
+
+    std::vector<std::ostringstream> messages(count);
+    std::vector<InputOutcome> outcomes(count);
+    const std::unique_ptr<SharedProgress[]> progress(new SharedProgress[count]);
+    const std::unique_ptr<bool[]> finished(new bool[count]());
+    std::vector<std::uintmax_t> sizes(count);
+    std::uintmax_t totalBytes = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        totalBytes += sizes[i] = SizeOf(options.Inputs[i]);
+
+    // The largest inputs first: the last worker to finish then waits least for the others.
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&]() {
+        for (std::size_t n; (n = next++) < count;) {
+            const std::size_t i = order[n];
+            outcomes[i] = ConvertInput(options, options.Inputs[i], true, messages[i], false, &progress[i]);
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                finished[i] = true;
+            }
+            changed.notify_all();
+        }
+    };
+    const std::size_t workerCount =
+        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> workers;
+    for (std::size_t w = 0; w < workerCount; ++w)
+        workers.emplace_back(work);
+
+    // Print each input's messages once it and every input before it are done.
+    bool lineOnScreen = false;
+    const auto drawProgress = [&](std::size_t filesDone) {
+        std::uintmax_t bytesDone = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            bytesDone += sizes[i] / 1000 * progress[i].Permille.load() +
+                         sizes[i] % 1000 * progress[i].Permille.load() / 1000;
+        err << "\r" << Program << ": converting: " << filesDone << " of " << count << " files, "
+            << bytesDone / 1000000 << " of " << totalBytes / 1000000 << " MB" << std::flush;
+        lineOnScreen = true;
+    };
+    const auto clearProgress = [&]() {
+        if (lineOnScreen)
+            err << "\r\033[K" << std::flush;
+        lineOnScreen = false;
+    };
+    std::size_t filesDone = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (!finished[i]) {
+                changed.wait_for(lock, std::chrono::milliseconds(200));
+                if (terminal && !options.Quiet) {
+                    filesDone =
+                        static_cast<std::size_t>(std::count(finished.get(), finished.get() + count, true));
+                    drawProgress(filesDone);
+                }
+            }
+        }
+        clearProgress();
+        err << messages[i].str();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+
+    std::vector<int> statuses;
+    std::map<std::string, std::size_t> written;
+    std::size_t models = 0, outputs = 0;
+    for (const InputOutcome& outcome : outcomes) {
+        statuses.push_back(outcome.Status);
+        if (outcome.Status != ExitWritten)
+            continue;
+        ++outputs;
+        models += outcome.Summary.ModelsWalked;
+        for (const auto& [type, n] : outcome.Summary.StringsByType)
+            written[type] += n;
+    }
+    if (!options.Quiet) {
+        err << Program << ": " << count << " inputs: wrote " << DescribeStrings(written) << " from "
+            << Models(models) << " into " << outputs << (outputs == 1 ? " file" : " files");
+        if (outputs < count)
+            err << "; " << count - outputs << (count - outputs == 1 ? " input" : " inputs") << " not written";
+        err << "\n";
+    }
+    return CombinedStatus(statuses);
+}
+
+// Several inputs into one GENIO file: one header (named after the output), the strings of every
+// input in the order given, one names table for them all. All or nothing: the file is written only
+// when every input converted.
+int MergeInputs(const Options& options, std::ostream& err, bool terminal) {
+    if (options.Output.empty() || IsFolder(options.Output)) {
+        err << Program << ": --merge writes one file: name it with -o FILE\n";
+        return ExitUsage;
+    }
+    const std::size_t count = options.Inputs.size();
+    std::vector<int> statuses(count, ExitWritten);
+    for (std::size_t i = 0; i < count; ++i)
+        statuses[i] = CheckInput(options.Inputs[i], err);
+    if (const int status = CombinedStatus(statuses); status != ExitWritten)
+        return status;
+    if (const int status = CheckOutput(options.Output, options.Inputs, options.Force, err);
+        status != ExitWritten)
+        return status;
+
+    // Read every input and choose its models.
+    std::vector<InputLines> inputs(count);
+    std::vector<ModelSelection> selections(count);
+    std::vector<std::vector<std::string>> missing(count);
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& input = options.Inputs[i];
+        try {
+            inputs[i] = LoadInputLines(input);
+        } catch (const RunError& error) {
+            err << input << (error.Line() > 0 ? ":" + std::to_string(error.Line()) : std::string()) << ": "
+                << Windows1252ToUtf8(error.what()) << "\n";
+            statuses[i] = ExitFailed;
+            continue;
+        } catch (const std::exception& error) {
+            err << Program << ": " << input << ": " << error.what() << "\n";
+            statuses[i] = ExitFailed;
+            continue;
+        }
+        bytes += inputs[i].Text().size();
+        const std::vector<ModelEntry> models = ListModels(inputs[i]);
+        std::vector<std::string> names;
+        for (const ModelEntry& model : models)
+            names.push_back(model.Name);
+        std::vector<bool> ticks;
+        missing[i] = CommandLineInterface::Tick(options.Models, names, ticks);
+        for (std::size_t m = 0; m < models.size(); ++m)
+            if (ticks[m])
+                selections[i].Select(models[m].HeaderLine);
+        if (models.empty()) {
+            err << Program << ": " << input << ": " << messages::NoSuitableModels << "\n";
+            statuses[i] = ExitNothingToConvert;
+        } else if (selections[i].Empty()) {
+            err << Program << ": " << input << ": holds none of the models asked for\n";
+            statuses[i] = ExitNothingToConvert;
+        }
+    }
+    bool namesMissing = false;
+    for (const std::string& name : options.Models) {
+        const bool nowhere =
+            std::all_of(missing.begin(), missing.end(), [&](const std::vector<std::string>& m) {
+                return std::find(m.begin(), m.end(), name) != m.end();
+            });
+        if (nowhere) {
+            err << Program << ": no input holds a model named '" << name << "' with convertible strings\n";
+            namesMissing = true;
+        }
+    }
+    if (namesMissing && CombinedStatus(statuses) != ExitFailed)
+        return ExitUsage;
+    if (const int status = CombinedStatus(statuses); status != ExitWritten)
+        return status;
+
+    // One output for them all, sharing the state of one conversion.
+    OutputLines output;
+    output.Reserve(bytes * 3 + (1 << 20));
+    ConversionState state;
+    std::vector<AssemblySummary> summaries(count);
+    BeginOutput(options.Output, output);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& input = options.Inputs[i];
+        CommandLineInterface ui(input, options.Models, false, options.Quiet, options.Output, err,
+                                terminal && !options.Quiet);
+        try {
+            AssembleStrings(inputs[i], selections[i], state, output, &summaries[i], &ui);
+        } catch (const RunError& error) {
+            ui.ShowException(error.what(), error.Line());
+            statuses[i] = ExitFailed;
+            continue;
+        }
+        ui.ClearProgress();
+        if (summaries[i].StringsByType.empty()) {
+            ui.ShowError(messages::NothingConverted);
+            statuses[i] = ExitNothingToConvert;
+        }
+        inputs[i] = InputLines(); // its text is no longer needed
+    }
+    if (const int status = CombinedStatus(statuses); status != ExitWritten) {
+        err << Program << ": " << options.Output
+            << ": not written: every input must convert for a merged file\n";
+        return status;
+    }
+    FinishOutput(state, output);
+    try {
+        SaveOutputFile(options.Output, output.Text());
+    } catch (const std::exception& error) {
+        err << Program << ": " << options.Output << ": " << Windows1252ToUtf8(error.what()) << "\n";
+        return ExitFailed;
+    }
+    if (!options.Quiet) {
+        std::map<std::string, std::size_t> written;
+        std::size_t models = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            err << Program << ": " << options.Inputs[i] << ": " << DescribeStrings(summaries[i].StringsByType)
+                << " from " << Models(summaries[i].ModelsWalked) << "\n";
+            models += summaries[i].ModelsWalked;
+            for (const auto& [type, n] : summaries[i].StringsByType)
+                written[type] += n;
+        }
+        err << Program << ": wrote " << DescribeStrings(written) << " from " << Models(models) << " of "
+            << count << (count == 1 ? " input" : " inputs") << " to " << options.Output << "\n";
+    }
+    return ExitWritten;
+}
+
 } // namespace
 
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                    bool errIsTerminal) {
     Options options;
-    CLI::App app{"Converts a 12d ASCII file (.12da) into an MX GENIO file (.mos).", Program};
+    CLI::App app{"Converts 12d ASCII files (.12da, .12daz) into MX GENIO files (.mos).", Program};
     app.set_version_flag("--version", std::string(Program) + " 0.1.0");
-    app.add_option("INPUT", options.Input, "the 12d ASCII file to convert")->required();
-    app.add_option("-o,--output", options.Output,
-                   "output file (default: INPUT with its extension replaced by .mos, beside it)");
+    app.add_option("INPUT", options.Inputs, "the 12d ASCII files to convert")->required();
+    app.add_option(
+        "-o,--output", options.Output,
+        "output file, or a folder for the outputs (default: each INPUT with its extension replaced "
+        "by .mos, beside it)");
+    // One name per use, so that a name is never taken for an input: -m A -m B site.12da.
     app.add_option("-m,--model", options.Models,
-                   "convert this model; repeatable; default: every model that holds convertible strings")
+                   "convert this model (one name; repeat for more); default: every model that holds "
+                   "convertible strings")
+        ->expected(1)
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--merge", options.Merge, "write all inputs into the one GENIO file that -o names");
     app.add_flag("-l,--list", options.List,
                  "list the models that hold convertible strings (* marks alignment models)");
-    app.add_flag("-f,--force", options.Force, "replace an existing output file (never the input itself)");
+    app.add_flag("-f,--force", options.Force, "replace an existing output file (never an input itself)");
     app.add_flag("-q,--quiet", options.Quiet, "print nothing but errors");
+    app.positionals_at_end(false);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -231,59 +508,32 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return code == 0 ? ExitWritten : ExitUsage;
     }
 
-    if (!FileExists(options.Input)) {
-        err << Program << ": " << options.Input << ": " << messages::FileNotFound << "\n";
-        return ExitUsage;
+    const std::size_t count = options.Inputs.size();
+    if (options.List) {
+        std::vector<int> statuses;
+        for (const std::string& input : options.Inputs) {
+            if (count > 1)
+                out << input << ":\n";
+            int status = CheckInput(input, err);
+            if (status == ExitWritten)
+                status = ListModelsOf(input, out, err);
+            statuses.push_back(status);
+        }
+        return CombinedStatus(statuses);
     }
-    if (!IsReadable(options.Input)) {
-        err << Program << ": " << options.Input << ": the file cannot be read\n";
-        return ExitUsage;
+    if (options.Merge)
+        return MergeInputs(options, err, errIsTerminal);
+    if (count > 1) {
+        if (!options.Output.empty() && !IsFolder(options.Output)) {
+            err << Program << ": " << options.Output
+                << ": with several inputs, -o names an existing folder for the outputs (or use --merge)\n";
+            return ExitUsage;
+        }
+        return ConvertSeveral(options, err, errIsTerminal);
     }
-    if (options.List)
-        return ListModelsOf(options, out, err);
-
-    const std::string output = options.Output.empty() ? OutputBesideInput(options.Input) : options.Output;
-    // Whatever --force says, the output never replaces the file being converted, however the two
-    // names are spelled (an input named .mos, a link, "..").
-    if (IsSameFile(output, options.Input)) {
-        err << Program << ": " << output << ": the output would replace the input file " << options.Input
-            << "; choose another output file\n";
-        return ExitUsage;
-    }
-    if (!options.Force && ::access(output.c_str(), F_OK) == 0) {
-        err << Program << ": " << output << ": the output file exists; use --force to replace it\n";
-        return ExitUsage;
-    }
-
-    RunSettings settings;
-    settings.InputFileName = options.Input;
-    RunReport report;
-    bool cancelled = false;
     // Progress is for a person watching a terminal; a script reading stderr never sees it.
-    CommandLineInterface ui(options, output, err, errIsTerminal && !options.Quiet);
-    const bool assembled = ProcessFile(settings, ui, cancelled, &report);
-    ui.ClearProgress();
-
-    if (!ui.MissingModels().empty()) {
-        for (const std::string& name : ui.MissingModels())
-            err << Program << ": " << options.Input << ": no model named '" << name
-                << "' holds convertible strings\n";
-        return ExitUsage;
-    }
-    if (report.Failed)
-        return ExitFailed;
-    if (cancelled)
-        return ExitNothingToConvert;
-    if (!assembled) {
-        err << Program << ": " << messages::ErrorProcessingFile(options.Input) << "\n";
-        return ExitFailed;
-    }
-    if (!options.Quiet) {
-        err << Program << ": wrote " << DescribeStrings(report.Summary) << " from "
-            << report.Summary.ModelsWalked << (report.Summary.ModelsWalked == 1 ? " model" : " models")
-            << " to " << report.OutputFileName << "\n";
-    }
-    return report.Saved ? ExitWritten : ExitFailed;
+    return ConvertInput(options, options.Inputs.front(), false, err, errIsTerminal && !options.Quiet, nullptr)
+        .Status;
 }
 
 } // namespace genioconv

@@ -68,15 +68,16 @@ std::string DefaultOutputName(const std::string& inputFileName) {
     return BaseName(inputFileName) + ".mos";
 }
 
-bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
-                    const ModelSelection& selection, OutputLines& output, AssemblySummary* summary,
-                    UserInterface* ui) {
-    ConversionState state;
-    state.Progress = ProgressMeter(ui, lines.Count());
+void BeginOutput(const std::string& fileName, OutputLines& output) {
     // File names arrive in the system's encoding (UTF-8); the header is Windows-1252 like all output.
-    output.Add(HeaderRecord(Utf8ToWindows1252(inputFileName)));
+    output.Add(HeaderRecord(Utf8ToWindows1252(fileName)));
     output.Add(records::RadiusRecord);
+}
 
+void AssembleStrings(const InputLines& lines, const ModelSelection& selection, ConversionState& state,
+                     OutputLines& output, AssemblySummary* summary, UserInterface* ui) {
+    state.Progress = ProgressMeter(ui, lines.Count());
+    const std::size_t namesBefore = state.Names.size();
     StringBlockTracker tracker;
     LineWords words;
     const std::size_t count = lines.Count();
@@ -91,20 +92,32 @@ bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
         }
         tracker.Update(line.StringStart, BracesOf(lines, i));
     }
-
     state.Progress.Finish();
     if (summary) {
-        for (const std::string& entry : state.Names) {
+        for (std::size_t k = namesBefore; k < state.Names.size(); ++k) {
+            const std::string& entry = state.Names[k];
             const std::size_t separator = entry.find(StringNameSeparator);
             ++summary->StringsByType[entry.substr(separator + 1)];
         }
     }
+}
+
+void FinishOutput(ConversionState& state, OutputLines& output) {
     if (!state.Names.empty()) {
         MakeStringNamesUnique(state.Names);
         WriteStringNamesTable(state.Names, output);
     }
     output.Add(records::EndOfData);
     output.Add(records::Finish);
+}
+
+bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
+                    const ModelSelection& selection, OutputLines& output, AssemblySummary* summary,
+                    UserInterface* ui) {
+    ConversionState state;
+    BeginOutput(inputFileName, output);
+    AssembleStrings(lines, selection, state, output, summary, ui);
+    FinishOutput(state, output);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // A conversion run from the chosen 12d ASCII file to the saved GENIO file.
 #pragma once
 
+#include "convert/StringConversion.h"
 #include "convert/UserInterface.h"
 #include "genio/Records.h"
 #include "reader/InputLines.h"
@@ -51,6 +52,16 @@ struct RunReport {
     std::string OutputFileName;
     bool Failed = false; // an exception ended the run
 };
+
+// A GENIO file is written in three steps, so that several inputs can go into one file:
+// its header (named after `fileName`, an input or the output itself), the strings of the ticked
+// models of one input or of several in turn (sharing `state`: one format declaration in force,
+// one numbering of unnamed strings, one names table), and the names table with the trailer.
+void BeginOutput(const std::string& fileName, OutputLines& output);
+// Adds the strings written to `summary` (the kinds written, the models walked, what was dropped).
+void AssembleStrings(const InputLines& lines, const ModelSelection& selection, ConversionState& state,
+                     OutputLines& output, AssemblySummary* summary = nullptr, UserInterface* ui = nullptr);
+void FinishOutput(ConversionState& state, OutputLines& output);
 
 // Walks every ticked model and writes the whole GENIO file into `output`: header, the strings,
 // the string names table and the trailer.

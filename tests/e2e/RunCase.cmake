@@ -1,4 +1,4 @@
-# Runs genioconv on one input in a scratch folder and checks its outcome.
+# Runs genioconv on one input (or several) in a scratch folder and checks its outcome.
 #   GENIOCONV       the program
 #   INPUT           the .12da fixture (copied into the scratch folder)
 #   WORK            the scratch folder (emptied first)
@@ -10,6 +10,13 @@
 #   NO_OUTPUT       optional: ON when no output file may be left behind
 #   SAME_AS         optional: another input whose conversion must give the same bytes
 #   OUTPUT_MATCH    optional: regular expression that the output must match
+#   MORE_INPUTS     optional: '|'-separated further fixtures, copied beside INPUT and given after it
+#   LAST_ARGS       optional: '|'-separated arguments given after the inputs
+#   ALONE           optional: ON when each input's output (beside it, or in @DIR@ when ARGS name it)
+#                   must equal, byte for byte, a run of genioconv on that input alone
+# In ARGS, "@OUT@" stands for the output path of INPUT, "@DIR@" for an empty folder in the scratch
+# folder, "@WORK@" for the scratch folder itself.
+cmake_minimum_required(VERSION 3.20) # "@NAME@" in the strings below is text, not a variable
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 get_filename_component(name "${INPUT}" NAME)
@@ -22,9 +29,24 @@ endif()
 if(DEFINED PREEXISTING)
   file(WRITE "${output}" "${PREEXISTING}")
 endif()
+set(inputs "${input}")
+if(DEFINED MORE_INPUTS AND NOT MORE_INPUTS STREQUAL "")
+  string(REPLACE "|" ";" more "${MORE_INPUTS}")
+  foreach(other IN LISTS more)
+    file(COPY "${other}" DESTINATION "${WORK}")
+    get_filename_component(otherName "${other}" NAME)
+    list(APPEND inputs "${WORK}/${otherName}")
+  endforeach()
+endif()
+set(dir "${WORK}/dir")
+file(MAKE_DIRECTORY "${dir}")
 string(REPLACE "@OUT@" "${output}" args "${ARGS}")
+string(REPLACE "@DIR@" "${dir}" args "${args}")
+string(REPLACE "@WORK@" "${WORK}" args "${args}")
 string(REPLACE "|" ";" args "${args}")
-execute_process(COMMAND "${GENIOCONV}" ${args} "${input}"
+string(REPLACE "@DIR@" "${dir}" last "${LAST_ARGS}")
+string(REPLACE "|" ";" last "${last}")
+execute_process(COMMAND "${GENIOCONV}" ${args} ${inputs} ${last}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL STATUS)
   message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\nstderr: ${err}")
@@ -52,6 +74,28 @@ if(DEFINED SAME_AS)
   if(otherStatus OR differ)
     message(FATAL_ERROR "${INPUT} and ${SAME_AS} do not convert to the same bytes")
   endif()
+endif()
+if(ALONE)
+  # Each input converted on its own, in a folder of its own, must give the same bytes.
+  string(FIND "${ARGS}" "@DIR@" inDir)
+  foreach(one IN LISTS inputs)
+    get_filename_component(oneName "${one}" NAME)
+    get_filename_component(oneStem "${one}" NAME_WLE)
+    set(aloneDir "${WORK}/alone/${oneStem}")
+    file(MAKE_DIRECTORY "${aloneDir}")
+    file(COPY "${one}" DESTINATION "${aloneDir}")
+    execute_process(COMMAND "${GENIOCONV}" -q "${aloneDir}/${oneName}" RESULT_VARIABLE aloneStatus)
+    if(inDir EQUAL -1)
+      set(written "${WORK}/${oneStem}.mos")
+    else()
+      set(written "${dir}/${oneStem}.mos")
+    endif()
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${written}" "${aloneDir}/${oneStem}.mos"
+                    RESULT_VARIABLE differ)
+    if(aloneStatus OR differ)
+      message(FATAL_ERROR "${written} is not what ${oneName} gives alone")
+    endif()
+  endforeach()
 endif()
 if(DEFINED PREEXISTING)
   file(READ "${output}" now)
