@@ -2,6 +2,7 @@
 
 #include "app/QtUserInterface.h"
 #include "app/WindowLook.h"
+#include "convert/SeveralFiles.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -85,16 +86,54 @@ void TConvertForm::FormCreate() {
 void TConvertForm::BrowseBtnClick() {
     QFileDialog openDialog(this);
     openDialog.setAcceptMode(QFileDialog::AcceptOpen);
-    openDialog.setFileMode(QFileDialog::AnyFile);
+    // Several files may be chosen together: they are converted in one go.
+    openDialog.setFileMode(QFileDialog::ExistingFiles);
     openDialog.setNameFilter(QStringLiteral("12d Model Files (*.12da)"));
     openDialog.setDefaultSuffix(QStringLiteral("12da"));
     if (openDialog.exec() == QDialog::Accepted && !openDialog.selectedFiles().isEmpty())
-        FileNameEdit->setText(openDialog.selectedFiles().constFirst());
+        SetFileNames(openDialog.selectedFiles());
+}
+
+void TConvertForm::SetFileNames(const QStringList& files) {
+    if (files.size() == 1) {
+        FileNameEdit->setText(files.constFirst());
+        return;
+    }
+    // Several files: each name in double quotes, as file dialogs write them.
+    QStringList quoted;
+    for (const QString& file : files)
+        quoted.append(QLatin1Char('"') + file + QLatin1Char('"'));
+    FileNameEdit->setText(quoted.join(QLatin1Char(' ')));
+}
+
+QStringList TConvertForm::FileNames(const QString& text) {
+    // Names in double quotes, one after another; anything else is one name exactly as typed.
+    if (!text.trimmed().startsWith(QLatin1Char('"')))
+        return {text};
+    QStringList names;
+    const QString trimmed = text.trimmed();
+    qsizetype at = 0;
+    while (at < trimmed.size()) {
+        const qsizetype open = trimmed.indexOf(QLatin1Char('"'), at);
+        if (open < 0)
+            break;
+        const qsizetype close = trimmed.indexOf(QLatin1Char('"'), open + 1);
+        if (close < 0)
+            return {text}; // an unclosed quote: the text is one name after all
+        names.append(trimmed.mid(open + 1, close - open - 1));
+        at = close + 1;
+    }
+    return names.isEmpty() ? QStringList{text} : names;
 }
 
 void TConvertForm::ConvertBtnClick() {
+    const QStringList files = FileNames(FileNameEdit->text());
+    if (files.size() > 1) {
+        ConvertSeveral(files);
+        return;
+    }
     // The name exactly as typed, blanks and all.
-    const RunSettings settings{FileNameFromQString(FileNameEdit->text()), BatchMode, CommandLineOutputName};
+    const RunSettings settings{FileNameFromQString(files.constFirst()), BatchMode, CommandLineOutputName};
     QtUserInterface ui(*this);
     RunReport report;
     ConvertRequested(settings, ui, &report);
@@ -111,6 +150,19 @@ void TConvertForm::ConvertBtnClick() {
         Outcome = RunOutcome::Failed;
     else
         Outcome = RunOutcome::NothingSaved;
+}
+
+void TConvertForm::ConvertSeveral(const QStringList& files) {
+    std::vector<std::string> inputs;
+    for (const QString& file : files)
+        inputs.push_back(FileNameFromQString(file));
+    QtUserInterface ui(*this);
+    const std::vector<FileOutcome> outcomes = ConvertSeveralRequested(inputs, ui);
+    const bool anySaved =
+        std::any_of(outcomes.begin(), outcomes.end(), [](const FileOutcome& o) { return o.Report.Saved; });
+    const bool anyFailed =
+        std::any_of(outcomes.begin(), outcomes.end(), [](const FileOutcome& o) { return o.Report.Failed; });
+    Outcome = anySaved ? RunOutcome::Saved : anyFailed ? RunOutcome::Failed : RunOutcome::NothingSaved;
 }
 
 void TConvertForm::CloseBtnClick() {
@@ -134,15 +186,17 @@ void TConvertForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-QString TConvertForm::Dropped12daFile(const QMimeData* data) {
+QStringList TConvertForm::Dropped12daFiles(const QMimeData* data) {
+    QStringList files;
     if (!data || !data->hasUrls())
-        return {};
+        return files;
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() &&
-            QFileInfo(url.toLocalFile()).suffix().compare(QLatin1String("12da"), Qt::CaseInsensitive) == 0)
-            return url.toLocalFile();
+        const QString suffix = QFileInfo(url.toLocalFile()).suffix();
+        if (url.isLocalFile() && (suffix.compare(QLatin1String("12da"), Qt::CaseInsensitive) == 0 ||
+                                  suffix.compare(QLatin1String("12daz"), Qt::CaseInsensitive) == 0))
+            files.append(url.toLocalFile());
     }
-    return {};
+    return files;
 }
 
 bool TConvertForm::TakeDroppedFile(QEvent* event) {
@@ -150,7 +204,7 @@ bool TConvertForm::TakeDroppedFile(QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (Dropped12daFile(drag->mimeData()).isEmpty())
+        if (Dropped12daFiles(drag->mimeData()).isEmpty())
             return false;
         drag->setDropAction(Qt::CopyAction);
         drag->accept();
@@ -158,10 +212,10 @@ bool TConvertForm::TakeDroppedFile(QEvent* event) {
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QString file = Dropped12daFile(drop->mimeData());
-        if (file.isEmpty())
+        const QStringList files = Dropped12daFiles(drop->mimeData());
+        if (files.isEmpty())
             return false;
-        FileNameEdit->setText(file);
+        SetFileNames(files);
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
         activateWindow();

@@ -4,6 +4,7 @@
 #include "convert/ConversionRun.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <string>
 
@@ -43,8 +44,13 @@ public:
     TOutputFileNameForm* OutputFileNameForm() const { return OutputNameForm; }
     RunOutcome LastRunOutcome() const { return Outcome; }
 
-    // The .12da file among dropped data (the first local one), or an empty text.
-    static QString Dropped12daFile(const QMimeData* data);
+    // The local .12da and .12daz files among dropped data.
+    static QStringList Dropped12daFiles(const QMimeData* data);
+    // The file names in the edit's text: several names each in double quotes, or one name exactly
+    // as typed.
+    static QStringList FileNames(const QString& text);
+    // Puts one file name, or several in double quotes, into the edit.
+    void SetFileNames(const QStringList& files);
 
 public slots:
     void BrowseBtnClick();
@@ -61,6 +67,8 @@ protected:
 
 private:
     void FormCreate();
+    // Several files converted in one go (each on its own, or merged), with one summary.
+    void ConvertSeveral(const QStringList& files);
     // Handles a drag or drop event carrying a .12da file; false leaves the event alone.
     bool TakeDroppedFile(QEvent* event);
 

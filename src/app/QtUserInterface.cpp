@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 
 namespace genioconv {
 
@@ -103,6 +104,58 @@ std::optional<std::string> QtUserInterface::AskSaveFileName(const std::string& d
     return FileNameFromQString(dialog.selectedFiles().constFirst());
 }
 
+std::optional<bool> QtUserInterface::AskMergeFiles(std::size_t fileCount) {
+    QMessageBox box(
+        QMessageBox::Question, QStringLiteral("Convert %1 Files").arg(fileCount),
+        QStringLiteral("Save each of the %1 files as a GENIO file of its own, or merge them into one "
+                       "GENIO file?")
+            .arg(fileCount),
+        QMessageBox::NoButton, DialogParent());
+    QPushButton* each = box.addButton(QStringLiteral("&Each on its own..."), QMessageBox::AcceptRole);
+    QPushButton* merge = box.addButton(QStringLiteral("&Merge into one..."), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(each);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == each)
+        return false;
+    if (box.clickedButton() == merge)
+        return true;
+    return std::nullopt;
+}
+
+std::optional<std::string> QtUserInterface::AskOutputFolder(const std::string& folder) {
+    QFileDialog dialog(DialogParent(), QStringLiteral("Folder for the GENIO Files"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setDirectory(FileNameToQString(folder));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return FileNameFromQString(dialog.selectedFiles().constFirst());
+}
+
+bool QtUserInterface::ConfirmReplace(const std::string& fileName) {
+    Progress.reset(); // a box never stands behind a progress dialog
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Confirm"),
+                    FileNameToQString(fileName) +
+                        QStringLiteral(" already exists.\nDo you want to replace it?"),
+                    QMessageBox::Ok | QMessageBox::Cancel, DialogParent());
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void QtUserInterface::ShowSummary(const std::string& text, const std::string& details) {
+    Progress.reset(); // a box never stands behind a progress dialog
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), ToDisplayText(text),
+                    QMessageBox::Ok, DialogParent());
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(ToDisplayText(details));
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
 std::optional<std::string> QtUserInterface::AskOutputFileName(const std::string& fileName) {
     TOutputFileNameForm* form = Form.OutputFileNameForm();
     if (!form)
@@ -121,8 +174,8 @@ void QtUserInterface::ShowProgress(std::size_t done, std::size_t total) {
     // In thousandths, which any line count fits into the dialog's int range.
     const int value = static_cast<int>(done * 1000 / total);
     if (!Progress) {
-        Progress = std::make_unique<QProgressDialog>(QStringLiteral("Converting the chosen models..."), QString(), 0,
-                                                     1000, DialogParent());
+        Progress = std::make_unique<QProgressDialog>(QStringLiteral("Converting the chosen models..."),
+                                                     QString(), 0, 1000, DialogParent());
         Progress->setWindowTitle(QApplication::applicationName());
         // No cancel button: a conversion runs to its end. The dialog appears only when the whole
         // conversion looks like taking more than a second.

@@ -35,6 +35,11 @@ public:
     std::optional<std::string> AskSaveFileName(const std::string& defaultName) override;
     std::optional<std::string> AskOutputFileName(const std::string& fileName) override;
 
+    std::optional<bool> AskMergeFiles(std::size_t fileCount) override;
+    std::optional<std::string> AskOutputFolder(const std::string& folder) override;
+    bool ConfirmReplace(const std::string& fileName) override;
+    void ShowSummary(const std::string& text, const std::string& details) override;
+
     void RequestTerminate() override;
     void ShowProgress(std::size_t done, std::size_t total) override;
 

@@ -4,6 +4,7 @@
 #include "cli/CommandLineInterface.h"
 #include "convert/ConversionRun.h"
 #include "convert/FileIO.h"
+#include "convert/SeveralFiles.h"
 #include "genio/Records.h"
 #include "reader/InputLines.h"
 #include "reader/Scanning.h"
@@ -131,25 +132,6 @@ int ListModelsOf(const std::string& input, std::ostream& out, std::ostream& err)
         err << Program << ": " << error.what() << "\n";
         return ExitUsage;
     }
-}
-
-// "3 design strings, 1 interface cut, ..." for the summary lines.
-std::string DescribeStrings(const std::map<std::string, std::size_t>& byType) {
-    static const std::pair<const char*, const char*> Words[] = {
-        {"3D", "design"}, {"5D", "interface cut"}, {"12D", "geometry"}, {"6D", "master alignment"}};
-    std::string text;
-    std::size_t total = 0;
-    for (const auto& [code, word] : Words) {
-        const auto found = byType.find(code);
-        const std::size_t count = found == byType.end() ? 0 : found->second;
-        total += count;
-        if (count == 0)
-            continue;
-        if (!text.empty())
-            text += ", ";
-        text += std::to_string(count) + " " + word;
-    }
-    return total == 0 ? "no strings" : text + (total == 1 ? " string" : " strings");
 }
 
 std::string Models(std::size_t count) {

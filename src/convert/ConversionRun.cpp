@@ -121,6 +121,42 @@ bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
     return true;
 }
 
+std::optional<ModelSelection> ChooseModels(const InputLines& lines, UserInterface& ui, bool& cancelled) {
+    if (lines.Empty())
+        return std::nullopt;
+    std::vector<ModelEntry> models;
+    {
+        BusyCursor busy(ui);
+        models = ListModels(lines);
+    }
+    if (models.empty()) {
+        ui.ShowError(messages::NoSuitableModels);
+        cancelled = true;
+        return std::nullopt;
+    }
+    {
+        BusyCursor busy(ui);
+        for (const ModelEntry& model : models)
+            ui.AddModel(model.Name, model.HasAlignment ? ModelColourAlignment : ModelColourPlain);
+    }
+    for (;;) {
+        if (!ui.ShowModelSelection()) {
+            cancelled = true;
+            return std::nullopt;
+        }
+        if (ui.TickedCount() == 0) {
+            ui.ShowError(messages::NoModelsSelected);
+            continue;
+        }
+        ModelSelection selection;
+        for (std::size_t item = 0; item < models.size(); ++item) {
+            if (ui.IsTicked(item))
+                selection.Select(models[item].HeaderLine);
+        }
+        return selection;
+    }
+}
+
 bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled, RunReport* report) {
     cancelled = false;
     bool result = false;
@@ -146,48 +182,16 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
         ui.CreateModelSelection();
         selectionCreated = true;
 
-        if (!lines.Empty()) {
-            std::vector<ModelEntry> models;
-            {
-                BusyCursor busy(ui);
-                models = ListModels(lines);
-            }
-            if (models.empty()) {
-                ui.ShowError(messages::NoSuitableModels);
+        if (const std::optional<ModelSelection> selection = ChooseModels(lines, ui, cancelled)) {
+            AssemblySummary localSummary;
+            AssemblySummary& summary = report ? report->Summary : localSummary;
+            result = AssembleOutput(lines, settings.InputFileName, *selection, output, &summary, &ui);
+            if (summary.StringsByType.empty()) {
+                // Every string of the chosen models was dropped (each one said why): a file
+                // holding no string is not worth saving, and a script must be able to tell.
+                ui.ShowError(messages::NothingConverted);
                 cancelled = true;
-            } else {
-                {
-                    BusyCursor busy(ui);
-                    for (const ModelEntry& model : models)
-                        ui.AddModel(model.Name, model.HasAlignment ? ModelColourAlignment : ModelColourPlain);
-                }
-                for (;;) {
-                    if (!ui.ShowModelSelection()) {
-                        cancelled = true;
-                        break;
-                    }
-                    if (ui.TickedCount() == 0) {
-                        ui.ShowError(messages::NoModelsSelected);
-                        continue;
-                    }
-                    ModelSelection selection;
-                    for (std::size_t item = 0; item < models.size(); ++item) {
-                        if (ui.IsTicked(item))
-                            selection.Select(models[item].HeaderLine);
-                    }
-                    AssemblySummary localSummary;
-                    AssemblySummary& summary = report ? report->Summary : localSummary;
-                    result = AssembleOutput(lines, settings.InputFileName, selection, output, &summary, &ui);
-                    if (summary.StringsByType.empty()) {
-                        // Every string of the chosen models was dropped (each one said why): a
-                        // file holding no string is not worth saving, and a script must be able
-                        // to tell.
-                        ui.ShowError(messages::NothingConverted);
-                        cancelled = true;
-                        result = false;
-                    }
-                    break;
-                }
+                result = false;
             }
         }
 
@@ -195,22 +199,29 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
             // The name to save under, asked again for as long as it names the input itself: the
             // conversion must never destroy what it converts.
             const bool outputNameDialog = settings.BatchMode && !settings.CommandLineOutputName.empty();
-            const auto ask = [&]() {
+            const bool fixedName = !settings.OutputFileName.empty();
+            const auto ask = [&]() -> std::optional<std::string> {
+                if (fixedName)
+                    return settings.OutputFileName;
                 return outputNameDialog ? ui.AskOutputFileName(settings.CommandLineOutputName)
                                         : ui.AskSaveFileName(DefaultOutputName(settings.InputFileName));
             };
             std::optional<std::string> name = ask();
             while (name && IsSameFile(*name, settings.InputFileName)) {
                 ui.ShowError(messages::OutputIsInput);
-                name = ask();
+                name = fixedName ? std::nullopt : ask();
             }
+            // A name given beforehand (one of several files) replaces a file only when the user
+            // agrees; the save dialog asks that itself.
+            if (name && fixedName && FileExists(*name) && !ui.ConfirmReplace(*name))
+                name.reset();
             if (name) {
                 SaveOutputFile(*name, output.Text());
                 if (report) {
                     report->Saved = true;
                     report->OutputFileName = *name;
                 }
-                if (!outputNameDialog)
+                if (!outputNameDialog && !settings.OneOfSeveral)
                     ui.ShowInformation(messages::Completed);
             }
         }

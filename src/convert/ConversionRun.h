@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace genioconv {
@@ -33,9 +35,18 @@ inline std::string ErrorProcessingFile(const std::string& fileName) {
 } // namespace messages
 
 struct RunSettings {
+    RunSettings() = default;
+    explicit RunSettings(std::string input, bool batchMode = false, std::string commandLineOutputName = {})
+        : InputFileName(std::move(input)), BatchMode(batchMode),
+          CommandLineOutputName(std::move(commandLineOutputName)) {}
+
     std::string InputFileName;         // as typed or given
     bool BatchMode = false;            // started from the desktop program's command line
     std::string CommandLineOutputName; // second command-line argument, when given
+    // One of several files converted in turn: saved under this name without a save dialog (an
+    // existing file only when the user agrees), and without the completion box of its own.
+    std::string OutputFileName;
+    bool OneOfSeveral = false;
 };
 
 // What one assembly wrote.
@@ -68,6 +79,11 @@ void FinishOutput(ConversionState& state, OutputLines& output);
 bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
                     const ModelSelection& selection, OutputLines& output, AssemblySummary* summary = nullptr,
                     UserInterface* ui = nullptr);
+
+// Lists the models of the input in the model selection dialog (created by the caller) and shows it
+// until the user ticks at least one model (the selection) or cancels (nothing, `cancelled` set). A
+// file without a convertible model says so and gives nothing.
+std::optional<ModelSelection> ChooseModels(const InputLines& lines, UserInterface& ui, bool& cancelled);
 
 // The run: load, list the models, let the user tick models, assemble, save. Returns true when the
 // output was assembled (whether or not it was then saved); `cancelled` is set when the run ended

@@ -62,6 +62,18 @@ public:
     // name, or nothing on cancel.
     virtual std::optional<std::string> AskOutputFileName(const std::string& fileName) = 0;
 
+    // Several files converted in turn: whether to save each as a GENIO file of its own (false) or
+    // to merge them into one (true); nothing when the user cancels.
+    virtual std::optional<bool> AskMergeFiles(std::size_t /*fileCount*/) { return false; }
+    // The folder for the GENIO files of several inputs, proposing `folder`; nothing on cancel.
+    virtual std::optional<std::string> AskOutputFolder(const std::string& folder) { return folder; }
+    // Whether an existing file may be replaced by a GENIO file saved without a save dialog.
+    virtual bool ConfirmReplace(const std::string& /*fileName*/) { return true; }
+    // The end of several files converted in turn: what each one came to.
+    virtual void ShowSummary(const std::string& text, const std::string& /*details*/) {
+        ShowInformation(text);
+    }
+
     // The end of a command-line run: the program ends once the run returns.
     virtual void RequestTerminate() {}
 

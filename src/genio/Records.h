@@ -38,6 +38,11 @@ public:
     }
     // Appends one record made of reals, each in the GENIO form, with an optional text tail.
     void AddReals(std::initializer_list<double> values, std::string_view tail = {});
+    // Appends every record of another output, in order.
+    void AddAll(const OutputLines& other) {
+        text_.append(other.text_.data(), other.text_.size());
+        count_ += other.count_;
+    }
 
     std::size_t Count() const { return count_; }
     bool Empty() const { return count_ == 0; }

@@ -24,6 +24,10 @@ public:
     std::deque<SelectionAnswer> SelectionAnswers;
     std::deque<std::optional<std::string>> SaveAnswers;       // the save dialog
     std::deque<std::optional<std::string>> OutputNameAnswers; // the output file name dialog
+    std::optional<bool> MergeAnswer = false;                  // several files: merge them?
+    std::optional<std::string> FolderAnswer;                  // several files: their folder
+    bool ReplaceAnswer = true;                                // replace an existing file?
+    std::string SummaryDetails;                               // the last summary's details
 
     std::vector<std::string> Events; // "Error: ...", "Information: ...", "Exception: ...", ...
     std::vector<std::pair<std::string, std::uint32_t>> Items;
@@ -83,6 +87,22 @@ public:
         auto answer = OutputNameAnswers.front();
         OutputNameAnswers.pop_front();
         return answer;
+    }
+    std::optional<bool> AskMergeFiles(std::size_t count) override {
+        Events.push_back("Merge question: " + std::to_string(count) + " files");
+        return MergeAnswer;
+    }
+    std::optional<std::string> AskOutputFolder(const std::string& folder) override {
+        Events.push_back("Folder dialog: " + folder);
+        return FolderAnswer;
+    }
+    bool ConfirmReplace(const std::string& fileName) override {
+        Events.push_back("Replace question: " + fileName);
+        return ReplaceAnswer;
+    }
+    void ShowSummary(const std::string& text, const std::string& details) override {
+        Events.push_back("Summary: " + text);
+        SummaryDetails = details;
     }
     void RequestTerminate() override { Events.push_back("Terminate"); }
     void ReportDroppedString(const DroppedString& dropped) override { Dropped.push_back(dropped); }

@@ -3,21 +3,21 @@
 #include "app/ConvertForm.h"
 
 #include "GuiTestSupport.h"
-#include "app/dialogs/ModelSelection.h"
 #include "app/QtUserInterface.h"
+#include "app/dialogs/ModelSelection.h"
 #include "app/dialogs/SaveFileForm.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QProgressDialog>
-#include <QThread>
-#include <QTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -66,6 +66,7 @@ private slots:
     void saveDialogAsksBeforeReplacing();
     void exceptionBoxThenErrorProcessingFile();
     void longConversionShowsProgressAndKeepsEventsFlowing();
+    void twoDroppedFilesAreSavedEachWithOneSummary();
 };
 
 void ConvertFormTest::windowLayout() {
@@ -452,3 +453,68 @@ void ConvertFormTest::longConversionShowsProgressAndKeepsEventsFlowing() {
 }
 
 #include "ConvertFormTest.moc"
+
+void ConvertFormTest::twoDroppedFilesAreSavedEachWithOneSummary() {
+    Scratch scratch;
+    const QString kerbs = scratch.Write(QStringLiteral("kerbs.12da"), TwoModels);
+    const QString fences =
+        scratch.Write(QStringLiteral("fences.12da"),
+                      "model \"Fences\"\n{\n string 3d {\n  name fence\n  data {\n   4 5 6\n  }\n }\n}\n");
+    const QString folder = scratch.Path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(kerbs), QUrl::fromLocalFile(fences)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    QCOMPARE(form.FileNameEdit->text(), '"' + kerbs + "\" \"" + fences + '"');
+
+    WindowScript script;
+    const auto tickFirstAndOk = [](QWidget* window) {
+        auto* selection = qobject_cast<TSelectModelsForm*>(window);
+        selection->ModelsListBox->item(0)->setCheckState(Qt::Checked);
+        selection->OKBtn->click();
+    };
+    script
+        .Then([](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            for (QAbstractButton* button : box->buttons())
+                if (button->text().contains(QStringLiteral("Each")))
+                    button->click();
+        })
+        .Then([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            script.Note(dialog->fileMode() == QFileDialog::Directory ? "folder" : "file");
+            dialog->setDirectory(folder);
+            dialog->selectFile(folder);
+            static_cast<QDialog*>(dialog)->accept();
+        })
+        .Then(tickFirstAndOk)
+        .Then(tickFirstAndOk)
+        .Then([&](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            script.Note(box->informativeText());
+            box->button(QMessageBox::Ok)->click();
+        });
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    const QString kerbsOut = folder + QStringLiteral("/kerbs.mos");
+    const QString fencesOut = folder + QStringLiteral("/fences.mos");
+    QCOMPARE(
+        script.Seen,
+        (QStringList{
+            "Convert 2 Files: Save each of the 2 files as a GENIO file of its own, or merge them into one "
+            "GENIO file?",
+            "File dialog: Folder for the GENIO Files", "folder", SelectionTitle, SelectionTitle,
+            "Information: File processing completed",
+            "kerbs.12da: wrote 1 design string to " + kerbsOut + "\n" +
+                "fences.12da: wrote 1 design string to " + fencesOut + "\n"}));
+    QVERIFY(Scratch::Read(kerbsOut).startsWith("GENIO   KERBS\r\n"));
+    QVERIFY(Scratch::Read(fencesOut).contains("080,fenc,"));
+    QCOMPARE(form.LastRunOutcome(), RunOutcome::Saved);
+}

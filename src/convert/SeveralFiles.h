@@ -1,0 +1,42 @@
+// Several 12d ASCII files converted in one go from the desktop program: one after another, each
+// through its own model selection, either each into a GENIO file of its own in one folder, or all
+// into one GENIO file; one summary at the end says what became of every file.
+#pragma once
+
+#include "convert/ConversionRun.h"
+#include "convert/UserInterface.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace genioconv {
+
+// What one file of several came to.
+struct FileOutcome {
+    std::string Input;
+    RunReport Report;
+    bool Cancelled = false; // by the user, or nothing to convert (a box said so)
+};
+
+// "3 design strings, 1 interface cut, ..." for summaries; "no strings" when nothing was written.
+std::string DescribeStrings(const std::map<std::string, std::size_t>& stringsByType);
+
+// Asks whether to save each file on its own or merge them, then converts them (ConvertFilesOneByOne or
+// ConvertFilesMerged) and shows the summary. Files that cannot be found are said at once and left
+// out. Returns one outcome per file found.
+std::vector<FileOutcome> ConvertSeveralRequested(const std::vector<std::string>& inputs, UserInterface& ui);
+
+// Each file into `folder`, under its own name with ".mos".
+std::vector<FileOutcome> ConvertFilesOneByOne(const std::vector<std::string>& inputs,
+                                              const std::string& folder, UserInterface& ui);
+
+// All files into one GENIO file, chosen in the save dialog at the end: the strings of every file in
+// the order given, one names table. All or nothing: a file that fails or is cancelled ends the run
+// without saving.
+std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inputs, UserInterface& ui);
+
+// The summary's text: one line per file.
+std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes);
+
+} // namespace genioconv

@@ -1,0 +1,122 @@
+// Several files converted in one go from the desktop program, through its dialogs (scripted here).
+#include "convert/SeveralFiles.h"
+
+#include "convert/FakeUserInterface.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace genioconv;
+using genioconv::testing::FakeUserInterface;
+using Events = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const Kerbs = "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n  }\n }\n}\n";
+const char* const Fences =
+    "model \"Fences\"\n{\n string 3d {\n  name fence\n  data {\n   4 5 6\n  }\n }\n}\n";
+
+class SeveralFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("genioconv-several-" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "out");
+        kerbs_ = Write("kerbs.12da", Kerbs);
+        fences_ = Write("fences.12da", Fences);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        std::ofstream(folder_ / name, std::ios::binary) << text;
+        return (folder_ / name).string();
+    }
+    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path folder_;
+    std::string kerbs_, fences_;
+};
+
+} // namespace
+
+TEST_F(SeveralFiles, EachIntoTheChosenFolderThenOneSummary) {
+    FakeUserInterface ui;
+    ui.FolderAnswer = PathOf("out");
+    ui.SelectionAnswers = {{{0}, true, false}, {{0}, true, false}};
+    const std::vector<FileOutcome> outcomes = ConvertSeveralRequested({kerbs_, fences_}, ui);
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(ui.Events,
+              (Events{"Merge question: 2 files", "Folder dialog: " + folder_.string(), "Selection created",
+                      "Selection shown", "Selection released", "Selection created", "Selection shown",
+                      "Selection released", "Summary: File processing completed"}));
+    // Each file as a run on it alone writes it, named after itself.
+    EXPECT_EQ(Read(PathOf("out/kerbs.mos")).substr(0, 15), "GENIO   KERBS\r\n");
+    EXPECT_NE(Read(PathOf("out/fences.mos")).find("080,fenc,"), std::string::npos);
+    EXPECT_EQ(ui.SummaryDetails, "kerbs.12da: wrote 1 design string to " + PathOf("out/kerbs.mos") + "\n" +
+                                     "fences.12da: wrote 1 design string to " + PathOf("out/fences.mos") +
+                                     "\n");
+}
+
+TEST_F(SeveralFiles, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
+    std::ofstream(folder_ / "out" / "kerbs.mos") << "keep me";
+    FakeUserInterface ui;
+    ui.FolderAnswer = PathOf("out");
+    ui.ReplaceAnswer = false;
+    ui.SelectionAnswers = {{{0}, true, false}, {{0}, true, false}};
+    const std::vector<FileOutcome> outcomes = ConvertSeveralRequested({kerbs_, fences_}, ui);
+    EXPECT_EQ(Read(PathOf("out/kerbs.mos")), "keep me");
+    EXPECT_FALSE(outcomes[0].Report.Saved);
+    EXPECT_TRUE(outcomes[1].Report.Saved);
+    EXPECT_NE(std::find(ui.Events.begin(), ui.Events.end(), "Replace question: " + PathOf("out/kerbs.mos")),
+              ui.Events.end());
+    EXPECT_EQ(ui.SummaryDetails.substr(0, 36), "kerbs.12da: 1 design string, not sav");
+}
+
+TEST_F(SeveralFiles, MergedIntoOneFileNamedInTheSaveDialog) {
+    FakeUserInterface ui;
+    ui.MergeAnswer = true;
+    ui.SelectionAnswers = {{{0}, true, false}, {{0}, true, false}};
+    ui.SaveAnswers = {PathOf("set.mos")};
+    ConvertSeveralRequested({kerbs_, fences_}, ui);
+    const std::string text = Read(PathOf("set.mos"));
+    // One header named after the file, the kerb then the fence, one names table.
+    EXPECT_EQ(text.rfind("GENIO   SET\r\n017,RADI\r\n001FORMAT(3D23.17)\r\n", 0), 0u);
+    EXPECT_LT(text.find("080,kerb,"), text.find("080,fenc,"));
+    EXPECT_EQ(text.find("000 PLOV.STRING_NAMES"), text.rfind("000 PLOV.STRING_NAMES"));
+    EXPECT_NE(text.find("000 Index=1 Type=Design Name=fence"), std::string::npos);
+    // Both 3D strings share one format declaration, as in one file.
+    EXPECT_EQ(text.find("001FORMAT(3D23.17)"), text.rfind("001FORMAT(3D23.17)"));
+}
+
+TEST_F(SeveralFiles, MergedIsAllOrNothing) {
+    const std::string bad =
+        Write("bad.12da", "model \"k\"\n{\n string 3d {\n  data {\n   1 two 3\n  }\n }\n}\n");
+    FakeUserInterface ui;
+    ui.MergeAnswer = true;
+    ui.SelectionAnswers = {{{0}, true, false}, {{0}, true, false}};
+    ui.SaveAnswers = {PathOf("set.mos")};
+    const std::vector<FileOutcome> outcomes = ConvertSeveralRequested({kerbs_, bad, fences_}, ui);
+    EXPECT_FALSE(fs::exists(PathOf("set.mos")));
+    EXPECT_TRUE(outcomes[1].Report.Failed);
+    EXPECT_NE(std::find(ui.Events.begin(), ui.Events.end(),
+                        "Exception: Exception 'two' is not a valid floating point value"),
+              ui.Events.end());
+    // Cancelling the question converts nothing.
+    FakeUserInterface cancel;
+    cancel.MergeAnswer = std::nullopt;
+    EXPECT_TRUE(ConvertSeveralRequested({kerbs_, fences_}, cancel).empty());
+    EXPECT_EQ(cancel.Events, (Events{"Merge question: 2 files"}));
+}
