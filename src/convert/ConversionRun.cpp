@@ -121,6 +121,16 @@ bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
     return true;
 }
 
+void ShowRunFailure(const std::exception& error, UserInterface& ui) {
+    long line = -1;
+    std::string message = error.what();
+    if (const auto* runError = dynamic_cast<const RunError*>(&error))
+        line = runError->Line();
+    else if (dynamic_cast<const std::bad_alloc*>(&error))
+        message = "Out of memory";
+    ui.ShowException(message, line);
+}
+
 std::optional<ModelSelection> ChooseModels(const InputLines& lines, UserInterface& ui, bool& cancelled) {
     if (lines.Empty())
         return std::nullopt;
@@ -232,13 +242,7 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
             endOfRun();
         } catch (...) {
         }
-        long line = -1;
-        std::string message = error.what();
-        if (const auto* runError = dynamic_cast<const RunError*>(&error))
-            line = runError->Line();
-        else if (dynamic_cast<const std::bad_alloc*>(&error))
-            message = "Out of memory";
-        ui.ShowException(message, line);
+        ShowRunFailure(error, ui);
         if (report)
             report->Failed = true;
         result = false;

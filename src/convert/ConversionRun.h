@@ -8,6 +8,7 @@
 #include "reader/Scanning.h"
 
 #include <cstddef>
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
@@ -79,6 +80,9 @@ void FinishOutput(ConversionState& state, OutputLines& output);
 bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
                     const ModelSelection& selection, OutputLines& output, AssemblySummary* summary = nullptr,
                     UserInterface* ui = nullptr);
+
+// The box of a failed run: "Exception " and the message, with its input line when known.
+void ShowRunFailure(const std::exception& error, UserInterface& ui);
 
 // Lists the models of the input in the model selection dialog (created by the caller) and shows it
 // until the user ticks at least one model (the selection) or cancels (nothing, `cancelled` set). A

@@ -4,8 +4,6 @@
 #include "convert/FileIO.h"
 #include "reader/InputLines.h"
 
-#include <new>
-
 namespace genioconv {
 
 namespace {
@@ -18,17 +16,6 @@ std::string FileNameOf(const std::string& path) {
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-// Shows a failure the way a single run does: "Exception " and the message, with the line.
-void ShowFailure(const std::exception& error, UserInterface& ui) {
-    long line = -1;
-    std::string message = error.what();
-    if (const auto* runError = dynamic_cast<const RunError*>(&error))
-        line = runError->Line();
-    else if (dynamic_cast<const std::bad_alloc*>(&error))
-        message = "Out of memory";
-    ui.ShowException(message, line);
 }
 
 } // namespace
@@ -123,7 +110,7 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
         } catch (const std::exception& error) {
             if (selectionCreated)
                 ui.ReleaseModelSelection();
-            ShowFailure(error, ui);
+            ShowRunFailure(error, ui);
             outcome.Report.Failed = true;
             complete = false;
             break;
@@ -156,7 +143,7 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
     try {
         SaveOutputFile(*name, file.Text());
     } catch (const std::exception& error) {
-        ShowFailure(error, ui);
+        ShowRunFailure(error, ui);
         for (FileOutcome& outcome : outcomes)
             outcome.Report.Failed = true;
         return outcomes;

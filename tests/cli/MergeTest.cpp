@@ -1,6 +1,7 @@
 // Several inputs merged into one GENIO file: one header named after the output, the strings of
 // every input in the order given (each as its own run writes them), one names table in which the
 // numbering of unnamed strings and of repeated master names runs over the whole set.
+#include "ScratchFolder.h"
 #include "cli/CommandLine.h"
 
 #include <filesystem>
@@ -53,23 +54,19 @@ std::vector<std::string> NamesTable(const std::vector<std::string>& records) {
     return table;
 }
 
-class Merge : public ::testing::Test {
+class Merge : public genioconv::testing::ScratchFolder {
 protected:
+    Merge() : ScratchFolder("genioconv-merge-") {}
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("genioconv-merge-" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
+        ScratchFolder::SetUp();
         fs::create_directories(folder_ / "second");
         // Two exports that both hold an alignment named MC10, and one with an unnamed string.
         fs::copy_file(GENIOCONV_E2E_DIR "/alignment.12da", folder_ / "alignment.12da");
         fs::copy_file(GENIOCONV_E2E_DIR "/alignment.12da", folder_ / "second" / "alignment.12da");
         fs::copy_file(GENIOCONV_E2E_DIR "/points.12da", folder_ / "points.12da");
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
-    std::string In(const std::string& name) const { return (folder_ / name).string(); }
-    fs::path folder_;
+    std::string In(const std::string& name) const { return PathOf(name); }
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "convert/ConversionRun.h"
 
+#include "ScratchFolder.h"
 #include "convert/FakeUserInterface.h"
 #include "convert/FileIO.h"
 
@@ -18,32 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch folder per test, removed afterwards.
-class ConversionRunTest : public ::testing::Test {
+class ConversionRunTest : public genioconv::testing::ScratchFolder {
 protected:
-    void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() /
-            ("genioconv-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        const fs::path path = folder_ / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
-    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    fs::path folder_;
+    ConversionRunTest() : ScratchFolder("genioconv-run-") {}
 };
 
 const char* const TwoModels =

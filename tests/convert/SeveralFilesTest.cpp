@@ -1,6 +1,7 @@
 // Several files converted in one go from the desktop program, through its dialogs (scripted here).
 #include "convert/SeveralFiles.h"
 
+#include "ScratchFolder.h"
 #include "convert/FakeUserInterface.h"
 
 #include <filesystem>
@@ -21,32 +22,16 @@ const char* const Kerbs = "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data
 const char* const Fences =
     "model \"Fences\"\n{\n string 3d {\n  name fence\n  data {\n   4 5 6\n  }\n }\n}\n";
 
-class SeveralFiles : public ::testing::Test {
+class SeveralFiles : public genioconv::testing::ScratchFolder {
 protected:
+    SeveralFiles() : ScratchFolder("genioconv-several-") {}
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("genioconv-several-" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "out");
+        ScratchFolder::SetUp();
+        std::filesystem::create_directories(folder_ / "out");
         kerbs_ = Write("kerbs.12da", Kerbs);
         fences_ = Write("fences.12da", Fences);
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
-    std::string Write(const std::string& name, const std::string& text) {
-        std::ofstream(folder_ / name, std::ios::binary) << text;
-        return (folder_ / name).string();
-    }
-    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    fs::path folder_;
     std::string kerbs_, fences_;
 };
 
