@@ -7,9 +7,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace genioconv {
@@ -29,17 +27,7 @@ struct Options {
 
 // The output beside the input: its extension replaced by ".mos".
 std::string OutputBesideInput(const std::string& input) {
-    const std::size_t slash = input.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : input.substr(0, slash + 1);
-    return folder + DefaultOutputName(input);
-}
-
-bool IsReadable(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    return FolderOf(input) + DefaultOutputName(input);
 }
 
 // No dialogs: the models come from the options, the output name from -o, messages go to stderr.
@@ -250,7 +238,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             << "; choose another output file\n";
         return ExitUsage;
     }
-    if (!options.Force && ::access(output.c_str(), F_OK) == 0) {
+    if (!options.Force && PathExists(output)) {
         err << Program << ": " << output << ": the output file exists; use --force to replace it\n";
         return ExitUsage;
     }

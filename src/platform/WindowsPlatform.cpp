@@ -1,0 +1,296 @@
+// The platform on Windows: every name is opened through its UTF-16 form, the command line is read
+// as UTF-16, large blocks come from VirtualAlloc, the replace is MoveFileExW.
+#include "platform/Platform.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <shellapi.h>
+#include <windows.h>
+
+namespace genioconv::platform {
+
+// Windows has no error for a folder opened as a file; this one says what happened.
+const ErrorCode ErrorDiskFull = ERROR_DISK_FULL;
+const ErrorCode ErrorIsFolder = ERROR_DIRECTORY_NOT_SUPPORTED;
+
+namespace {
+
+std::wstring Widen(const std::string& text) {
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    // Names are UTF-8 inside the program; bytes that are not can only be in the ANSI code page.
+    UINT codePage = CP_UTF8;
+    int length = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    if (length == 0) {
+        codePage = CP_ACP;
+        length = ::MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string Narrow(const wchar_t* text, std::size_t count) {
+    if (count == 0)
+        return {};
+    const int size = static_cast<int>(count);
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, size, narrow.data(), length, nullptr, nullptr);
+    return narrow;
+}
+
+// A handle to what a name leads to, opened only to ask about it: no read or write right is
+// needed, folders open too, and links are followed.
+HANDLE OpenForQuery(const std::string& path) {
+    if (path.empty())
+        return INVALID_HANDLE_VALUE;
+    return ::CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+EntryKind KindOfHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info))
+        return EntryKind::Missing;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return EntryKind::Folder;
+    return ::GetFileType(handle) == FILE_TYPE_DISK ? EntryKind::File : EntryKind::Other;
+}
+
+HANDLE Handle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+// ReadFile and WriteFile take at most 4 GB at once.
+constexpr std::size_t MaxTransfer = std::size_t{1} << 30;
+
+} // namespace
+
+std::string ErrorText(ErrorCode error) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(error), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    std::string text = length > 0 ? Narrow(buffer, length) : std::string();
+    if (buffer != nullptr)
+        ::LocalFree(buffer);
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    if (text.empty())
+        text = error == ErrorIsFolder ? "Is a folder" : "System error " + std::to_string(error);
+    return text;
+}
+
+void* MapBlock(std::size_t bytes) {
+    // Large pages need a right that ordinary users do not hold; committed pages that are never
+    // touched cost no memory all the same.
+    return ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void UnmapBlock(void* block, std::size_t) noexcept {
+    if (block != nullptr)
+        ::VirtualFree(block, 0, MEM_RELEASE);
+}
+
+EntryKind KindOf(const std::string& path) {
+    const HANDLE handle = OpenForQuery(path);
+    if (handle == INVALID_HANDLE_VALUE)
+        return EntryKind::Missing;
+    const EntryKind kind = KindOfHandle(handle);
+    ::CloseHandle(handle);
+    return kind;
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    const HANDLE handle = OpenForQuery(path);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::optional<FileIdentity> identity;
+    // The 128-bit identifier where the file system has one (ReFS needs it), else the 64-bit index.
+    FILE_ID_INFO id{};
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+        std::uint64_t high = 0;
+        std::uint64_t low = 0;
+        static_assert(sizeof id.FileId.Identifier == 2 * sizeof low);
+        std::memcpy(&low, id.FileId.Identifier, sizeof low);
+        std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
+        identity = FileIdentity{id.VolumeSerialNumber, high, low};
+    } else if (::GetFileInformationByHandle(handle, &info)) {
+        identity = FileIdentity{info.dwVolumeSerialNumber, 0,
+                                (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    }
+    ::CloseHandle(handle);
+    return identity;
+}
+
+File::~File() {
+    Close();
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_) {
+    other.handle_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = other.handle_;
+        other.handle_ = -1;
+    }
+    return *this;
+}
+
+File File::OpenForReading(const std::string& path, ErrorCode& error) {
+    File file;
+    // Others may go on reading and writing the file meanwhile, as they may on other systems.
+    const HANDLE handle = ::CreateFileW(
+        Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = static_cast<ErrorCode>(::GetLastError());
+        // A folder cannot be opened as a file: say so rather than "access denied".
+        if (error == ERROR_ACCESS_DENIED && KindOf(path) == EntryKind::Folder)
+            error = ErrorIsFolder;
+        return file;
+    }
+    file.handle_ = reinterpret_cast<std::intptr_t>(handle);
+    error = 0;
+    return file;
+}
+
+File File::CreateNew(const std::string& path, ErrorCode& error) {
+    File file;
+    const HANDLE handle = ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = static_cast<ErrorCode>(::GetLastError());
+        return file;
+    }
+    file.handle_ = reinterpret_cast<std::intptr_t>(handle);
+    error = 0;
+    return file;
+}
+
+bool File::IsOpen() const {
+    return handle_ != -1;
+}
+
+bool File::Describe(EntryKind& kind, std::uint64_t& size, ErrorCode& error) const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(Handle(handle_), &info)) {
+        error = static_cast<ErrorCode>(::GetLastError());
+        return false;
+    }
+    kind = KindOfHandle(Handle(handle_));
+    size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    error = 0;
+    return true;
+}
+
+IoResult File::Read(void* data, std::size_t size) {
+    DWORD done = 0;
+    if (!::ReadFile(Handle(handle_), data, static_cast<DWORD>(std::min(size, MaxTransfer)), &done, nullptr)) {
+        const DWORD error = ::GetLastError();
+        // The end of a pipe is the end of the text.
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
+            return {0, 0};
+        return {0, static_cast<ErrorCode>(error)};
+    }
+    return {done, 0};
+}
+
+IoResult File::Write(const void* data, std::size_t size) {
+    DWORD done = 0;
+    if (!::WriteFile(Handle(handle_), data, static_cast<DWORD>(std::min(size, MaxTransfer)), &done, nullptr))
+        return {0, static_cast<ErrorCode>(::GetLastError())};
+    return {done, 0};
+}
+
+ErrorCode File::Close() {
+    if (handle_ == -1)
+        return 0;
+    const HANDLE handle = Handle(handle_);
+    handle_ = -1;
+    return ::CloseHandle(handle) ? 0 : static_cast<ErrorCode>(::GetLastError());
+}
+
+ErrorCode ReplaceFile(const std::string& source, const std::string& target) {
+    // A read-only target stays: MoveFileExW refuses to replace it, as Windows users expect.
+    if (::MoveFileExW(Widen(source).c_str(), Widen(target).c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return static_cast<ErrorCode>(::GetLastError());
+}
+
+ErrorCode RemoveFile(const std::string& path) {
+    return ::DeleteFileW(Widen(path).c_str()) ? 0 : static_cast<ErrorCode>(::GetLastError());
+}
+
+std::size_t FolderLength(const std::string& path) {
+    // "C:site.12da" lies in the current folder of drive C.
+    const std::size_t separator = path.find_last_of("/\\:");
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+unsigned long ProcessId() {
+    return ::GetCurrentProcessId();
+}
+
+std::vector<std::string> CommandLineArguments(int argc, const char* const* argv) {
+    // main's argv is in the ANSI code page, which cannot hold every letter of a file name.
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr)
+        return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    arguments.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k)
+        arguments.push_back(Narrow(wide[k], std::wcslen(wide[k])));
+    ::LocalFree(wide);
+    return arguments;
+}
+
+namespace {
+
+UINT startOutputCodePage = 0;
+
+void RestoreOutputCodePage() {
+    ::SetConsoleOutputCP(startOutputCodePage);
+}
+
+} // namespace
+
+void SetUpTerminal() {
+    const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (err == nullptr || err == INVALID_HANDLE_VALUE || !::GetConsoleMode(err, &mode))
+        return;
+    // The console shows the messages' UTF-8 as such; the window gets its own code page back when
+    // the program ends.
+    startOutputCodePage = ::GetConsoleOutputCP();
+    if (startOutputCodePage != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8))
+        std::atexit(RestoreOutputCodePage);
+    // "\033[K" wipes the progress line where the console knows escape sequences (Windows 10 on).
+    ::SetConsoleMode(err, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+bool StandardErrorIsTerminal() {
+    const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    return err != nullptr && err != INVALID_HANDLE_VALUE && ::GetConsoleMode(err, &mode) &&
+           (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+} // namespace genioconv::platform
