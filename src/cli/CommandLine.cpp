@@ -201,6 +201,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                    bool errIsTerminal) {
     Options options;
     CLI::App app{"Converts a 12d ASCII file (.12da) into an MX GENIO file (.mos).", Program};
+    // The same options on every system: on Windows a name such as /data/site.12da is a file.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string(Program) + " 0.1.0");
     app.add_option("INPUT", options.Input, "the 12d ASCII file to convert")->required();
     app.add_option("-o,--output", options.Output,
