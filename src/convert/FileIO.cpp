@@ -207,7 +207,7 @@ void SaveOutputFile(const std::string& path, std::string_view text, WriteFunctio
     }
     if (const ErrorCode closed = file.Close(); closed != 0)
         fail("Cannot write file", closed);
-    if (const ErrorCode replaced = platform::ReplaceFile(temporary, path); replaced != 0)
+    if (const ErrorCode replaced = platform::MoveIntoPlace(temporary, path); replaced != 0)
         fail("Cannot create file", replaced);
 }
 

@@ -82,7 +82,7 @@ private:
 
 // Puts `source` in the place of `target` in one step: whoever opens `target` meanwhile finds the
 // old file whole or the new one whole. Both names lie in one folder. Returns the error, or 0.
-ErrorCode ReplaceFile(const std::string& source, const std::string& target);
+ErrorCode MoveIntoPlace(const std::string& source, const std::string& target);
 // Removes a file; returns the error, or 0.
 ErrorCode RemoveFile(const std::string& path);
 

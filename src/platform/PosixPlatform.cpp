@@ -155,7 +155,7 @@ ErrorCode File::Close() {
     return ::close(fd) == 0 ? 0 : errno;
 }
 
-ErrorCode ReplaceFile(const std::string& source, const std::string& target) {
+ErrorCode MoveIntoPlace(const std::string& source, const std::string& target) {
     return std::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 

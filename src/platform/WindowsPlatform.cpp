@@ -2,24 +2,29 @@
 // as UTF-16, large blocks come from VirtualAlloc, the replace is MoveFileExW.
 #include "platform/Platform.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+// windows.h comes before every other Windows header.
+// clang-format off
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <cwchar>
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 namespace genioconv::platform {
 
-// Windows has no error for a folder opened as a file; this one says what happened.
 const ErrorCode ErrorDiskFull = ERROR_DISK_FULL;
-const ErrorCode ErrorIsFolder = ERROR_DIRECTORY_NOT_SUPPORTED;
+// Windows has no error for a folder opened as a file: this one is the program's own (bit 29 marks
+// the codes that applications define) and ErrorText words it.
+const ErrorCode ErrorIsFolder = 0x20000001;
 
 namespace {
 
@@ -77,6 +82,8 @@ constexpr std::size_t MaxTransfer = std::size_t{1} << 30;
 } // namespace
 
 std::string ErrorText(ErrorCode error) {
+    if (error == ErrorIsFolder)
+        return "Is a folder";
     wchar_t* buffer = nullptr;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -88,7 +95,7 @@ std::string ErrorText(ErrorCode error) {
            (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
         text.pop_back();
     if (text.empty())
-        text = error == ErrorIsFolder ? "Is a folder" : "System error " + std::to_string(error);
+        text = "System error " + std::to_string(error);
     return text;
 }
 
@@ -226,9 +233,14 @@ ErrorCode File::Close() {
     return ::CloseHandle(handle) ? 0 : static_cast<ErrorCode>(::GetLastError());
 }
 
-ErrorCode ReplaceFile(const std::string& source, const std::string& target) {
-    // A read-only target stays: MoveFileExW refuses to replace it, as Windows users expect.
-    if (::MoveFileExW(Widen(source).c_str(), Widen(target).c_str(),
+ErrorCode MoveIntoPlace(const std::string& source, const std::string& target) {
+    // A read-only target stays, as Windows users expect: Windows refuses to replace it, and asking
+    // first gives the same answer where the file system would not (Wine, some network shares).
+    const std::wstring wideTarget = Widen(target);
+    const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return ERROR_ACCESS_DENIED;
+    if (::MoveFileExW(Widen(source).c_str(), wideTarget.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
     return static_cast<ErrorCode>(::GetLastError());
