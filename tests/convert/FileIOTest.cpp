@@ -57,7 +57,9 @@ TEST(SaveOutputFile, AFullDiskLeavesThePreviousFileAndNoTemporary) {
         SaveOutputFile(target.string(), "0123456789", full);
         FAIL();
     } catch (const RunError& error) {
-        EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos)
+        // "No space left on device", or the words of the system for it.
+        EXPECT_NE(std::string(error.what()).find(platform::ErrorText(platform::ErrorDiskFull)),
+                  std::string::npos)
             << error.what();
     }
     EXPECT_EQ(Read(target), "previous");

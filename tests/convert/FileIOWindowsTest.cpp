@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <windows.h>
 
 using namespace genioconv;
 namespace fs = std::filesystem;
@@ -128,7 +129,7 @@ TEST(WindowsSaveOutputFile, AReadOnlyTargetIsKept) {
     const fs::path folder = Scratch(L"read-only");
     const fs::path target = folder / "out.mos";
     std::ofstream(target) << "previous";
-    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
     try {
         SaveOutputFile(Utf8(target), "new");
         ADD_FAILURE() << "a read-only file was replaced";
@@ -138,7 +139,7 @@ TEST(WindowsSaveOutputFile, AReadOnlyTargetIsKept) {
     }
     EXPECT_EQ(Read(target), "previous");
     EXPECT_EQ(Entries(folder), 1u);
-    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+    ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     fs::remove_all(folder);
 }
 
