@@ -13,8 +13,8 @@
 #   EMULATOR        optional: the program that runs GENIOCONV (Wine, for a Windows build)
 #   FOLDER          optional: a folder inside the scratch folder that the input is copied into
 #   WINDOWS_NAMES   optional: ON to hand the input and output names over in their Windows form, with
-#                   the drive letter Z: (under which Wine shows the whole Linux file system) and back
-#                   slashes
+#                   back slashes and a drive letter (Z: for a Linux name: Wine shows the whole Linux
+#                   file system as drive Z)
 #   READ_ONLY       optional: ON to make the PREEXISTING output file read-only
 file(REMOVE_RECURSE "${WORK}")
 set(folder "${WORK}")
@@ -38,8 +38,12 @@ endif()
 set(inputName "${input}")
 set(outputName "${output}")
 if(WINDOWS_NAMES)
-  string(REPLACE "/" "\\" inputName "Z:${input}")
-  string(REPLACE "/" "\\" outputName "Z:${output}")
+  foreach(which inputName outputName)
+    if(${which} MATCHES "^/")
+      set(${which} "Z:${${which}}")
+    endif()
+    string(REPLACE "/" "\\" ${which} "${${which}}")
+  endforeach()
 endif()
 string(REPLACE "@OUT@" "${outputName}" args "${ARGS}")
 string(REPLACE "|" ";" args "${args}")
