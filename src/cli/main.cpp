@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
     for (const std::string& argument : arguments)
         words.push_back(argument.c_str());
     platform::SetUpTerminal();
-    return RunCommandLine(static_cast<int>(words.size()), words.data(), std::cout, std::cerr,
-                          platform::StandardErrorIsTerminal());
+    const int status = RunCommandLine(static_cast<int>(words.size()), words.data(), std::cout, std::cerr,
+                                      platform::StandardErrorIsTerminal());
+    // Out before the terminal gets its own settings back.
+    std::cout.flush();
+    return status;
 }

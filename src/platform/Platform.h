@@ -97,8 +97,9 @@ unsigned long ProcessId();
 // main's; a system that hands them over in another form reads them afresh.
 std::vector<std::string> CommandLineArguments(int argc, const char* const* argv);
 
-// Sets up the terminal, where there is one, for the program's messages: UTF-8 text, and lines
-// rewritten in place. A terminal that takes both already is left as it is.
+// Sets up the terminal, where there is one, for the program's messages that go to std::cout and
+// std::cerr: UTF-8 text, and lines rewritten in place. A terminal that needed other settings gets
+// its own back when the program exits (through atexit): flush what is written before then.
 void SetUpTerminal();
 
 // True when standard error is a terminal that shows a line rewritten in place ("\r", and

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iostream>
+#include <streambuf>
 
 // windows.h comes before every other Windows header.
 // clang-format off
@@ -276,26 +278,91 @@ std::vector<std::string> CommandLineArguments(int argc, const char* const* argv)
 
 namespace {
 
-UINT startOutputCodePage = 0;
+// A stream to a console window: the program's UTF-8 goes out as UTF-16 through WriteConsoleW, so
+// that every letter shows whatever code page the console has.
+class ConsoleBuffer : public std::streambuf {
+public:
+    explicit ConsoleBuffer(HANDLE console) : console_(console) { setp(buffer_, buffer_ + sizeof buffer_); }
 
-void RestoreOutputCodePage() {
-    ::SetConsoleOutputCP(startOutputCodePage);
+protected:
+    int_type overflow(int_type c) override {
+        if (Flush() != 0)
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Flush(); }
+
+private:
+    // Writes what the buffer holds up to its last whole UTF-8 sequence; the start of a sequence
+    // waits for the rest of it.
+    int Flush() {
+        const std::size_t count = static_cast<std::size_t>(pptr() - pbase());
+        std::size_t whole = count;
+        for (std::size_t back = 1; back <= std::min<std::size_t>(3, count); ++back) {
+            const auto byte = static_cast<unsigned char>(buffer_[count - back]);
+            if ((byte & 0xC0) == 0x80)
+                continue;
+            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            if (length > back)
+                whole = count - back;
+            break;
+        }
+        int result = 0;
+        if (whole > 0) {
+            const int size = static_cast<int>(whole);
+            const int length = ::MultiByteToWideChar(CP_UTF8, 0, buffer_, size, nullptr, 0);
+            std::wstring wide(static_cast<std::size_t>(length), L'\0');
+            ::MultiByteToWideChar(CP_UTF8, 0, buffer_, size, wide.data(), length);
+            DWORD written = 0;
+            if (!::WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr))
+                result = -1;
+        }
+        std::memmove(buffer_, buffer_ + whole, count - whole);
+        setp(buffer_, buffer_ + sizeof buffer_);
+        pbump(static_cast<int>(count - whole));
+        return result;
+    }
+
+    HANDLE console_;
+    char buffer_[4096];
+};
+
+// A console behind a standard handle, or nullptr.
+HANDLE ConsoleOf(DWORD standardHandle, DWORD& mode) {
+    const HANDLE handle = ::GetStdHandle(standardHandle);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode))
+        return nullptr;
+    return handle;
+}
+
+DWORD startErrorMode = 0;
+
+void RestoreTerminal() {
+    ::SetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), startErrorMode);
 }
 
 } // namespace
 
 void SetUpTerminal() {
-    const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    if (err == nullptr || err == INVALID_HANDLE_VALUE || !::GetConsoleMode(err, &mode))
-        return;
-    // The console shows the messages' UTF-8 as such; the window gets its own code page back when
-    // the program ends.
-    startOutputCodePage = ::GetConsoleOutputCP();
-    if (startOutputCodePage != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8))
-        std::atexit(RestoreOutputCodePage);
-    // "\033[K" wipes the progress line where the console knows escape sequences (Windows 10 on).
-    ::SetConsoleMode(err, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    DWORD outputMode = 0;
+    if (const HANDLE output = ConsoleOf(STD_OUTPUT_HANDLE, outputMode)) {
+        // Never destroyed: the stream may still be flushed while the program ends.
+        std::cout.flush();
+        std::cout.rdbuf(new ConsoleBuffer(output));
+    }
+    if (const HANDLE error = ConsoleOf(STD_ERROR_HANDLE, startErrorMode)) {
+        std::cerr.flush();
+        std::cerr.rdbuf(new ConsoleBuffer(error));
+        // "\033[K" wipes the progress line where the console knows escape sequences (Windows 10
+        // on); the console gets its own mode back when the program ends.
+        if (::SetConsoleMode(error,
+                             startErrorMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+            std::atexit(RestoreTerminal);
+    }
 }
 
 bool StandardErrorIsTerminal() {
