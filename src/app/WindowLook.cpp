@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -90,12 +89,13 @@ QString ToDisplayText(std::string_view text) {
     return QString::fromStdString(Windows1252ToUtf8(text));
 }
 
+// Not QFile::encodeName: on Windows that gives the ANSI code page, which cannot hold every letter.
 QString FileNameToQString(const std::string& fileName) {
-    return QFile::decodeName(QByteArray(fileName.data(), static_cast<qsizetype>(fileName.size())));
+    return QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size()));
 }
 
 std::string FileNameFromQString(const QString& fileName) {
-    return QFile::encodeName(fileName).toStdString();
+    return fileName.toUtf8().toStdString();
 }
 
 } // namespace genioconv

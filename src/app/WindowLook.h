@@ -29,7 +29,7 @@ void CentreOnScreen(QWidget* window);
 // for a widget: text that is valid UTF-8 is taken as UTF-8, anything else as Windows-1252.
 QString ToDisplayText(std::string_view text);
 
-// File names travel through the program as the bytes the system uses for them.
+// File names travel through the program as UTF-8, the form the core takes on every system.
 QString FileNameToQString(const std::string& fileName);
 std::string FileNameFromQString(const QString& fileName);
 

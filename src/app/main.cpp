@@ -1,8 +1,10 @@
 // genioconv-gui: the desktop program. Without arguments it opens its main window; given an
 // existing .12da file it converts that file at once and ends (a second argument names the output).
 #include "app/ProgramStart.h"
+#include "app/WindowLook.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <clocale>
 #include <string>
 #include <vector>
@@ -16,7 +18,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, numericLocale.c_str());
 
-    // QApplication has taken its own options (-style, -platform ...) out of argv.
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // QApplication has taken its own options (-style, -platform ...) out of its arguments, which
+    // on Windows it reads from the UTF-16 command line: main's argv there is in the ANSI code page.
+    const QStringList qtArguments = QCoreApplication::arguments();
+    std::vector<std::string> arguments;
+    for (qsizetype k = 1; k < qtArguments.size(); ++k)
+        arguments.push_back(genioconv::FileNameFromQString(qtArguments[k]));
     return genioconv::StartProgram(arguments);
 }

@@ -14,14 +14,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace genioconv {
@@ -54,34 +52,17 @@ int CombinedStatus(const std::vector<int>& statuses) {
     return ExitWritten;
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-bool IsFolder(const std::string& path) {
-    std::error_code error;
-    return !path.empty() && std::filesystem::is_directory(path, error);
-}
-
 // The output of one input: beside it, or in the folder that -o names, under the input's own
 // name with ".mos"; or the file that -o names.
 std::string OutputFor(const Options& options, const std::string& input) {
     if (options.Output.empty())
         return FolderOf(input) + DefaultOutputName(input);
     if (IsFolder(options.Output)) {
-        const std::string folder = options.Output.back() == '/' ? options.Output : options.Output + "/";
+        const char last = options.Output.back();
+        const std::string folder = last == '/' || last == '\\' ? options.Output : options.Output + "/";
         return folder + DefaultOutputName(input);
     }
     return options.Output;
-}
-
-bool IsReadable(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
 }
 
 // The checks that an input can be read, with their message; ExitWritten when it can.
@@ -109,7 +90,7 @@ int CheckOutput(const std::string& output, const std::vector<std::string>& input
             return ExitUsage;
         }
     }
-    if (!force && ::access(output.c_str(), F_OK) == 0) {
+    if (!force && PathExists(output)) {
         err << Program << ": " << output << ": the output file exists; use --force to replace it\n";
         return ExitUsage;
     }
@@ -208,9 +189,14 @@ std::vector<std::string> ModelsNoInputHolds(const Options& options) {
     return none;
 }
 
+// A name as the file system library takes it: UTF-8 on every system.
+std::filesystem::path PathOf(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
 std::uintmax_t SizeOf(const std::string& path) {
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const std::uintmax_t size = std::filesystem::file_size(PathOf(path), error);
     return error ? 0 : size;
 }
 
@@ -222,13 +208,11 @@ int ConvertSeveral(const Options& options, std::ostream& err, bool terminal) {
     // Two inputs of the same name would write the same output.
     for (std::size_t i = 0; i < count; ++i) {
         for (std::size_t j = 0; j < i; ++j) {
-            const std::filesystem::path a =
-                std::filesystem::path(OutputFor(options, options.Inputs[i])).lexically_normal();
-            const std::filesystem::path b =
-                std::filesystem::path(OutputFor(options, options.Inputs[j])).lexically_normal();
+            const std::filesystem::path a = PathOf(OutputFor(options, options.Inputs[i])).lexically_normal();
+            const std::filesystem::path b = PathOf(OutputFor(options, options.Inputs[j])).lexically_normal();
             if (a == b) {
                 err << Program << ": " << options.Inputs[j] << " and " << options.Inputs[i]
-                    << " would both be written to " << a.string()
+                    << " would both be written to " << OutputFor(options, options.Inputs[i])
                     << "; convert them in two runs or use --merge\n";
                 return ExitUsage;
             }
@@ -464,6 +448,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                    bool errIsTerminal) {
     Options options;
     CLI::App app{"Converts 12d ASCII files (.12da, .12daz) into MX GENIO files (.mos).", Program};
+    // The same options on every system: on Windows a name such as /data/site.12da is a file.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string(Program) + " 0.1.0");
     app.add_option("INPUT", options.Inputs, "the 12d ASCII files to convert")->required();
     app.add_option(

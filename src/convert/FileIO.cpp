@@ -1,91 +1,88 @@
 #include "convert/FileIO.h"
 
 #include "base/Basics.h"
+#include "convert/ZipArchive.h"
 #include "memory/LargeBlocks.h"
+#include "platform/Platform.h"
 
 #include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
-#include <zip.h>
 
 namespace genioconv {
 
 namespace {
 
-std::string SystemMessage(int error) {
-    return std::strerror(error);
+using platform::EntryKind;
+using platform::ErrorCode;
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, ErrorCode error) {
+    throw RunError(what + " \"" + path + "\". " + platform::ErrorText(error));
 }
 
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
+// Opens a file to read; a folder or anything that cannot be opened is an error.
+platform::File OpenInput(const std::string& path, std::uint64_t& size) {
+    ErrorCode error = 0;
+    platform::File file = platform::File::OpenForReading(path, error);
+    if (!file.IsOpen())
+        Fail("Cannot open file", path, error);
+    EntryKind kind = EntryKind::Missing;
+    if (!file.Describe(kind, size, error))
+        Fail("Cannot open file", path, error);
+    if (kind == EntryKind::Folder)
+        Fail("Cannot open file", path, platform::ErrorIsFolder);
+    return file;
+}
 
 } // namespace
 
 bool FileExists(const std::string& path) {
-    struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    const EntryKind kind = platform::KindOf(path);
+    return kind != EntryKind::Missing && kind != EntryKind::Folder;
+}
+
+bool PathExists(const std::string& path) {
+    return platform::KindOf(path) != EntryKind::Missing;
+}
+
+bool IsFolder(const std::string& path) {
+    return !path.empty() && platform::KindOf(path) == EntryKind::Folder;
+}
+
+bool IsReadable(const std::string& path) {
+    ErrorCode error = 0;
+    return platform::File::OpenForReading(path, error).IsOpen();
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {
-    struct stat first {};
-    struct stat second {};
-    if (a.empty() || b.empty() || ::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0)
-        return false;
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    const std::optional<platform::FileIdentity> first = platform::IdentityOf(a);
+    return first && first == platform::IdentityOf(b);
+}
+
+std::string FolderOf(const std::string& path) {
+    return path.substr(0, platform::FolderLength(path));
 }
 
 std::string ReadFileBytes(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0)
-        throw RunError("Cannot open file \"" + path + "\". " + SystemMessage(errno));
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0 || S_ISDIR(info.st_mode))
-        throw RunError("Cannot open file \"" + path + "\". " +
-                       SystemMessage(S_ISDIR(info.st_mode) ? EISDIR : errno));
+    std::uint64_t size = 0;
+    platform::File file = OpenInput(path, size);
     // Read straight into the buffer that the text is decoded in; a file that grows meanwhile is
     // read to its end all the same.
-    std::string bytes(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0, '\0');
+    std::string bytes(static_cast<std::size_t>(size), '\0');
     std::size_t done = 0;
     char spill[1 << 16];
     for (;;) {
         const bool full = done == bytes.size();
         char* target = full ? spill : bytes.data() + done;
         const std::size_t room = full ? sizeof spill : bytes.size() - done;
-        const ssize_t n = ::read(file.Get(), target, room);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw RunError("Cannot read file \"" + path + "\". " + SystemMessage(errno));
-        }
-        if (n == 0)
+        const platform::IoResult read = file.Read(target, room);
+        if (read.Error != 0)
+            Fail("Cannot read file", path, read.Error);
+        if (read.Bytes == 0)
             break;
         if (full)
-            bytes.append(spill, static_cast<std::size_t>(n));
-        done += static_cast<std::size_t>(n);
+            bytes.append(spill, read.Bytes);
+        done += read.Bytes;
     }
     bytes.resize(done);
     return bytes;
@@ -109,54 +106,20 @@ bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
 }
 
 std::string UnpackSingleMember(const std::string& path, std::string_view archiveBytes) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(archiveBytes.data(), archiveBytes.size(), 0, &error);
-    if (source == nullptr)
-        throw RunError("Cannot read archive \"" + path + "\". " + zip_error_strerror(&error));
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-    if (archive == nullptr) {
-        zip_source_free(source);
-        const std::string message = zip_error_strerror(&error);
-        zip_error_fini(&error);
-        throw RunError("Cannot read archive \"" + path + "\". " + message);
+    try {
+        std::vector<ZipMember> members;
+        for (ZipMember& member : ListZipMembers(archiveBytes)) {
+            if (EndsWithNoCase(member.Name, ".12da"))
+                members.push_back(std::move(member));
+        }
+        if (members.empty())
+            throw RunError("The archive \"" + path + "\" holds no 12d ASCII file (.12da)");
+        if (members.size() > 1)
+            throw RunError("The archive \"" + path + "\" holds more than one 12d ASCII file (.12da)");
+        return UnpackZipMember(archiveBytes, members[0]);
+    } catch (const ZipError& error) {
+        throw RunError("Cannot read archive \"" + path + "\". " + error.what());
     }
-    zip_error_fini(&error);
-    const std::unique_ptr<zip_t, int (*)(zip_t*)> owner(archive, zip_close);
-
-    std::vector<zip_uint64_t> members;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t k = 0; k < count; ++k) {
-        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(k), 0);
-        if (name != nullptr && EndsWithNoCase(name, ".12da"))
-            members.push_back(static_cast<zip_uint64_t>(k));
-    }
-    if (members.empty())
-        throw RunError("The archive \"" + path + "\" holds no 12d ASCII file (.12da)");
-    if (members.size() > 1)
-        throw RunError("The archive \"" + path + "\" holds more than one 12d ASCII file (.12da)");
-
-    zip_stat_t info;
-    zip_stat_init(&info);
-    if (zip_stat_index(archive, members[0], 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE))
-        throw RunError("Cannot read archive \"" + path + "\". " + zip_strerror(archive));
-    zip_file_t* member = zip_fopen_index(archive, members[0], 0);
-    if (member == nullptr)
-        throw RunError("Cannot read archive \"" + path + "\". " + zip_strerror(archive));
-    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> memberOwner(member, zip_fclose);
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(info.size));
-    zip_uint64_t done = 0;
-    while (done < info.size) {
-        const zip_int64_t n = zip_fread(member, bytes.data() + done, info.size - done);
-        if (n < 0)
-            throw RunError("Cannot read archive \"" + path + "\". " + zip_file_strerror(member));
-        if (n == 0)
-            break;
-        done += static_cast<zip_uint64_t>(n);
-    }
-    bytes.resize(static_cast<std::size_t>(done));
-    return bytes;
 }
 
 } // namespace
@@ -187,28 +150,28 @@ private:
 } // namespace
 
 InputLines LoadInputLines(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
+    ErrorCode error = 0;
+    platform::File file = platform::File::OpenForReading(path, error);
+    EntryKind kind = EntryKind::Missing;
+    std::uint64_t fileSize = 0;
     // Anything but a plain file that is not empty (a pipe, a device, a folder, an unreadable name)
     // goes the general way, which also words the errors.
-    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
+    if (!file.IsOpen() || !file.Describe(kind, fileSize, error) || kind != EntryKind::File || fileSize == 0)
         return InputLines::FromBytes(ReadInputBytes(path));
-    const auto size = static_cast<std::size_t>(info.st_size);
+    const auto size = static_cast<std::size_t>(fileSize);
     const auto block = std::make_shared<const FileBlock>(size);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(file.Get(), block->Data() + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw RunError("Cannot read file \"" + path + "\". " + SystemMessage(errno));
-        if (n == 0)
+        const platform::IoResult read = file.Read(block->Data() + done, size - done);
+        if (read.Error != 0)
+            Fail("Cannot read file", path, read.Error);
+        if (read.Bytes == 0)
             break;
-        done += static_cast<std::size_t>(n);
+        done += read.Bytes;
     }
     // A file that grew while it was read is read again whole, the general way.
     char probe;
-    if (done == size && ::read(file.Get(), &probe, 1) > 0)
+    if (done == size && file.Read(&probe, 1).Bytes > 0)
         return InputLines::FromBytes(ReadInputBytes(path));
     const std::string_view bytes(block->Data(), done);
     if (IsZipArchive(bytes))
@@ -218,44 +181,38 @@ InputLines LoadInputLines(const std::string& path) {
 
 void SaveOutputFile(const std::string& path, std::string_view text, WriteFunction writeFn) {
     if (writeFn == nullptr)
-        writeFn = [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); };
+        writeFn = [](platform::File& file, const void* data, std::size_t size) {
+            return file.Write(data, size);
+        };
 
-    // A unique name in the target's folder, so that the final rename stays on one file system.
+    // A unique name in the target's folder, so that the final replace stays on one file system.
     static std::atomic<unsigned> counter{0};
     const std::string temporary =
-        path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (file.Get() < 0)
-        throw RunError("Cannot create file \"" + path + "\". " + SystemMessage(errno));
+        path + ".tmp" + std::to_string(platform::ProcessId()) + "-" + std::to_string(counter.fetch_add(1));
+    ErrorCode error = 0;
+    platform::File file = platform::File::CreateNew(temporary, error);
+    if (!file.IsOpen())
+        Fail("Cannot create file", path, error);
 
-    const auto fail = [&](const std::string& what, int error) {
-        ::close(file.Release());
-        ::unlink(temporary.c_str());
-        throw RunError(what + " \"" + path + "\". " + SystemMessage(error));
+    const auto fail = [&](const std::string& what, ErrorCode failure) {
+        file.Close();
+        platform::RemoveFile(temporary);
+        Fail(what, path, failure);
     };
 
     std::size_t written = 0;
     while (written < text.size()) {
-        const ssize_t n = writeFn(file.Get(), text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("Cannot write file", errno);
-        }
-        if (n == 0)
-            fail("Cannot write file", ENOSPC);
-        written += static_cast<std::size_t>(n);
+        const platform::IoResult write = writeFn(file, text.data() + written, text.size() - written);
+        if (write.Error != 0)
+            fail("Cannot write file", write.Error);
+        if (write.Bytes == 0)
+            fail("Cannot write file", platform::ErrorDiskFull);
+        written += write.Bytes;
     }
-    if (::close(file.Release()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw RunError("Cannot write file \"" + path + "\". " + SystemMessage(error));
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw RunError("Cannot create file \"" + path + "\". " + SystemMessage(error));
-    }
+    if (const ErrorCode closed = file.Close(); closed != 0)
+        fail("Cannot write file", closed);
+    if (const ErrorCode replaced = platform::MoveIntoPlace(temporary, path); replaced != 0)
+        fail("Cannot create file", replaced);
 }
 
 } // namespace genioconv

@@ -1,12 +1,13 @@
-// Reading the input file and saving the output without ever leaving a half-written file.
+// Reading the input file and saving the output without ever leaving a half-written file. File
+// names are UTF-8 on every system.
 #pragma once
 
+#include "platform/Platform.h"
 #include "reader/InputLines.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace genioconv {
 
@@ -25,16 +26,30 @@ InputLines LoadInputLines(const std::string& path);
 // True when a file (not a folder) of that name exists, the name taken exactly as given.
 bool FileExists(const std::string& path);
 
+// True when anything of that name exists: a file, a folder or anything else.
+bool PathExists(const std::string& path);
+
+// True when a folder of that name exists.
+bool IsFolder(const std::string& path);
+
+// True when the file of that name can be opened for reading.
+bool IsReadable(const std::string& path);
+
 // True when both names lead to one existing file, however each is spelled (through a symbolic or
-// hard link, "..", "./"): the two have the same device and inode. False when either does not
-// exist. An output that is the input itself must never be written: it would replace the text
-// being converted.
+// hard link, "..", "./", another letter case where the file system ignores case). False when
+// either does not exist. An output that is the input itself must never be written: it would
+// replace the text being converted.
 bool IsSameFile(const std::string& a, const std::string& b);
 
-// Writes `text` to a temporary file beside `path`, then renames it over `path`. On any failure the
-// temporary file is removed, an existing `path` is left as it was, and RunError is thrown.
-// `writeFn` performs the writes; tests pass one that fails to stand for a full disk.
-using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
+// The folder part of a path with its last separator ("" for a bare name), so that a name put
+// after it lies beside the path's file.
+std::string FolderOf(const std::string& path);
+
+// Writes `text` to a temporary file beside `path`, then puts it in the place of `path` in one step.
+// On any failure the temporary file is removed, an existing `path` is left as it was (also when
+// it is read-only where the system protects such files), and RunError is thrown. `writeFn`
+// performs the writes; tests pass one that fails to stand for a full disk.
+using WriteFunction = platform::IoResult (*)(platform::File& file, const void* data, std::size_t size);
 void SaveOutputFile(const std::string& path, std::string_view text, WriteFunction writeFn = nullptr);
 
 } // namespace genioconv

@@ -8,14 +8,17 @@ namespace genioconv {
 
 namespace {
 
+// The name of a file without its folder, for the summary.
 std::string FileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return path.substr(FolderOf(path).size());
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+// The folder of a file, to propose in the folder dialog.
+std::string FolderToPropose(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    return folder.empty()       ? std::string(".")
+           : folder.size() == 1 ? folder
+                                : folder.substr(0, folder.size() - 1);
 }
 
 } // namespace
@@ -172,7 +175,7 @@ std::vector<FileOutcome> ConvertSeveralRequested(const std::vector<std::string>&
     if (*merge) {
         outcomes = ConvertFilesMerged(found, ui);
     } else {
-        const std::optional<std::string> folder = ui.AskOutputFolder(FolderOf(found.front()));
+        const std::optional<std::string> folder = ui.AskOutputFolder(FolderToPropose(found.front()));
         if (!folder)
             return {};
         outcomes = ConvertFilesOneByOne(found, *folder, ui);

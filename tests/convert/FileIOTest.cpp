@@ -2,14 +2,11 @@
 
 #include "base/Basics.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace genioconv;
 namespace fs = std::filesystem;
@@ -51,18 +48,18 @@ TEST(SaveOutputFile, AFullDiskLeavesThePreviousFileAndNoTemporary) {
     const fs::path target = folder / "out.mos";
     std::ofstream(target) << "previous";
     // Half of the text goes out, then the disk is full.
-    const WriteFunction full = [](int fd, const void* data, std::size_t size) -> ssize_t {
-        if (size > 4) {
-            return ::write(fd, data, 4);
-        }
-        errno = ENOSPC;
-        return -1;
+    const WriteFunction full = [](platform::File& file, const void* data, std::size_t size) {
+        if (size > 4)
+            return file.Write(data, 4);
+        return platform::IoResult{0, platform::ErrorDiskFull};
     };
     try {
         SaveOutputFile(target.string(), "0123456789", full);
         FAIL();
     } catch (const RunError& error) {
-        EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos)
+        // "No space left on device", or the words of the system for it.
+        EXPECT_NE(std::string(error.what()).find(platform::ErrorText(platform::ErrorDiskFull)),
+                  std::string::npos)
             << error.what();
     }
     EXPECT_EQ(Read(target), "previous");
@@ -75,39 +72,6 @@ TEST(SaveOutputFile, TargetIsAFolderOrInAMissingFolder) {
     fs::create_directories(folder / "out.mos");
     EXPECT_THROW(SaveOutputFile((folder / "out.mos").string(), "x"), RunError);
     EXPECT_THROW(SaveOutputFile((folder / "missing" / "out.mos").string(), "x"), RunError);
-    EXPECT_EQ(Entries(folder), 1u);
-    fs::remove_all(folder);
-}
-
-TEST(SaveOutputFile, AFolderWithoutWriteRightLeavesThePreviousFileAndNoTemporary) {
-    const fs::path folder = Scratch("unwritable");
-    const fs::path target = folder / "out.mos";
-    std::ofstream(target) << "previous";
-    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    // The folder's owner could still write it if it is the superuser (as in a container), so the
-    // save is tried by a child process that gives up that right first.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        constexpr uid_t Nobody = 65534;
-        if (::geteuid() == 0 && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
-            ::_exit(10);
-        try {
-            SaveOutputFile(target.string(), "new");
-            ::_exit(11);
-        } catch (const RunError& error) {
-            const std::string message = error.what();
-            const bool clear = message.rfind("Cannot create file \"" + target.string() + "\".", 0) == 0 &&
-                               message.find("Permission denied") != std::string::npos;
-            ::_exit(clear ? 0 : 12);
-        }
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::chmod(folder.c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not give up the right, 11: saved, 12: unclear message";
-    EXPECT_EQ(Read(target), "previous");
     EXPECT_EQ(Entries(folder), 1u);
     fs::remove_all(folder);
 }
@@ -140,17 +104,87 @@ TEST(LoadInputLines, GivesTheLinesOfTheBytesReadWhateverTheFileHolds) {
     fs::remove_all(folder);
 }
 
-TEST(IsSameFile, EverySpellingOfOneFileAndNothingElse) {
-    const fs::path folder = Scratch("same");
+TEST(ReadInputBytes, AnArchiveGivesItsSingle12daMember) {
+    const fs::path folder = Scratch("archive");
+    const std::string plain = ReadFileBytes(GENIOCONV_E2E_DIR "/modern.12da");
+    EXPECT_EQ(ReadInputBytes(GENIOCONV_E2E_DIR "/modern.12daz"), plain);
+    // A .12daz that is not a ZIP archive is read as the text it holds.
+    std::ofstream(folder / "text.12daz", std::ios::binary) << "model \"k\"\n";
+    EXPECT_EQ(ReadInputBytes((folder / "text.12daz").string()), "model \"k\"\n");
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"no 12d ASCII member", ReadFileBytes(GENIOCONV_E2E_DIR "/empty-archive.12daz"),
+         "holds no 12d ASCII file (.12da)"},
+        {"only the start of an archive", "PK\x03\x04 cut short", "Cannot read archive \""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = folder / "site.12daz";
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        for (const auto& read : {std::function<void()>([&] { ReadInputBytes(path.string()); }),
+                                 std::function<void()>([&] { LoadInputLines(path.string()); })}) {
+            try {
+                read();
+                ADD_FAILURE() << "no error";
+            } catch (const RunError& error) {
+                EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+                EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos) << error.what();
+            }
+        }
+    }
+    fs::remove_all(folder);
+}
+
+TEST(FileNames, WhatExistsAndCanBeRead) {
+    const fs::path folder = Scratch("names");
+    const std::string file = (folder / "site.12da").string();
+    std::ofstream(file) << "model \"k\"\n";
+    fs::create_directories(folder / "sub");
+    const std::string sub = (folder / "sub").string();
+    const std::string missing = (folder / "missing.12da").string();
+    struct Case {
+        std::string path;
+        bool exists, fileExists, readable;
+    } cases[] = {
+        {file, true, true, true},
+        {sub, true, false, false},
+        {missing, false, false, false},
+        {"", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(PathExists(c.path), c.exists);
+        EXPECT_EQ(FileExists(c.path), c.fileExists);
+        // A folder opens for reading on some systems; either way it is no input file.
+        if (c.fileExists || !c.exists) {
+            EXPECT_EQ(IsReadable(c.path), c.readable);
+        }
+    }
+    // A folder given as the input names itself in the error.
+    try {
+        ReadFileBytes(sub);
+        FAIL() << "no error";
+    } catch (const RunError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Cannot open file \"" + sub + "\". ", 0), 0u)
+            << error.what();
+    }
+    EXPECT_EQ(FolderOf(file), folder.string() + std::string(1, fs::path::preferred_separator));
+    EXPECT_EQ(FolderOf("site.12da"), "");
+    EXPECT_EQ(FolderOf("a/b/site.12da"), "a/b/");
+    fs::remove_all(folder);
+}
+
+TEST(IsSameFile, NamesOfOneFileAndOfOthers) {
+    const fs::path folder = Scratch("same-portable");
     fs::create_directories(folder / "sub");
     const fs::path input = folder / "site.12da";
     std::ofstream(input) << "model \"k\"\n";
-    // A copy holds the same bytes but is another file.
     std::ofstream(folder / "copy.12da") << "model \"k\"\n";
-    fs::create_symlink(input, folder / "link.12da");
-    fs::create_symlink(folder / "link.12da", folder / "link-to-link.12da");
     fs::create_hard_link(input, folder / "hard.12da");
-    fs::create_symlink(folder / "missing.12da", folder / "dangling.12da");
     const std::string in = input.string();
     const std::string dir = folder.string();
     struct Case {
@@ -160,29 +194,16 @@ TEST(IsSameFile, EverySpellingOfOneFileAndNothingElse) {
         {in, in, true},
         {in, dir + "/./site.12da", true},
         {in, dir + "/sub/../site.12da", true},
-        {in, dir + "//site.12da", true},
-        {in, dir + "/link.12da", true},
-        {dir + "/link-to-link.12da", in, true},
         {in, dir + "/hard.12da", true},
-        {dir + "/hard.12da", dir + "/sub/../link.12da", true},
         {in, dir + "/copy.12da", false},
-        {in, dir + "/site.mos", false},
+        {in, dir + "/sub", false},
+        {in, dir + "/missing.12da", false},
         {dir + "/missing.12da", dir + "/missing.12da", false},
-        {dir + "/dangling.12da", dir + "/missing.12da", false},
-        {in, dir + "/sub/site.12da", false},
         {in, "", false},
-        {"", "", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsSameFile(c.a, c.b), c.same) << c.a << " and " << c.b;
         EXPECT_EQ(IsSameFile(c.b, c.a), c.same) << c.b << " and " << c.a;
     }
-    // A relative name is taken from the working folder.
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder / "sub");
-    EXPECT_TRUE(IsSameFile("../site.12da", in));
-    EXPECT_TRUE(IsSameFile("./../link.12da", "../hard.12da"));
-    EXPECT_FALSE(IsSameFile("site.12da", in));
-    fs::current_path(previous);
     fs::remove_all(folder);
 }

@@ -1,0 +1,109 @@
+// What differs between the systems genioconv runs on, behind one interface: memory for large
+// buffers, files opened by name, the atomic replace of a file, the terminal and the command-line
+// arguments. Names of files are UTF-8 on every system; each system opens them in its own form.
+// PosixPlatform.cpp and WindowsPlatform.cpp implement it; the build picks one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace genioconv::platform {
+
+// A system error: errno on POSIX systems, GetLastError() on Windows. 0 is no error.
+using ErrorCode = int;
+
+// The errors that the callers name themselves.
+extern const ErrorCode ErrorDiskFull; // no room left on the disk
+extern const ErrorCode ErrorIsFolder; // a folder where a file was wanted
+
+// The system's own words for an error, without a final full stop or line break.
+std::string ErrorText(ErrorCode error);
+
+// Memory straight from the system for a large buffer: `bytes` bytes, nullptr when there is none.
+// Pages never touched cost no memory. Where the system offers huge pages, the block is made of
+// them: a buffer of a hundred megabytes then needs a few dozen page faults instead of tens of
+// thousands.
+void* MapBlock(std::size_t bytes);
+// Returns a block of MapBlock, given the same size.
+void UnmapBlock(void* block, std::size_t bytes) noexcept;
+
+// What a name leads to, following links.
+enum class EntryKind { Missing, File, Folder, Other };
+EntryKind KindOf(const std::string& path);
+
+// What tells one file from every other, the same through every name that leads to it (links,
+// "..", another letter case where the file system ignores case).
+struct FileIdentity {
+    std::uint64_t Volume = 0;
+    std::uint64_t High = 0;
+    std::uint64_t Low = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file a name leads to; nothing when there is none.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+// Bytes moved by a read or a write, or the error that stopped it.
+struct IoResult {
+    std::size_t Bytes = 0;
+    ErrorCode Error = 0;
+};
+
+// An open file, closed when it goes out of scope.
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens an existing file for reading. On failure the file is not open and `error` says why.
+    static File OpenForReading(const std::string& path, ErrorCode& error);
+    // Creates a file for writing that must not exist yet.
+    static File CreateNew(const std::string& path, ErrorCode& error);
+
+    bool IsOpen() const;
+    // The kind and size of the open file; false (with `error`) when the system cannot tell.
+    bool Describe(EntryKind& kind, std::uint64_t& size, ErrorCode& error) const;
+    // Reads up to `size` bytes; 0 bytes without an error is the end of the file.
+    IoResult Read(void* data, std::size_t size);
+    // Writes up to `size` bytes; fewer may be written.
+    IoResult Write(const void* data, std::size_t size);
+    // Closes the file; the error of the close, which may be the first news of a failed write.
+    ErrorCode Close();
+
+private:
+    std::intptr_t handle_ = -1;
+};
+
+// Puts `source` in the place of `target` in one step: whoever opens `target` meanwhile finds the
+// old file whole or the new one whole. Both names lie in one folder. Returns the error, or 0.
+ErrorCode MoveIntoPlace(const std::string& source, const std::string& target);
+// Removes a file; returns the error, or 0.
+ErrorCode RemoveFile(const std::string& path);
+
+// Where the folder part of a path ends: the length of the folder with its last separator, 0 for
+// a bare name.
+std::size_t FolderLength(const std::string& path);
+
+// This process's number, for names that no other running process uses.
+unsigned long ProcessId();
+
+// The program's command-line arguments as UTF-8, the program's name first. `argc` and `argv` are
+// main's; a system that hands them over in another form reads them afresh.
+std::vector<std::string> CommandLineArguments(int argc, const char* const* argv);
+
+// Sets up the terminal, where there is one, for the program's messages that go to std::cout and
+// std::cerr: UTF-8 text, and lines rewritten in place. A terminal that needed other settings gets
+// its own back when the program exits (through atexit): flush what is written before then.
+void SetUpTerminal();
+
+// True when standard error is a terminal that shows a line rewritten in place ("\r", and
+// "\033[K" to wipe it), once SetUpTerminal has run.
+bool StandardErrorIsTerminal();
+
+} // namespace genioconv::platform

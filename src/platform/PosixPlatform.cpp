@@ -1,0 +1,185 @@
+// The platform on Linux and other POSIX systems: names are bytes passed as they are, large blocks
+// are mappings in huge pages, the replace is rename(2).
+#include "platform/Platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace genioconv::platform {
+
+const ErrorCode ErrorDiskFull = ENOSPC;
+const ErrorCode ErrorIsFolder = EISDIR;
+
+std::string ErrorText(ErrorCode error) {
+    return std::strerror(error);
+}
+
+namespace {
+
+constexpr std::size_t HugePage = std::size_t{2} << 20;
+
+std::size_t RoundUp(std::size_t bytes) {
+    return (bytes + HugePage - 1) & ~(HugePage - 1);
+}
+
+EntryKind KindOfMode(mode_t mode) {
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    if (S_ISDIR(mode))
+        return EntryKind::Folder;
+    return EntryKind::Other;
+}
+
+} // namespace
+
+void* MapBlock(std::size_t bytes) {
+    const std::size_t size = RoundUp(bytes);
+    if (size < bytes || size + HugePage < size)
+        return nullptr;
+    // Map one huge page more than needed and trim both ends, so that the block starts on a huge
+    // page boundary.
+    void* mapped =
+        ::mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + HugePage - 1) & ~(std::uintptr_t{HugePage} - 1);
+    if (aligned > start)
+        ::munmap(mapped, aligned - start);
+    if (const std::size_t after = start + size + HugePage - (aligned + size); after > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + size), after);
+    void* block = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    // Only advice: where huge pages are off, the block is made of ordinary pages.
+    ::madvise(block, size, MADV_HUGEPAGE);
+#endif
+    return block;
+}
+
+void UnmapBlock(void* block, std::size_t bytes) noexcept {
+    if (block != nullptr)
+        ::munmap(block, RoundUp(bytes));
+}
+
+EntryKind KindOf(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return EntryKind::Missing;
+    return KindOfMode(info.st_mode);
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), 0, static_cast<std::uint64_t>(info.st_ino)};
+}
+
+File::~File() {
+    Close();
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_) {
+    other.handle_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = other.handle_;
+        other.handle_ = -1;
+    }
+    return *this;
+}
+
+File File::OpenForReading(const std::string& path, ErrorCode& error) {
+    File file;
+    file.handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    error = file.handle_ < 0 ? errno : 0;
+    return file;
+}
+
+File File::CreateNew(const std::string& path, ErrorCode& error) {
+    File file;
+    file.handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    error = file.handle_ < 0 ? errno : 0;
+    return file;
+}
+
+bool File::IsOpen() const {
+    return handle_ >= 0;
+}
+
+bool File::Describe(EntryKind& kind, std::uint64_t& size, ErrorCode& error) const {
+    struct stat info {};
+    if (::fstat(static_cast<int>(handle_), &info) != 0) {
+        error = errno;
+        return false;
+    }
+    kind = KindOfMode(info.st_mode);
+    size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    error = 0;
+    return true;
+}
+
+IoResult File::Read(void* data, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(static_cast<int>(handle_), data, size);
+        if (n >= 0)
+            return {static_cast<std::size_t>(n), 0};
+        if (errno != EINTR)
+            return {0, errno};
+    }
+}
+
+IoResult File::Write(const void* data, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::write(static_cast<int>(handle_), data, size);
+        if (n >= 0)
+            return {static_cast<std::size_t>(n), 0};
+        if (errno != EINTR)
+            return {0, errno};
+    }
+}
+
+ErrorCode File::Close() {
+    if (handle_ < 0)
+        return 0;
+    const int fd = static_cast<int>(handle_);
+    handle_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
+ErrorCode MoveIntoPlace(const std::string& source, const std::string& target) {
+    return std::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
+ErrorCode RemoveFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+std::size_t FolderLength(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+unsigned long ProcessId() {
+    return static_cast<unsigned long>(::getpid());
+}
+
+std::vector<std::string> CommandLineArguments(int argc, const char* const* argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+void SetUpTerminal() {}
+
+bool StandardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+} // namespace genioconv::platform

@@ -1,0 +1,375 @@
+// The platform on Windows: every name is opened through its UTF-16 form, the command line is read
+// as UTF-16, large blocks come from VirtualAlloc, the replace is MoveFileExW.
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <iostream>
+#include <streambuf>
+
+// windows.h comes before every other Windows header.
+// clang-format off
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
+namespace genioconv::platform {
+
+const ErrorCode ErrorDiskFull = ERROR_DISK_FULL;
+// Windows has no error for a folder opened as a file: this one is the program's own (bit 29 marks
+// the codes that applications define) and ErrorText words it.
+const ErrorCode ErrorIsFolder = 0x20000001;
+
+namespace {
+
+std::wstring Widen(const std::string& text) {
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    // Names are UTF-8 inside the program; bytes that are not can only be in the ANSI code page.
+    UINT codePage = CP_UTF8;
+    int length = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    if (length == 0) {
+        codePage = CP_ACP;
+        length = ::MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string Narrow(const wchar_t* text, std::size_t count) {
+    if (count == 0)
+        return {};
+    const int size = static_cast<int>(count);
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, size, narrow.data(), length, nullptr, nullptr);
+    return narrow;
+}
+
+// A handle to what a name leads to, opened only to ask about it: no read or write right is
+// needed, folders open too, and links are followed.
+HANDLE OpenForQuery(const std::string& path) {
+    if (path.empty())
+        return INVALID_HANDLE_VALUE;
+    return ::CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+EntryKind KindOfHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info))
+        return EntryKind::Missing;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return EntryKind::Folder;
+    return ::GetFileType(handle) == FILE_TYPE_DISK ? EntryKind::File : EntryKind::Other;
+}
+
+HANDLE Handle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+// ReadFile and WriteFile take at most 4 GB at once.
+constexpr std::size_t MaxTransfer = std::size_t{1} << 30;
+
+} // namespace
+
+std::string ErrorText(ErrorCode error) {
+    if (error == ErrorIsFolder)
+        return "Is a folder";
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(error), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    std::string text = length > 0 ? Narrow(buffer, length) : std::string();
+    if (buffer != nullptr)
+        ::LocalFree(buffer);
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    if (text.empty())
+        text = "System error " + std::to_string(error);
+    return text;
+}
+
+void* MapBlock(std::size_t bytes) {
+    // Large pages need a right that ordinary users do not hold; committed pages that are never
+    // touched cost no memory all the same.
+    return ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void UnmapBlock(void* block, std::size_t) noexcept {
+    if (block != nullptr)
+        ::VirtualFree(block, 0, MEM_RELEASE);
+}
+
+EntryKind KindOf(const std::string& path) {
+    const HANDLE handle = OpenForQuery(path);
+    if (handle == INVALID_HANDLE_VALUE)
+        return EntryKind::Missing;
+    const EntryKind kind = KindOfHandle(handle);
+    ::CloseHandle(handle);
+    return kind;
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    const HANDLE handle = OpenForQuery(path);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::optional<FileIdentity> identity;
+    // The 128-bit identifier where the file system has one (ReFS needs it), else the 64-bit index.
+    FILE_ID_INFO id{};
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+        std::uint64_t high = 0;
+        std::uint64_t low = 0;
+        static_assert(sizeof id.FileId.Identifier == 2 * sizeof low);
+        std::memcpy(&low, id.FileId.Identifier, sizeof low);
+        std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
+        identity = FileIdentity{id.VolumeSerialNumber, high, low};
+    } else if (::GetFileInformationByHandle(handle, &info)) {
+        identity = FileIdentity{info.dwVolumeSerialNumber, 0,
+                                (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    }
+    ::CloseHandle(handle);
+    return identity;
+}
+
+File::~File() {
+    Close();
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_) {
+    other.handle_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = other.handle_;
+        other.handle_ = -1;
+    }
+    return *this;
+}
+
+File File::OpenForReading(const std::string& path, ErrorCode& error) {
+    File file;
+    // Others may go on reading and writing the file meanwhile, as they may on other systems.
+    const HANDLE handle = ::CreateFileW(
+        Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = static_cast<ErrorCode>(::GetLastError());
+        // A folder cannot be opened as a file: say so rather than "access denied".
+        if (error == ERROR_ACCESS_DENIED && KindOf(path) == EntryKind::Folder)
+            error = ErrorIsFolder;
+        return file;
+    }
+    file.handle_ = reinterpret_cast<std::intptr_t>(handle);
+    error = 0;
+    return file;
+}
+
+File File::CreateNew(const std::string& path, ErrorCode& error) {
+    File file;
+    const HANDLE handle = ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = static_cast<ErrorCode>(::GetLastError());
+        return file;
+    }
+    file.handle_ = reinterpret_cast<std::intptr_t>(handle);
+    error = 0;
+    return file;
+}
+
+bool File::IsOpen() const {
+    return handle_ != -1;
+}
+
+bool File::Describe(EntryKind& kind, std::uint64_t& size, ErrorCode& error) const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(Handle(handle_), &info)) {
+        error = static_cast<ErrorCode>(::GetLastError());
+        return false;
+    }
+    kind = KindOfHandle(Handle(handle_));
+    size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    error = 0;
+    return true;
+}
+
+IoResult File::Read(void* data, std::size_t size) {
+    DWORD done = 0;
+    if (!::ReadFile(Handle(handle_), data, static_cast<DWORD>(std::min(size, MaxTransfer)), &done, nullptr)) {
+        const DWORD error = ::GetLastError();
+        // The end of a pipe is the end of the text.
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
+            return {0, 0};
+        return {0, static_cast<ErrorCode>(error)};
+    }
+    return {done, 0};
+}
+
+IoResult File::Write(const void* data, std::size_t size) {
+    DWORD done = 0;
+    if (!::WriteFile(Handle(handle_), data, static_cast<DWORD>(std::min(size, MaxTransfer)), &done, nullptr))
+        return {0, static_cast<ErrorCode>(::GetLastError())};
+    return {done, 0};
+}
+
+ErrorCode File::Close() {
+    if (handle_ == -1)
+        return 0;
+    const HANDLE handle = Handle(handle_);
+    handle_ = -1;
+    return ::CloseHandle(handle) ? 0 : static_cast<ErrorCode>(::GetLastError());
+}
+
+ErrorCode MoveIntoPlace(const std::string& source, const std::string& target) {
+    // A read-only target stays, as Windows users expect: Windows refuses to replace it, and asking
+    // first gives the same answer where the file system would not (Wine, some network shares).
+    const std::wstring wideTarget = Widen(target);
+    const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return ERROR_ACCESS_DENIED;
+    if (::MoveFileExW(Widen(source).c_str(), wideTarget.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return static_cast<ErrorCode>(::GetLastError());
+}
+
+ErrorCode RemoveFile(const std::string& path) {
+    return ::DeleteFileW(Widen(path).c_str()) ? 0 : static_cast<ErrorCode>(::GetLastError());
+}
+
+std::size_t FolderLength(const std::string& path) {
+    // "C:site.12da" lies in the current folder of drive C.
+    const std::size_t separator = path.find_last_of("/\\:");
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+unsigned long ProcessId() {
+    return ::GetCurrentProcessId();
+}
+
+std::vector<std::string> CommandLineArguments(int argc, const char* const* argv) {
+    // main's argv is in the ANSI code page, which cannot hold every letter of a file name.
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr)
+        return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    arguments.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k)
+        arguments.push_back(Narrow(wide[k], std::wcslen(wide[k])));
+    ::LocalFree(wide);
+    return arguments;
+}
+
+namespace {
+
+// A stream to a console window: the program's UTF-8 goes out as UTF-16 through WriteConsoleW, so
+// that every letter shows whatever code page the console has.
+class ConsoleBuffer : public std::streambuf {
+public:
+    explicit ConsoleBuffer(HANDLE console) : console_(console) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (Flush() != 0)
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Flush(); }
+
+private:
+    // Writes what the buffer holds up to its last whole UTF-8 sequence; the start of a sequence
+    // waits for the rest of it.
+    int Flush() {
+        const std::size_t count = static_cast<std::size_t>(pptr() - pbase());
+        std::size_t whole = count;
+        for (std::size_t back = 1; back <= std::min<std::size_t>(3, count); ++back) {
+            const auto byte = static_cast<unsigned char>(buffer_[count - back]);
+            if ((byte & 0xC0) == 0x80)
+                continue;
+            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            if (length > back)
+                whole = count - back;
+            break;
+        }
+        int result = 0;
+        if (whole > 0) {
+            const int size = static_cast<int>(whole);
+            const int length = ::MultiByteToWideChar(CP_UTF8, 0, buffer_, size, nullptr, 0);
+            std::wstring wide(static_cast<std::size_t>(length), L'\0');
+            ::MultiByteToWideChar(CP_UTF8, 0, buffer_, size, wide.data(), length);
+            DWORD written = 0;
+            if (!::WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr))
+                result = -1;
+        }
+        std::memmove(buffer_, buffer_ + whole, count - whole);
+        setp(buffer_, buffer_ + sizeof buffer_);
+        pbump(static_cast<int>(count - whole));
+        return result;
+    }
+
+    HANDLE console_;
+    char buffer_[4096];
+};
+
+// A console behind a standard handle, or nullptr.
+HANDLE ConsoleOf(DWORD standardHandle, DWORD& mode) {
+    const HANDLE handle = ::GetStdHandle(standardHandle);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode))
+        return nullptr;
+    return handle;
+}
+
+DWORD startErrorMode = 0;
+
+void RestoreTerminal() {
+    ::SetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), startErrorMode);
+}
+
+} // namespace
+
+void SetUpTerminal() {
+    DWORD outputMode = 0;
+    if (const HANDLE output = ConsoleOf(STD_OUTPUT_HANDLE, outputMode)) {
+        // Never destroyed: the stream may still be flushed while the program ends.
+        std::cout.flush();
+        std::cout.rdbuf(new ConsoleBuffer(output));
+    }
+    if (const HANDLE error = ConsoleOf(STD_ERROR_HANDLE, startErrorMode)) {
+        std::cerr.flush();
+        std::cerr.rdbuf(new ConsoleBuffer(error));
+        // "\033[K" wipes the progress line where the console knows escape sequences (Windows 10
+        // on); the console gets its own mode back when the program ends.
+        if (::SetConsoleMode(error,
+                             startErrorMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+            std::atexit(RestoreTerminal);
+    }
+}
+
+bool StandardErrorIsTerminal() {
+    const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    return err != nullptr && err != INVALID_HANDLE_VALUE && ::GetConsoleMode(err, &mode) &&
+           (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+} // namespace genioconv::platform
