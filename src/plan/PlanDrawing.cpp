@@ -1,0 +1,703 @@
+#include "plan/PlanDrawing.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <utility>
+
+namespace genioconv {
+
+namespace {
+
+// ---- look -----------------------------------------------------------------------------------
+
+// Point strings take the colour of their model, from this muted set in turn.
+constexpr std::array<PlanColour, 10> ModelColours = {{{90, 110, 130},
+                                                      {46, 139, 87},
+                                                      {160, 110, 60},
+                                                      {70, 130, 180},
+                                                      {128, 128, 0},
+                                                      {112, 84, 160},
+                                                      {0, 128, 128},
+                                                      {140, 140, 140},
+                                                      {188, 120, 120},
+                                                      {85, 107, 47}}};
+// Each alignment takes the next of these strong colours.
+constexpr std::array<PlanColour, 5> AlignmentColours = {
+    {{220, 0, 0}, {0, 0, 230}, {210, 0, 190}, {240, 120, 0}, {0, 150, 200}}};
+constexpr PlanColour TextColour{40, 40, 40};
+constexpr PlanColour KeyColour{90, 90, 90};
+
+constexpr double PointStringWidth = 1;
+constexpr double AlignmentWidth = 2.5;
+const std::vector<double> InterfaceDashes = {5, 3};
+
+constexpr double TangentTickHalf = 7; // a tangent point's tick reaches this far either side
+constexpr double TangentTickWidth = 1.5;
+constexpr double ChainageTickLength = 5; // a chainage tick stands on the right of the road
+constexpr double ChainageTickWidth = 1;
+constexpr double LabelGap = 3; // between a tick's end and its label
+constexpr double TangentLabelSize = 11;
+constexpr double ChainageLabelSize = 10;
+constexpr double AlignmentNameSize = 13;
+constexpr double AlignmentNameStart = TangentTickHalf + 6; // along the road from its first point
+// Most chainage labels on one alignment; more means chainages that the plan cannot hold.
+constexpr double MaxChainageLabels = 10000;
+// A multiple of the chainage step this close to an end of the alignment (in steps) is labelled
+// there: an alignment whose last chainage is 99.99999999 ends at 100 to rounding.
+constexpr double ChainageEndReach = 1e-6;
+constexpr double LabelHalo = 3;
+// The baseline lies this many font sizes below the middle of a line of text.
+constexpr double BaselineDrop = 0.35;
+
+// The panel: north arrow at the top, legend rows, scale bar at the bottom.
+constexpr double MinPanelWidth = 80;
+constexpr double PanelPadding = 12;
+constexpr double NorthLetterBaseline = 24;
+constexpr double NorthArrowTop = 30;
+constexpr double NorthArrowLength = 32;
+constexpr double NorthArrowHalfWidth = 9;
+constexpr double LegendTop = 84;
+constexpr double LegendRowHeight = 18;
+constexpr double LegendSwatchLength = 28;
+constexpr double LegendTextGap = 8;
+constexpr double LegendTextSize = 12;
+// A character of the legend's text is taken as this many font sizes wide when cutting it to fit.
+constexpr double AverageCharacterWidth = 0.6;
+constexpr double ScaleBarBottom = 20; // from the picture's bottom edge
+constexpr double ScaleBarTick = 6;
+constexpr double ScaleBarTextGap = 4;
+constexpr double ScaleBarTextSize = 12;
+constexpr double LegendBottom = 56; // from the bottom edge: the legend rows stop above the scale bar
+
+// ---- numbers --------------------------------------------------------------------------------
+
+struct RoundNumber {
+    double Value = 1;
+    int Decimals = 0; // decimal places that write it exactly
+};
+
+double PowerOfTen(int k) {
+    double p = 1;
+    for (int i = 0; i < k; ++i)
+        p *= 10;
+    return p;
+}
+
+// m * 10^k, with 10^k for k < 0 taken as a division so that 0.2 is the double nearest 0.2.
+RoundNumber Scaled(int m, int k) {
+    return k >= 0 ? RoundNumber{m * PowerOfTen(k), 0} : RoundNumber{m / PowerOfTen(-k), -k};
+}
+
+// Exponents stay where a double holds 10^k exactly (up to 10^22) and a number's text stays short.
+constexpr int MinExponent = -15;
+constexpr int MaxExponent = 20;
+
+RoundNumber RoundAtLeast(double value) {
+    if (!(value > 0))
+        return {1, 0};
+    const int k0 = std::clamp(static_cast<int>(std::floor(std::log10(value))), MinExponent, MaxExponent);
+    for (int k = k0 - 1; k <= k0 + 1; ++k) {
+        for (const int m : {1, 2, 5}) {
+            const RoundNumber c = Scaled(m, k);
+            if (c.Value >= value)
+                return c;
+        }
+    }
+    return Scaled(1, k0 + 2);
+}
+
+RoundNumber RoundAtMost(double value) {
+    if (!(value > 0))
+        return {1, 0};
+    const int k0 = std::clamp(static_cast<int>(std::floor(std::log10(value))), MinExponent, MaxExponent);
+    for (int k = k0 + 1; k >= k0 - 1; --k) {
+        for (const int m : {5, 2, 1}) {
+            const RoundNumber c = Scaled(m, k);
+            if (c.Value <= value)
+                return c;
+        }
+    }
+    return Scaled(1, k0 - 2);
+}
+
+std::string FixedText(double value, int decimals) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text(buffer, result.ptr);
+    if (text.find_first_not_of("-0.") == std::string::npos)
+        return decimals > 0 ? "0." + std::string(decimals, '0') : "0";
+    return text;
+}
+
+// ---- thinning -------------------------------------------------------------------------------
+
+double SquaredDistance(PlanPixel a, PlanPixel b) {
+    const double dx = a.X - b.X;
+    const double dy = a.Y - b.Y;
+    return dx * dx + dy * dy;
+}
+
+// Squared distance from p to the segment a-b (to a when a and b coincide).
+double SquaredSegmentDistance(PlanPixel p, PlanPixel a, PlanPixel b) {
+    const double dx = b.X - a.X;
+    const double dy = b.Y - a.Y;
+    const double lengthSquared = dx * dx + dy * dy;
+    if (lengthSquared == 0)
+        return SquaredDistance(p, a);
+    const double t = std::clamp(((p.X - a.X) * dx + (p.Y - a.Y) * dy) / lengthSquared, 0.0, 1.0);
+    return SquaredDistance(p, {a.X + t * dx, a.Y + t * dy});
+}
+
+// The first pass of the thinning, fed one point at a time so that a string of millions of
+// points is mapped and thinned without a full copy in pixels.
+class RadialThinner {
+public:
+    RadialThinner(std::vector<PlanPixel>& kept, double tolerance)
+        : Kept(kept), ToleranceSquared(tolerance * tolerance) {}
+
+    void Add(PlanPixel p) {
+        if (Kept.empty() || SquaredDistance(p, Kept.back()) >= ToleranceSquared) {
+            Kept.push_back(p);
+            LastDropped = false;
+        } else {
+            Last = p;
+            LastDropped = true;
+        }
+    }
+
+    // The last point stays, even when it lies near the one before.
+    void Finish() {
+        if (LastDropped)
+            Kept.push_back(Last);
+        LastDropped = false;
+    }
+
+private:
+    std::vector<PlanPixel>& Kept;
+    double ToleranceSquared;
+    PlanPixel Last;
+    bool LastDropped = false;
+};
+
+// Douglas-Peucker works on runs of at most this many points, whose ends stay. Within a run it may
+// take time in the square of the run's length (a survey swept back and forth, where each split
+// peels off one sweep); over a whole string of a million points that would be seconds.
+constexpr std::size_t SimplifyRun = 512;
+
+// Douglas-Peucker in place: the ends stay; between two kept points the farthest point from the
+// segment joining them stays when it lies farther than the tolerance, and the halves are treated
+// alike. A stack instead of recursion, so a long string cannot exhaust the call stack.
+void DropNearlyStraight(std::vector<PlanPixel>& points, double tolerance) {
+    const std::size_t n = points.size();
+    if (n < 3)
+        return;
+    const double toleranceSquared = tolerance * tolerance;
+    std::vector<char> keep(n, 0);
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (std::size_t first = 0; first < n - 1; first += SimplifyRun - 1) {
+        const std::size_t last = std::min(first + SimplifyRun - 1, n - 1);
+        keep[first] = keep[last] = 1;
+        ranges.emplace_back(first, last);
+    }
+    while (!ranges.empty()) {
+        const auto [first, last] = ranges.back();
+        ranges.pop_back();
+        double farthest = -1;
+        std::size_t at = first;
+        for (std::size_t i = first + 1; i < last; ++i) {
+            const double d = SquaredSegmentDistance(points[i], points[first], points[last]);
+            if (d > farthest) {
+                farthest = d;
+                at = i;
+            }
+        }
+        if (farthest > toleranceSquared) {
+            keep[at] = 1;
+            if (at - first > 1)
+                ranges.emplace_back(first, at);
+            if (last - at > 1)
+                ranges.emplace_back(at, last);
+        }
+    }
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (keep[i])
+            points[out++] = points[i];
+    }
+    points.resize(out);
+}
+
+// ---- the view -------------------------------------------------------------------------------
+
+bool Drawable(double x, double y) {
+    // False for NaN and the infinities as well.
+    return std::abs(x) <= MaxPlanCoordinate && std::abs(y) <= MaxPlanCoordinate;
+}
+
+struct Extent {
+    double MinX = std::numeric_limits<double>::infinity();
+    double MinY = std::numeric_limits<double>::infinity();
+    double MaxX = -std::numeric_limits<double>::infinity();
+    double MaxY = -std::numeric_limits<double>::infinity();
+    bool Empty() const { return MinX > MaxX; }
+    void Add(double x, double y) {
+        MinX = std::min(MinX, x);
+        MaxX = std::max(MaxX, x);
+        MinY = std::min(MinY, y);
+        MaxY = std::max(MaxY, y);
+    }
+};
+
+Extent ExtentOf(const std::vector<PlanString>& strings) {
+    Extent extent;
+    for (const PlanString& s : strings) {
+        for (const PlanPoint& p : s.Points) {
+            if (Drawable(p.X, p.Y))
+                extent.Add(p.X, p.Y);
+        }
+        for (const PlanTangentPoint& t : s.TangentPoints) {
+            if (Drawable(t.X, t.Y))
+                extent.Add(t.X, t.Y);
+        }
+    }
+    return extent;
+}
+
+// The scale that fits the extent into a data area of w x h pixels (both at least 1), showing at
+// least MinimumViewSpan, and the origin that puts the extent's centre at (centreX, centreY).
+PlanTransform FitTransform(const Extent& extent, double w, double h, double centreX, double centreY) {
+    double midX = 0;
+    double midY = 0;
+    double scale = std::min(w, h) / MinimumViewSpan;
+    if (!extent.Empty()) {
+        midX = extent.MinX / 2 + extent.MaxX / 2;
+        midY = extent.MinY / 2 + extent.MaxY / 2;
+        const double spanX = extent.MaxX - extent.MinX;
+        const double spanY = extent.MaxY - extent.MinY;
+        if (spanX > 0)
+            scale = std::min(scale, w / spanX);
+        if (spanY > 0)
+            scale = std::min(scale, h / spanY);
+    }
+    return {scale, midX - centreX / scale, midY + centreY / scale};
+}
+
+// ---- labels ---------------------------------------------------------------------------------
+
+struct Direction {
+    double X = 1; // on the screen: x right, y down; unit length
+    double Y = 0;
+};
+
+// The screen direction of the segment from a to b, or none when they coincide.
+std::optional<Direction> ScreenDirection(const PlanPoint& a, const PlanPoint& b) {
+    const double dx = b.X - a.X;
+    const double dy = b.Y - a.Y;
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0) || !std::isfinite(length))
+        return std::nullopt;
+    return Direction{dx / length, -dy / length};
+}
+
+// The direction of the string along its segment `i` (points i and i + 1); where that segment has
+// no length, the nearest segment after it that has, else before it.
+Direction DirectionOfSegment(const std::vector<PlanPoint>& points, std::size_t i) {
+    for (std::size_t k = i; k + 1 < points.size(); ++k) {
+        if (const auto d = ScreenDirection(points[k], points[k + 1]))
+            return *d;
+    }
+    for (std::size_t k = std::min(i, points.size() - 1); k > 0; --k) {
+        if (const auto d = ScreenDirection(points[k - 1], points[k]))
+            return *d;
+    }
+    return {};
+}
+
+bool HasChainages(const PlanString& s) {
+    return s.Points.size() >= 2 && s.Chainages.size() == s.Points.size();
+}
+
+// The segment of the string that holds `chainage`: i with Chainages[i] <= chainage <=
+// Chainages[i + 1], or the first or last segment for a chainage outside the string.
+std::size_t SegmentAtChainage(const PlanString& s, double chainage) {
+    const auto after = std::upper_bound(s.Chainages.begin(), s.Chainages.end(), chainage);
+    const std::size_t i =
+        after == s.Chainages.begin() ? 0 : static_cast<std::size_t>(after - s.Chainages.begin()) - 1;
+    return std::min(i, s.Points.size() - 2);
+}
+
+// The segment that starts or ends at the point of the string nearest to (x, y).
+std::size_t SegmentNear(const PlanString& s, double x, double y) {
+    std::size_t nearest = 0;
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < s.Points.size(); ++i) {
+        const double d = std::hypot(s.Points[i].X - x, s.Points[i].Y - y);
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    return nearest + 1 < s.Points.size() ? nearest : nearest - 1;
+}
+
+// A label whose text runs from `at` in `outward` direction on the screen, turned so that it
+// reads from left to right (then it ends at `at` instead), its middle line on the direction.
+PlanLabel LabelAlong(std::string text, PlanPixel at, Direction outward, double size, PlanColour colour,
+                     std::size_t stringIndex) {
+    PlanLabel label;
+    label.Text = std::move(text);
+    label.Size = size;
+    label.Colour = colour;
+    label.HaloWidth = LabelHalo;
+    label.StringIndex = stringIndex;
+    Direction baseline = outward;
+    label.Anchor = PlanAnchor::Start;
+    if (baseline.X < 0 || (baseline.X == 0 && baseline.Y > 0)) {
+        baseline = {-baseline.X, -baseline.Y};
+        label.Anchor = PlanAnchor::End;
+    }
+    label.Rotation = std::atan2(baseline.Y, baseline.X) * 180 / std::numbers::pi;
+    // Down from the baseline's direction is a quarter turn clockwise on the screen.
+    label.Position = {at.X - baseline.Y * BaselineDrop * size, at.Y + baseline.X * BaselineDrop * size};
+    return label;
+}
+
+std::string TrimmedCode(const std::string& code) {
+    const auto end = code.find_last_not_of(' ');
+    const auto start = code.find_first_not_of(' ');
+    return end == std::string::npos ? std::string() : code.substr(start, end - start + 1);
+}
+
+void AddAlignmentLabels(const PlanString& s, std::size_t index, PlanColour colour,
+                        const PlanTransform& transform, const RoundNumber& chainageStep,
+                        PlanDrawing& drawing) {
+    std::vector<PlanPoint> points;
+    std::vector<double> chainages;
+    const bool withChainages = HasChainages(s);
+    for (std::size_t i = 0; i < s.Points.size(); ++i) {
+        if (Drawable(s.Points[i].X, s.Points[i].Y)) {
+            points.push_back(s.Points[i]);
+            if (withChainages)
+                chainages.push_back(s.Chainages[i]);
+        }
+    }
+    if (points.empty())
+        return;
+    PlanString drawn;
+    drawn.Points = std::move(points);
+    drawn.Chainages = std::move(chainages);
+    const bool chainageOrder =
+        HasChainages(drawn) && std::is_sorted(drawn.Chainages.begin(), drawn.Chainages.end());
+
+    // The name along the first stretch of the road, on its left, after the tick at its start.
+    const Direction first = drawn.Points.size() >= 2 ? DirectionOfSegment(drawn.Points, 0) : Direction{};
+    const Direction firstLeft{first.Y, -first.X};
+    const PlanPixel start = transform.ToPixel(drawn.Points.front().X, drawn.Points.front().Y);
+    const double aside = AlignmentWidth / 2 + LabelGap + AlignmentNameSize / 2;
+    PlanLabel name = LabelAlong(Utf8FromWindows1252(s.Name),
+                                {start.X + first.X * AlignmentNameStart + firstLeft.X * aside,
+                                 start.Y + first.Y * AlignmentNameStart + firstLeft.Y * aside},
+                                first, AlignmentNameSize, colour, index);
+    name.Bold = true;
+    if (!name.Text.empty())
+        drawing.Labels.push_back(std::move(name));
+    if (drawn.Points.size() < 2)
+        return;
+
+    // Tangent points: a tick across the road, the code on its left.
+    const PlanStyle tickStyle{colour, TangentTickWidth, {}};
+    for (const PlanTangentPoint& t : s.TangentPoints) {
+        if (!Drawable(t.X, t.Y))
+            continue;
+        const std::size_t segment =
+            chainageOrder ? SegmentAtChainage(drawn, t.Chainage) : SegmentNear(drawn, t.X, t.Y);
+        const Direction along = DirectionOfSegment(drawn.Points, segment);
+        const Direction left{along.Y, -along.X};
+        const PlanPixel at = transform.ToPixel(t.X, t.Y);
+        drawing.Marks.push_back({{at.X - left.X * TangentTickHalf, at.Y - left.Y * TangentTickHalf},
+                                 {at.X + left.X * TangentTickHalf, at.Y + left.Y * TangentTickHalf},
+                                 tickStyle,
+                                 index});
+        std::string code = TrimmedCode(t.Code);
+        if (!code.empty()) {
+            const double reach = TangentTickHalf + LabelGap;
+            drawing.Labels.push_back(LabelAlong(Utf8FromWindows1252(code),
+                                                {at.X + left.X * reach, at.Y + left.Y * reach}, left,
+                                                TangentLabelSize, colour, index));
+        }
+    }
+
+    // Chainages at every multiple of the step: a tick and the chainage on the right.
+    if (!chainageOrder)
+        return;
+    const double step = chainageStep.Value;
+    const double firstMultiple = std::ceil(drawn.Chainages.front() / step - ChainageEndReach);
+    const double lastMultiple = std::floor(drawn.Chainages.back() / step + ChainageEndReach);
+    if (!(lastMultiple - firstMultiple < MaxChainageLabels))
+        return;
+    const PlanStyle chainageStyle{colour, ChainageTickWidth, {}};
+    for (double k = firstMultiple; k <= lastMultiple; ++k) {
+        const double chainage = k * step;
+        const std::size_t i = SegmentAtChainage(drawn, chainage);
+        const double c0 = drawn.Chainages[i];
+        const double c1 = drawn.Chainages[i + 1];
+        const double t = c1 > c0 ? std::clamp((chainage - c0) / (c1 - c0), 0.0, 1.0) : 0.0;
+        const PlanPoint& a = drawn.Points[i];
+        const PlanPoint& b = drawn.Points[i + 1];
+        const PlanPixel at = transform.ToPixel(a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y));
+        const Direction along = DirectionOfSegment(drawn.Points, i);
+        const Direction right{-along.Y, along.X};
+        drawing.Marks.push_back({at,
+                                 {at.X + right.X * ChainageTickLength, at.Y + right.Y * ChainageTickLength},
+                                 chainageStyle,
+                                 index});
+        const double reach = ChainageTickLength + LabelGap;
+        drawing.Labels.push_back(LabelAlong(FixedText(chainage, chainageStep.Decimals),
+                                            {at.X + right.X * reach, at.Y + right.Y * reach}, right,
+                                            ChainageLabelSize, colour, index));
+    }
+}
+
+// ---- the panel ------------------------------------------------------------------------------
+
+// The text cut to at most `characters` characters (UTF-8 aware), an ellipsis ending a cut text.
+std::string FitText(const std::string& text, std::size_t characters) {
+    const auto isLead = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    if (static_cast<std::size_t>(std::count_if(text.begin(), text.end(), isLead)) <= characters)
+        return text;
+    std::size_t count = 0;
+    std::size_t cut = 0;
+    for (; cut < text.size(); ++cut) {
+        if (isLead(text[cut]) && count++ == characters - 1)
+            break;
+    }
+    return text.substr(0, cut) + "\xE2\x80\xA6";
+}
+
+struct LegendItem {
+    std::string Text; // UTF-8
+    PlanStyle Style;
+};
+
+void AddLegend(const std::vector<LegendItem>& items, const PlanRect& panel, PlanDrawing& drawing) {
+    const double bottom = panel.Top + panel.Height - LegendBottom;
+    const auto rows =
+        static_cast<std::size_t>(std::max(0.0, std::floor((bottom - LegendTop) / LegendRowHeight)));
+    if (rows == 0)
+        return;
+    const double textLeft = panel.Left + PanelPadding + LegendSwatchLength + LegendTextGap;
+    const double textRoom = panel.Left + panel.Width - PanelPadding - textLeft;
+    const auto characters = static_cast<std::size_t>(
+        std::max(1.0, std::floor(textRoom / (AverageCharacterWidth * LegendTextSize))));
+    // When the rows cannot hold every item, the last row says how many are left out.
+    const std::size_t shown = items.size() <= rows ? items.size() : rows - 1;
+    const auto baselineOf = [&](std::size_t row) {
+        return panel.Top + LegendTop + (static_cast<double>(row) + 1) * LegendRowHeight;
+    };
+    for (std::size_t k = 0; k < shown; ++k) {
+        PlanLegendEntry entry;
+        const double baseline = baselineOf(k);
+        const double middle = baseline - BaselineDrop * LegendTextSize;
+        entry.SwatchFrom = {panel.Left + PanelPadding, middle};
+        entry.SwatchTo = {panel.Left + PanelPadding + LegendSwatchLength, middle};
+        entry.Style = items[k].Style;
+        entry.Label = {FitText(items[k].Text, characters),
+                       {textLeft, baseline},
+                       PlanAnchor::Start,
+                       LegendTextSize,
+                       0,
+                       false,
+                       TextColour,
+                       0,
+                       NoString};
+        drawing.Legend.push_back(std::move(entry));
+    }
+    if (shown < items.size()) {
+        PlanLegendEntry more;
+        more.HasSwatch = false;
+        more.Label = {"and " + std::to_string(items.size() - shown) + " more",
+                      {panel.Left + PanelPadding, baselineOf(shown)},
+                      PlanAnchor::Start,
+                      LegendTextSize,
+                      0,
+                      false,
+                      TextColour,
+                      0,
+                      NoString};
+        drawing.Legend.push_back(std::move(more));
+    }
+}
+
+void AddNorthArrow(const PlanRect& panel, PlanDrawing& drawing) {
+    const double x = panel.Left + panel.Width / 2;
+    const double top = panel.Top + NorthArrowTop;
+    const double base = top + NorthArrowLength;
+    PlanNorthArrow& arrow = drawing.NorthArrow;
+    arrow.Tip = {x, top};
+    arrow.Outline = {{x, top},
+                     {x + NorthArrowHalfWidth, base},
+                     {x, base - NorthArrowLength / 3},
+                     {x - NorthArrowHalfWidth, base}};
+    arrow.Colour = TextColour;
+    arrow.Label.Text = "N";
+    arrow.Label.Position = {x, panel.Top + NorthLetterBaseline};
+    arrow.Label.Anchor = PlanAnchor::Middle;
+    arrow.Label.Size = 14;
+    arrow.Label.Bold = true;
+    arrow.Label.Colour = TextColour;
+}
+
+void AddScaleBar(const PlanRect& panel, double scale, const std::string& unit, PlanDrawing& drawing) {
+    const double room = panel.Width - 2 * PanelPadding;
+    const RoundNumber length = RoundAtMost(room / scale);
+    const double pixels = length.Value * scale;
+    const double left = panel.Left + PanelPadding;
+    const double y = panel.Top + panel.Height - ScaleBarBottom;
+    PlanScaleBar& bar = drawing.ScaleBar;
+    bar.Length = length.Value;
+    bar.Shape = {{left, y - ScaleBarTick}, {left, y}, {left + pixels, y}, {left + pixels, y - ScaleBarTick}};
+    bar.Style = {TextColour, 1.5, {}};
+    bar.Label.Text = FixedText(length.Value, length.Decimals) + (unit.empty() ? "" : " " + unit);
+    bar.Label.Position = {left + pixels / 2, y - ScaleBarTick - ScaleBarTextGap};
+    bar.Label.Anchor = PlanAnchor::Middle;
+    bar.Label.Size = ScaleBarTextSize;
+    bar.Label.Colour = TextColour;
+}
+
+} // namespace
+
+double RoundStepAtLeast(double value) {
+    return RoundAtLeast(value).Value;
+}
+
+double RoundStepAtMost(double value) {
+    return RoundAtMost(value).Value;
+}
+
+std::vector<PlanPixel> ThinPolyline(std::span<const PlanPixel> points, double tolerance) {
+    std::vector<PlanPixel> kept;
+    RadialThinner thinner(kept, tolerance);
+    for (const PlanPixel& p : points)
+        thinner.Add(p);
+    thinner.Finish();
+    DropNearlyStraight(kept, tolerance);
+    return kept;
+}
+
+PlanDrawing BuildPlanDrawing(const std::vector<PlanString>& strings, const PlanView& view) {
+    PlanDrawing drawing;
+    drawing.Width = std::max(view.Width, 1);
+    drawing.Height = std::max(view.Height, 1);
+    const double width = drawing.Width;
+    const double height = drawing.Height;
+    const double panelWidth = std::min(std::max(view.PanelWidth, MinPanelWidth), width / 2);
+    drawing.PlotArea = {0, 0, width - panelWidth, height};
+    drawing.Panel = {width - panelWidth, 0, panelWidth, height};
+    const double margin = std::max(view.Margin, 0.0);
+    const double dataWidth = std::max(drawing.PlotArea.Width - 2 * margin, 1.0);
+    const double dataHeight = std::max(height - 2 * margin, 1.0);
+    const PlanTransform transform =
+        FitTransform(ExtentOf(strings), dataWidth, dataHeight, drawing.PlotArea.Width / 2, height / 2);
+    drawing.Transform = transform;
+
+    // Colours by model, in the order the models are met; alignments in turn.
+    std::vector<std::string> models;
+    std::vector<LegendItem> modelItems;
+    bool anyInterface = false;
+    std::vector<PlanColour> colourOf(strings.size());
+    std::size_t alignments = 0;
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        const PlanString& s = strings[i];
+        if (s.Kind == PlanStringKind::Alignment) {
+            colourOf[i] = AlignmentColours[alignments++ % AlignmentColours.size()];
+            continue;
+        }
+        const auto found = std::find(models.begin(), models.end(), s.Model);
+        colourOf[i] = ModelColours[static_cast<std::size_t>(found - models.begin()) % ModelColours.size()];
+        if (found == models.end()) {
+            models.push_back(s.Model);
+            modelItems.push_back({Utf8FromWindows1252(s.Model), {colourOf[i], 2, {}}});
+        }
+        anyInterface = anyInterface || s.Kind == PlanStringKind::InterfaceCut;
+    }
+
+    const auto draw = [&](std::size_t i) {
+        const PlanString& s = strings[i];
+        PlanPolyline line;
+        RadialThinner thinner(line.Points, ThinningTolerance);
+        for (const PlanPoint& p : s.Points) {
+            if (Drawable(p.X, p.Y))
+                thinner.Add(transform.ToPixel(p.X, p.Y));
+        }
+        thinner.Finish();
+        if (line.Points.empty())
+            return false;
+        DropNearlyStraight(line.Points, ThinningTolerance);
+        line.Kind = s.Kind;
+        line.StringIndex = i;
+        line.Model = Utf8FromWindows1252(s.Model);
+        line.Name = Utf8FromWindows1252(s.Name);
+        line.Style.Colour = colourOf[i];
+        line.Style.Width = s.Kind == PlanStringKind::Alignment ? AlignmentWidth : PointStringWidth;
+        if (s.Kind == PlanStringKind::InterfaceCut)
+            line.Style.Dashes = InterfaceDashes;
+        drawing.Polylines.push_back(std::move(line));
+        return true;
+    };
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        if (strings[i].Kind != PlanStringKind::Alignment)
+            draw(i);
+    }
+    // The legend: alignments first (few, and what the drawing is usually looked at for), the key to
+    // interface cuts, then the models of the point strings (a survey may have many).
+    std::vector<LegendItem> legend;
+    const RoundNumber chainageStep = RoundAtLeast(ChainageLabelSpacing / transform.Scale);
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        const PlanString& s = strings[i];
+        if (s.Kind != PlanStringKind::Alignment || !draw(i))
+            continue;
+        AddAlignmentLabels(s, i, colourOf[i], transform, chainageStep, drawing);
+        legend.push_back({Utf8FromWindows1252(s.Name) + " (" + Utf8FromWindows1252(s.Model) + ")",
+                          {colourOf[i], AlignmentWidth, {}}});
+    }
+    if (anyInterface)
+        legend.push_back({"interface cut", {KeyColour, PointStringWidth, InterfaceDashes}});
+    legend.insert(legend.end(), modelItems.begin(), modelItems.end());
+
+    if (drawing.Polylines.empty()) {
+        PlanLabel nothing;
+        nothing.Text = "Nothing to draw";
+        nothing.Position = {drawing.PlotArea.Width / 2, height / 2};
+        nothing.Anchor = PlanAnchor::Middle;
+        nothing.Size = 14;
+        nothing.Colour = KeyColour;
+        drawing.Labels.push_back(std::move(nothing));
+    }
+    AddNorthArrow(drawing.Panel, drawing);
+    AddLegend(legend, drawing.Panel, drawing);
+    AddScaleBar(drawing.Panel, transform.Scale, view.Unit, drawing);
+    return drawing;
+}
+
+std::optional<std::size_t> PolylineAt(const PlanDrawing& drawing, PlanPixel pixel, double within) {
+    std::optional<std::size_t> nearest;
+    double best = within * within;
+    for (std::size_t k = drawing.Polylines.size(); k-- > 0;) {
+        const std::vector<PlanPixel>& points = drawing.Polylines[k].Points;
+        double d = SquaredDistance(pixel, points.front());
+        for (std::size_t i = 1; i < points.size(); ++i)
+            d = std::min(d, SquaredSegmentDistance(pixel, points[i - 1], points[i]));
+        if (d < best || (d == best && !nearest)) {
+            best = d;
+            nearest = k;
+        }
+    }
+    return nearest;
+}
+
+} // namespace genioconv

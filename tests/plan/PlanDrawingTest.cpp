@@ -1,0 +1,657 @@
+#include "plan/PlanDrawing.h"
+
+#include "base/Basics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <numbers>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace genioconv;
+
+namespace {
+
+PlanString PointString(std::string model, std::string name, std::vector<PlanPoint> points,
+                       PlanStringKind kind = PlanStringKind::Design) {
+    PlanString s;
+    s.Model = std::move(model);
+    s.Name = std::move(name);
+    s.Kind = kind;
+    s.Points = std::move(points);
+    return s;
+}
+
+// An alignment from chainage 0 to `length` in `steps` equal steps, placed by `at(chainage)`.
+template <class At> PlanString Alignment(std::string name, double length, int steps, At at) {
+    PlanString s;
+    s.Model = "Roads";
+    s.Name = std::move(name);
+    s.Kind = PlanStringKind::Alignment;
+    for (int i = 0; i <= steps; ++i) {
+        const double c = i == steps ? length : length * i / steps;
+        s.Points.push_back(at(c));
+        s.Chainages.push_back(c);
+    }
+    return s;
+}
+
+double Distance(PlanPixel a, PlanPixel b) {
+    return std::hypot(a.X - b.X, a.Y - b.Y);
+}
+
+// Distance from p to the segment a-b, written out here apart from the drawing's own.
+double SegmentDistance(PlanPixel p, PlanPixel a, PlanPixel b) {
+    const double dx = b.X - a.X;
+    const double dy = b.Y - a.Y;
+    const double l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / l2 : 0;
+    t = std::max(0.0, std::min(1.0, t));
+    return std::hypot(p.X - (a.X + t * dx), p.Y - (a.Y + t * dy));
+}
+
+double PolylineDistance(PlanPixel p, const std::vector<PlanPixel>& line) {
+    double d = Distance(p, line.front());
+    for (std::size_t i = 1; i < line.size(); ++i)
+        d = std::min(d, SegmentDistance(p, line[i - 1], line[i]));
+    return d;
+}
+
+const PlanPolyline* PolylineOf(const PlanDrawing& drawing, std::size_t stringIndex) {
+    for (const PlanPolyline& line : drawing.Polylines) {
+        if (line.StringIndex == stringIndex)
+            return &line;
+    }
+    return nullptr;
+}
+
+std::vector<const PlanLabel*> LabelsOf(const PlanDrawing& drawing, const std::string& text) {
+    std::vector<const PlanLabel*> found;
+    for (const PlanLabel& label : drawing.Labels) {
+        if (label.Text == text)
+            found.push_back(&label);
+    }
+    return found;
+}
+
+bool IsNumber(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+// True when value is 1, 2 or 5 times a power of ten (to rounding).
+bool IsOneTwoFive(double value) {
+    const double mantissa = value / std::pow(10.0, std::floor(std::log10(value) + 1e-9));
+    return std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 || std::abs(mantissa - 5) < 1e-9;
+}
+
+} // namespace
+
+// ---- the view -----------------------------------------------------------------------------
+
+TEST(PlanView, FitsTheDataIntoThePlotAreaLessItsMarginNorthUpAtOneScale) {
+    // Data 1000 wide and 500 high; a 1200 x 900 picture with a panel of 200 leaves a plot area of
+    // 1000 x 900, and a margin of 50 a data area of 900 x 800: the scale is min(900 / 1000,
+    // 800 / 500) = 0.9 pixels per unit, and the data's centre (300500, 6200250) lies at the plot
+    // area's centre (500, 450).
+    PlanView view;
+    view.Width = 1200;
+    view.Height = 900;
+    view.PanelWidth = 200;
+    view.Margin = 50;
+    const std::vector<PlanString> strings = {PointString(
+        "Survey", "box", {{300000, 6200000}, {301000, 6200000}, {301000, 6200500}, {300000, 6200500}})};
+    const PlanDrawing drawing = BuildPlanDrawing(strings, view);
+    EXPECT_NEAR(drawing.Transform.Scale, 0.9, 1e-12);
+    EXPECT_DOUBLE_EQ(drawing.PlotArea.Width, 1000);
+    EXPECT_DOUBLE_EQ(drawing.Panel.Left, 1000);
+    EXPECT_DOUBLE_EQ(drawing.Panel.Width, 200);
+
+    const PlanPixel centre = drawing.Transform.ToPixel(300500, 6200250);
+    EXPECT_NEAR(centre.X, 500, 1e-6);
+    EXPECT_NEAR(centre.Y, 450, 1e-6);
+    ASSERT_EQ(drawing.Polylines.size(), 1u);
+    const std::vector<PlanPixel> expected = {{50, 675}, {950, 675}, {950, 225}, {50, 225}};
+    const std::vector<PlanPixel>& drawn = drawing.Polylines[0].Points;
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(drawn[i].X, expected[i].X, 1e-6) << i;
+        EXPECT_NEAR(drawn[i].Y, expected[i].Y, 1e-6) << i;
+    }
+
+    // One unit east is Scale pixels to the right, one unit north Scale pixels up; and back.
+    const PlanTransform& t = drawing.Transform;
+    const PlanPixel p = t.ToPixel(300200, 6200100);
+    const PlanPixel east = t.ToPixel(300201, 6200100);
+    const PlanPixel north = t.ToPixel(300200, 6200101);
+    EXPECT_NEAR(east.X - p.X, 0.9, 1e-6);
+    EXPECT_NEAR(east.Y - p.Y, 0, 1e-6);
+    EXPECT_NEAR(north.X - p.X, 0, 1e-6);
+    EXPECT_NEAR(north.Y - p.Y, -0.9, 1e-6);
+    const PlanPoint back = t.ToPlan(p);
+    EXPECT_NEAR(back.X, 300200, 1e-6);
+    EXPECT_NEAR(back.Y, 6200100, 1e-6);
+}
+
+TEST(PlanView, DrawnStringsMapBackToTheirPointsWithinHalfAPixel) {
+    // Points far apart and off any straight line, so that nothing is thinned away.
+    std::vector<PlanString> strings = {
+        PointString("Survey", "a", {{1000, 2000}, {1130, 2090}, {1170, 2010}, {1300, 2200}}),
+        PointString("Survey", "b", {{1250, 1900}, {1010, 1950}, {1100, 2240}}, PlanStringKind::InterfaceCut),
+        PointString("Kerbs", "c", {{950, 2100}, {990, 2300}}),
+    };
+    const PlanDrawing drawing = BuildPlanDrawing(strings);
+    for (std::size_t k = 0; k < strings.size(); ++k) {
+        const PlanPolyline* line = PolylineOf(drawing, k);
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(line->Points.size(), strings[k].Points.size()) << k;
+        for (std::size_t i = 0; i < line->Points.size(); ++i) {
+            const PlanPoint back = drawing.Transform.ToPlan(line->Points[i]);
+            EXPECT_LE(std::hypot(back.X - strings[k].Points[i].X, back.Y - strings[k].Points[i].Y) *
+                          drawing.Transform.Scale,
+                      0.5)
+                << k << " " << i;
+        }
+    }
+    // The view holds every point inside the plot area, clear of its edges.
+    for (const PlanPolyline& line : drawing.Polylines) {
+        for (const PlanPixel& p : line.Points) {
+            EXPECT_GT(p.X, 0);
+            EXPECT_LT(p.X, drawing.PlotArea.Width);
+            EXPECT_GT(p.Y, 0);
+            EXPECT_LT(p.Y, drawing.PlotArea.Height);
+        }
+    }
+}
+
+TEST(PlanView, OnePointOrPointsAllAtOnePlaceGetAScaleAndSitInTheMiddle) {
+    // The default view: plot area 1200 - 220 = 980 wide, data area 900 x 820 inside a margin of
+    // 40; with no span the view shows MinimumViewSpan = 10 units across the smaller side: 82
+    // pixels per unit, the point at the plot area's centre (490, 450).
+    struct Case {
+        const char* what;
+        std::vector<PlanString> strings;
+        PlanPoint at;
+    } cases[] = {
+        {"one point", {PointString("M", "a", {{512.5, 77.25}})}, {512.5, 77.25}},
+        {"one point far out", {PointString("M", "a", {{356789.125, 6234567.5}})}, {356789.125, 6234567.5}},
+        {"many equal points", {PointString("M", "a", std::vector<PlanPoint>(1000, {20, 30}))}, {20, 30}},
+        {"two strings at one point",
+         {PointString("M", "a", {{0, 0}}), PointString("N", "b", {{0, 0}, {0, 0}})},
+         {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const PlanDrawing drawing = BuildPlanDrawing(c.strings);
+        EXPECT_NEAR(drawing.Transform.Scale, 82, 1e-9) << c.what;
+        const PlanPixel p = drawing.Transform.ToPixel(c.at.X, c.at.Y);
+        EXPECT_NEAR(p.X, 490, 1e-6) << c.what;
+        EXPECT_NEAR(p.Y, 450, 1e-6) << c.what;
+        ASSERT_EQ(drawing.Polylines.size(), c.strings.size()) << c.what;
+        for (const PlanPolyline& line : drawing.Polylines) {
+            ASSERT_FALSE(line.Points.empty());
+            for (const PlanPixel& q : line.Points) {
+                EXPECT_NEAR(q.X, 490, 1e-6) << c.what;
+                EXPECT_NEAR(q.Y, 450, 1e-6) << c.what;
+            }
+        }
+        EXPECT_TRUE(std::isfinite(drawing.ScaleBar.Length) && drawing.ScaleBar.Length > 0) << c.what;
+    }
+
+    // A line along one axis only: the other axis has no span and does not limit the scale.
+    const PlanDrawing north = BuildPlanDrawing({PointString("M", "a", {{100, 0}, {100, 420}})});
+    EXPECT_NEAR(north.Transform.Scale, 820.0 / 420, 1e-12);
+}
+
+TEST(PlanView, EmptyInputGivesAnEmptyPictureWithItsFurniture) {
+    for (const std::vector<PlanString>& strings :
+         {std::vector<PlanString>{}, std::vector<PlanString>{PointString("M", "no points", {})},
+          std::vector<PlanString>{PointString("M", "unset", {{NullValue, NullValue}, {1e300, 5}})}}) {
+        const PlanDrawing drawing = BuildPlanDrawing(strings);
+        EXPECT_TRUE(drawing.Polylines.empty());
+        EXPECT_TRUE(drawing.Marks.empty());
+        EXPECT_GT(drawing.Transform.Scale, 0);
+        EXPECT_TRUE(std::isfinite(drawing.Transform.OriginX) && std::isfinite(drawing.Transform.OriginY));
+        ASSERT_EQ(drawing.Labels.size(), 1u);
+        EXPECT_EQ(drawing.Labels[0].Text, "Nothing to draw");
+        EXPECT_FALSE(drawing.NorthArrow.Outline.empty());
+        EXPECT_FALSE(drawing.ScaleBar.Shape.empty());
+    }
+}
+
+TEST(PlanView, PointsAtTheUnsetValueAreLeftOutOfTheViewAndTheString) {
+    const std::vector<PlanString> strings = {
+        PointString("M", "a", {{0, 0}, {NullValue, NullValue}, {100, 0}, {std::nan(""), 3}, {100, 50}})};
+    const PlanDrawing drawing = BuildPlanDrawing(strings);
+    // Default data area 900 x 820: scale min(900 / 100, 820 / 50) = 9.
+    EXPECT_NEAR(drawing.Transform.Scale, 9, 1e-12);
+    ASSERT_EQ(drawing.Polylines.size(), 1u);
+    EXPECT_EQ(drawing.Polylines[0].Points.size(), 3u);
+}
+
+// ---- strings ------------------------------------------------------------------------------
+
+TEST(PlanStrings, EveryStringWithAPointIsDrawnOnceAlignmentsOnTop) {
+    const std::vector<PlanString> strings = {
+        PointString("Survey", "s1", {{0, 0}, {10, 5}, {20, 0}}),
+        Alignment("MC01", 100, 20,
+                  [](double c) {
+                      return PlanPoint{c, 50};
+                  }),
+        PointString("Survey", "empty", {}),
+        PointString("Design", "cut", {{0, 30}, {50, 60}}, PlanStringKind::InterfaceCut),
+        PointString("Survey", "s2", {{5, 5}}),
+        PointString("Design", "unset", {{NullValue, NullValue}}),
+        Alignment("MC02", 50, 10,
+                  [](double c) {
+                      return PlanPoint{0, c};
+                  }),
+    };
+    const PlanDrawing drawing = BuildPlanDrawing(strings);
+    std::vector<std::size_t> order;
+    for (const PlanPolyline& line : drawing.Polylines)
+        order.push_back(line.StringIndex);
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 3, 4, 1, 6}));
+    for (const PlanPolyline& line : drawing.Polylines) {
+        EXPECT_EQ(line.Name, strings[line.StringIndex].Name);
+        EXPECT_EQ(line.Model, strings[line.StringIndex].Model);
+        EXPECT_EQ(line.Kind, strings[line.StringIndex].Kind);
+    }
+}
+
+TEST(PlanStrings, StylesTellTheKindsApart) {
+    const std::vector<PlanString> strings = {
+        PointString("Survey", "s1", {{0, 0}, {10, 5}}),
+        PointString("Survey", "s2", {{0, 5}, {10, 0}}),
+        PointString("Survey", "cut", {{0, 2}, {10, 3}}, PlanStringKind::InterfaceCut),
+        PointString("Kerbs", "k", {{0, 9}, {10, 9}}),
+        Alignment("MC01", 10, 2,
+                  [](double c) {
+                      return PlanPoint{c, 7};
+                  }),
+        Alignment("MC02", 10, 2,
+                  [](double c) {
+                      return PlanPoint{c, 8};
+                  }),
+    };
+    const PlanDrawing drawing = BuildPlanDrawing(strings);
+    std::map<std::size_t, const PlanStyle*> style;
+    for (const PlanPolyline& line : drawing.Polylines)
+        style[line.StringIndex] = &line.Style;
+    ASSERT_EQ(style.size(), 6u);
+    // One colour per model for point strings; interface cuts dashed; alignments wider, each its own.
+    EXPECT_EQ(style[0]->Colour, style[1]->Colour);
+    EXPECT_EQ(style[0]->Colour, style[2]->Colour);
+    EXPECT_NE(style[0]->Colour, style[3]->Colour);
+    EXPECT_TRUE(style[0]->Dashes.empty());
+    EXPECT_FALSE(style[2]->Dashes.empty());
+    EXPECT_GT(style[4]->Width, style[0]->Width);
+    EXPECT_NE(style[4]->Colour, style[5]->Colour);
+    EXPECT_TRUE(style[4]->Dashes.empty());
+}
+
+// ---- alignments ---------------------------------------------------------------------------
+
+TEST(PlanAlignments, TangentPointsGetATickAcrossTheRoadAndTheirCodeOnItsLeft) {
+    // A circle of radius 100 about (5000, 3000) run anticlockwise: at chainage c the road is at
+    // angle a = c / 100, heading (-sin a, cos a); its left is the centre.
+    const double radius = 100;
+    const auto at = [&](double c) {
+        return PlanPoint{5000 + radius * std::cos(c / radius), 3000 + radius * std::sin(c / radius)};
+    };
+    PlanString road = Alignment("Loop", 300, 60, at);
+    const struct {
+        double chainage;
+        const char* code;
+        const char* label;
+    } tangents[] = {{25, "TS  ", "TS"}, {100, "SC  ", "SC"}, {212.5, "CS  ", "CS"}, {297, "PT  ", "PT"}};
+    for (const auto& t : tangents) {
+        const PlanPoint p = at(t.chainage);
+        road.TangentPoints.push_back({p.X, p.Y, t.chainage, t.code});
+    }
+    const PlanDrawing drawing = BuildPlanDrawing({road});
+    const PlanTransform& transform = drawing.Transform;
+
+    for (const auto& t : tangents) {
+        const PlanPoint p = at(t.chainage);
+        const PlanPixel centre = transform.ToPixel(p.X, p.Y);
+        const double a = t.chainage / radius;
+        // On the screen (y down): heading (-sin a, -cos a), towards the circle's centre (-cos a, sin a).
+        const PlanPixel heading{-std::sin(a), -std::cos(a)};
+        const PlanPixel inward{-std::cos(a), std::sin(a)};
+
+        const PlanMark* tick = nullptr;
+        for (const PlanMark& m : drawing.Marks) {
+            if (Distance({(m.From.X + m.To.X) / 2, (m.From.Y + m.To.Y) / 2}, centre) < 1e-6)
+                tick = &m;
+        }
+        ASSERT_NE(tick, nullptr) << t.code;
+        // Across the road: the chord of a 5-unit segment turns at most 0.025 rad from the tangent.
+        const double length = Distance(tick->From, tick->To);
+        EXPECT_GT(length, 4);
+        const double along =
+            ((tick->To.X - tick->From.X) * heading.X + (tick->To.Y - tick->From.Y) * heading.Y);
+        EXPECT_LT(std::abs(along) / length, std::sin(0.03)) << t.code;
+
+        const auto labels = LabelsOf(drawing, t.label);
+        ASSERT_EQ(labels.size(), 1u) << t.code;
+        const PlanLabel& label = *labels[0];
+        const double dx = label.Position.X - centre.X;
+        const double dy = label.Position.Y - centre.Y;
+        EXPECT_LT(std::hypot(dx, dy), 25) << t.code;
+        EXPECT_GT(dx * inward.X + dy * inward.Y, 5) << t.code; // on the left, clear of the line
+        EXPECT_EQ(label.StringIndex, 0u);
+        EXPECT_TRUE(label.Rotation >= -90 && label.Rotation <= 90) << t.code << " reads upside down";
+    }
+    EXPECT_EQ(LabelsOf(drawing, "Loop").size(), 1u);
+}
+
+TEST(PlanAlignments, ChainageLabelsAtRoundSpacingThatDoesNotCrowd) {
+    // A straight road due east of `length` units. With the data's height 0 the scale is set by its
+    // width, or by MinimumViewSpan = 10 across the data area's smaller side:
+    //   default view: data area 900 x 820, scale min(900 / length, 82);
+    //   3000 x 3000 view: panel 220, data area 2700 x 2920, scale min(2700 / length, 270).
+    // The step is the smallest 1-2-5 value whose pixels reach 60.
+    PlanView large;
+    large.Width = 3000;
+    large.Height = 3000;
+    struct Case {
+        double length;
+        PlanView view;
+        std::vector<std::string> labels;
+    } cases[] = {
+        // scale 9: 60 / 9 = 6.7 -> 10
+        {100, {}, {"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}},
+        // scale 0.9: 66.7 -> 100
+        {1000, {}, {"0", "100", "200", "300", "400", "500", "600", "700", "800", "900", "1000"}},
+        // scale 0.45: 133.3 -> 200
+        {2000, {}, {"0", "200", "400", "600", "800", "1000", "1200", "1400", "1600", "1800", "2000"}},
+        // scale 82: 0.73 -> 1
+        {4, {}, {"0", "1", "2", "3", "4"}},
+        // the end a rounding short of a multiple is labelled: scale 9 -> 10
+        {99.99999999, {}, {"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}},
+        // scale 270: 0.22 -> 0.5
+        {2.5, large, {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5"}},
+        // scale 0.027: 2222.2 -> 5000
+        {100000, large, {"0",     "5000",  "10000", "15000", "20000", "25000", "30000",
+                         "35000", "40000", "45000", "50000", "55000", "60000", "65000",
+                         "70000", "75000", "80000", "85000", "90000", "95000", "100000"}},
+    };
+    for (const Case& c : cases) {
+        const PlanString road = Alignment("E", c.length, 50, [](double ch) { return PlanPoint{ch, 0}; });
+        const PlanDrawing drawing = BuildPlanDrawing({road}, c.view);
+        std::vector<std::string> numbers;
+        std::vector<const PlanLabel*> labels;
+        for (const PlanLabel& label : drawing.Labels) {
+            if (IsNumber(label.Text)) {
+                numbers.push_back(label.Text);
+                labels.push_back(&label);
+            }
+        }
+        EXPECT_EQ(numbers, c.labels) << c.length;
+        // Each label stands below the road (its right going east), at the chainage it names.
+        const double roadY = drawing.Transform.ToPixel(0, 0).Y;
+        for (const PlanLabel* label : labels) {
+            const PlanPixel at = drawing.Transform.ToPixel(std::stod(label->Text), 0);
+            EXPECT_NEAR(label->Position.X, at.X, 0.5 * label->Size) << label->Text;
+            EXPECT_GT(label->Position.Y, roadY) << label->Text;
+            EXPECT_LT(label->Position.Y - roadY, 25) << label->Text;
+        }
+    }
+}
+
+TEST(PlanAlignments, AnAlignmentOfOnePointIsNamedAndDrawnAsADot) {
+    PlanString road;
+    road.Model = "Roads";
+    road.Name = "Stub";
+    road.Kind = PlanStringKind::Alignment;
+    road.Points = {{10, 10}};
+    road.Chainages = {0};
+    const PlanDrawing drawing = BuildPlanDrawing({road});
+    ASSERT_EQ(drawing.Polylines.size(), 1u);
+    EXPECT_EQ(drawing.Polylines[0].Points.size(), 1u);
+    EXPECT_EQ(LabelsOf(drawing, "Stub").size(), 1u);
+}
+
+// ---- thinning -----------------------------------------------------------------------------
+
+TEST(PlanThinning, SmallCases) {
+    struct Case {
+        const char* what;
+        std::vector<PlanPixel> in;
+        std::vector<PlanPixel> out;
+    } cases[] = {
+        {"nothing", {}, {}},
+        {"one point", {{3, 4}}, {{3, 4}}},
+        {"two equal points: first and last", {{3, 4}, {3, 4}}, {{3, 4}, {3, 4}}},
+        {"steps under the tolerance: first and last",
+         {{0, 0}, {0.2, 0}, {0.4, 0}, {0.45, 0.1}},
+         {{0, 0}, {0.45, 0.1}}},
+        {"a straight run", {{0, 0}, {10, 0}, {20, 0}, {30, 0}}, {{0, 0}, {30, 0}}},
+        {"a corner stays", {{0, 0}, {10, 0}, {10, 10}}, {{0, 0}, {10, 0}, {10, 10}}},
+        {"a bump of 0.4 goes", {{0, 0}, {10, 0.4}, {20, 0}}, {{0, 0}, {20, 0}}},
+        {"a bump of 0.6 stays", {{0, 0}, {10, 0.6}, {20, 0}}, {{0, 0}, {10, 0.6}, {20, 0}}},
+        {"back on itself", {{0, 0}, {10, 0}, {5, 0}}, {{0, 0}, {10, 0}, {5, 0}}},
+        {"a closed ring",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<PlanPixel> out = ThinPolyline(c.in, 0.5);
+        ASSERT_EQ(out.size(), c.out.size()) << c.what;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].X, c.out[i].X) << c.what << " " << i;
+            EXPECT_EQ(out[i].Y, c.out[i].Y) << c.what << " " << i;
+        }
+    }
+}
+
+TEST(PlanThinning, KeepsTheEndsMovesNoPointAndStaysNearTheOriginal) {
+    std::mt19937 random(20240611);
+    std::uniform_real_distribution<double> step(-0.6, 0.6);
+    for (const double tolerance : {0.5, 2.0}) {
+        std::vector<PlanPixel> walk;
+        PlanPixel p{400, 300};
+        for (int i = 0; i < 20000; ++i) {
+            p.X += step(random);
+            p.Y += step(random);
+            walk.push_back(p);
+        }
+        const std::vector<PlanPixel> kept = ThinPolyline(walk, tolerance);
+        ASSERT_GE(kept.size(), 2u);
+        EXPECT_LT(kept.size(), walk.size());
+        EXPECT_EQ(kept.front().X, walk.front().X);
+        EXPECT_EQ(kept.front().Y, walk.front().Y);
+        EXPECT_EQ(kept.back().X, walk.back().X);
+        EXPECT_EQ(kept.back().Y, walk.back().Y);
+        // Every kept point is an input point, unchanged, in the input's order.
+        std::size_t i = 0;
+        for (const PlanPixel& k : kept) {
+            while (i < walk.size() && (walk[i].X != k.X || walk[i].Y != k.Y))
+                ++i;
+            ASSERT_LT(i, walk.size()) << "a kept point that is not in the input, or out of order";
+            ++i;
+        }
+        // Nothing dropped lies farther than twice the tolerance from what is drawn.
+        for (std::size_t j = 0; j < walk.size(); j += 7)
+            EXPECT_LE(PolylineDistance(walk[j], kept), 2 * tolerance + 1e-9) << j;
+    }
+}
+
+TEST(PlanThinning, AMillionPointsThinToAFewPointsPerPixelColumn) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jitter(-0.002, 0.002);
+    struct Case {
+        const char* what;
+        double (*y)(double);
+    } cases[] = {
+        {"a straight line", [](double) { return 0.0; }},
+        {"a gentle wave", [](double x) { return 20 * std::sin(x / 50); }},
+        {"a slope", [](double x) { return 0.3 * x; }},
+    };
+    for (const Case& c : cases) {
+        const int count = 1'000'000;
+        std::vector<PlanPoint> points;
+        points.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            const double x = 300000 + 1000.0 * i / (count - 1);
+            points.push_back({x + jitter(random), 6200000 + c.y(x - 300000) + jitter(random)});
+        }
+        const PlanString huge = PointString("Survey", "huge", points);
+        const PlanDrawing drawing = BuildPlanDrawing({huge});
+        ASSERT_EQ(drawing.Polylines.size(), 1u);
+        const std::vector<PlanPixel>& drawn = drawing.Polylines[0].Points;
+        std::map<long, int> perColumn;
+        for (const PlanPixel& p : drawn)
+            ++perColumn[std::lround(std::floor(p.X))];
+        int most = 0;
+        for (const auto& [column, n] : perColumn)
+            most = std::max(most, n);
+        EXPECT_LE(most, 3) << c.what;
+        EXPECT_LE(drawn.size(), 3 * static_cast<std::size_t>(drawing.PlotArea.Width)) << c.what;
+        const PlanPixel first = drawing.Transform.ToPixel(points.front().X, points.front().Y);
+        const PlanPixel last = drawing.Transform.ToPixel(points.back().X, points.back().Y);
+        EXPECT_EQ(drawn.front().X, first.X);
+        EXPECT_EQ(drawn.front().Y, first.Y);
+        EXPECT_EQ(drawn.back().X, last.X);
+        EXPECT_EQ(drawn.back().Y, last.Y);
+        // Still the same line: every 997th input point within a pixel of the drawing.
+        for (std::size_t i = 0; i < points.size(); i += 997)
+            ASSERT_LE(PolylineDistance(drawing.Transform.ToPixel(points[i].X, points[i].Y), drawn), 1.0)
+                << c.what << " " << i;
+    }
+}
+
+// ---- round numbers, legend, scale bar, north arrow ----------------------------------------
+
+TEST(PlanRoundSteps, OneTwoFiveAboveAndBelow) {
+    struct Case {
+        double value;
+        double atLeast;
+        double atMost;
+    } cases[] = {
+        {1, 1, 1},       {0.7, 1, 0.5},      {1.01, 2, 1},    {3, 5, 2},          {5, 5, 5},
+        {7, 10, 5},      {10.6, 20, 10},     {199, 200, 100}, {1234, 2000, 1000}, {0.03, 0.05, 0.02},
+        {0.2, 0.2, 0.2}, {1000, 1000, 1000}, {9.99, 10, 5},   {2.5e6, 5e6, 2e6},  {0.0011, 0.002, 0.001},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(RoundStepAtLeast(c.value), c.atLeast, 1e-12 * c.atLeast) << c.value;
+        EXPECT_NEAR(RoundStepAtMost(c.value), c.atMost, 1e-12 * c.atMost) << c.value;
+    }
+}
+
+TEST(PlanFurniture, ScaleBarIsARoundLengthAtTheDrawingsScale) {
+    for (const double span : {3.0, 47.0, 1000.0, 123456.0}) {
+        const PlanDrawing drawing = BuildPlanDrawing({PointString("M", "a", {{0, 0}, {span, span / 2}})});
+        const PlanScaleBar& bar = drawing.ScaleBar;
+        EXPECT_TRUE(IsOneTwoFive(bar.Length)) << span << ": " << bar.Length;
+        ASSERT_EQ(bar.Shape.size(), 4u);
+        const double pixels = Distance(bar.Shape[1], bar.Shape[2]);
+        EXPECT_NEAR(pixels, bar.Length * drawing.Transform.Scale, 1e-6) << span;
+        // Inside the panel, and not needlessly short: the next round length would not fit.
+        EXPECT_GE(bar.Shape[1].X, drawing.Panel.Left);
+        EXPECT_LE(bar.Shape[2].X, drawing.Panel.Left + drawing.Panel.Width);
+        EXPECT_GT(pixels * 2.5, drawing.Panel.Width * 0.6) << span;
+        EXPECT_NE(bar.Label.Text.find(" m"), std::string::npos) << bar.Label.Text;
+        EXPECT_EQ(std::stod(bar.Label.Text), bar.Length) << bar.Label.Text;
+    }
+}
+
+TEST(PlanFurniture, NorthArrowPointsUpInThePanel) {
+    const PlanDrawing drawing = BuildPlanDrawing({PointString("M", "a", {{0, 0}, {10, 10}})});
+    const PlanNorthArrow& arrow = drawing.NorthArrow;
+    ASSERT_GE(arrow.Outline.size(), 3u);
+    for (const PlanPixel& p : arrow.Outline) {
+        EXPECT_GE(p.Y, arrow.Tip.Y);
+        EXPECT_GT(p.X, drawing.Panel.Left);
+        EXPECT_LT(p.X, drawing.Panel.Left + drawing.Panel.Width);
+    }
+    EXPECT_EQ(arrow.Label.Text, "N");
+    EXPECT_LT(arrow.Label.Position.Y, arrow.Tip.Y);
+}
+
+TEST(PlanFurniture, LegendNamesAlignmentsInterfaceCutsAndModelsInUtf8) {
+    const std::vector<PlanString> strings = {
+        PointString("Survey", "s1", {{0, 0}, {10, 5}}),
+        PointString("Caf\xE9", "s2", {{0, 5}, {10, 0}}),
+        PointString("Survey", "cut", {{0, 2}, {10, 3}}, PlanStringKind::InterfaceCut),
+        Alignment("MC01", 10, 2,
+                  [](double c) {
+                      return PlanPoint{c, 7};
+                  }),
+    };
+    const PlanDrawing drawing = BuildPlanDrawing(strings);
+    std::vector<std::string> texts;
+    for (const PlanLegendEntry& entry : drawing.Legend)
+        texts.push_back(entry.Label.Text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"MC01 (Roads)", "interface cut", "Survey", "Caf\xC3\xA9"}));
+    EXPECT_EQ(drawing.Legend[0].Style.Colour, PolylineOf(drawing, 3)->Style.Colour);
+    EXPECT_FALSE(drawing.Legend[1].Style.Dashes.empty());
+    EXPECT_EQ(drawing.Legend[2].Style.Colour, PolylineOf(drawing, 0)->Style.Colour);
+    EXPECT_EQ(drawing.Legend[3].Style.Colour, PolylineOf(drawing, 1)->Style.Colour);
+}
+
+TEST(PlanFurniture, ALegendTooLongForThePanelSaysHowManyItLeavesOut) {
+    std::vector<PlanString> strings;
+    for (int k = 0; k < 120; ++k)
+        strings.push_back(PointString("Survey model number " + std::to_string(k) + " with a long name", "s",
+                                      {{k * 1.0, 0}, {k * 1.0, 10}}));
+    strings.push_back(Alignment("MC01", 100, 10, [](double c) { return PlanPoint{c, 5}; }));
+    const PlanDrawing drawing = BuildPlanDrawing(strings);
+    ASSERT_GE(drawing.Legend.size(), 5u);
+    ASSERT_LT(drawing.Legend.size(), 121u);
+    EXPECT_EQ(drawing.Legend.front().Label.Text, "MC01 (Roads)"); // the alignment is never the one left out
+    const PlanLegendEntry& last = drawing.Legend.back();
+    EXPECT_FALSE(last.HasSwatch);
+    EXPECT_EQ(last.Label.Text, "and " + std::to_string(121 - (drawing.Legend.size() - 1)) + " more");
+    const double bottom = drawing.ScaleBar.Label.Position.Y - drawing.ScaleBar.Label.Size;
+    double previous = -1e9;
+    for (const PlanLegendEntry& entry : drawing.Legend) {
+        EXPECT_GE(entry.Label.Position.X, drawing.Panel.Left);
+        EXPECT_GE(entry.Label.Position.Y - previous, entry.Label.Size); // rows do not overlap
+        EXPECT_LT(entry.Label.Position.Y, bottom);                      // nor reach the scale bar
+        EXPECT_GT(entry.Label.Position.Y - entry.Label.Size, drawing.NorthArrow.Outline[1].Y);
+        previous = entry.Label.Position.Y;
+        // Text cut to the panel: at most (width / (0.6 x size)) characters.
+        EXPECT_LE(entry.Label.Text.size(), drawing.Panel.Width / (0.5 * entry.Label.Size));
+    }
+}
+
+// ---- picking ------------------------------------------------------------------------------
+
+TEST(PlanPicking, FindsTheStringNearestAClickWithinAFewPixels) {
+    PlanDrawing drawing;
+    PlanPolyline a;
+    a.Points = {{100, 100}, {300, 100}};
+    a.StringIndex = 10;
+    PlanPolyline b;
+    b.Points = {{200, 20}, {200, 180}};
+    b.StringIndex = 11;
+    PlanPolyline dot;
+    dot.Points = {{400, 400}};
+    dot.StringIndex = 12;
+    drawing.Polylines = {a, b, dot};
+    struct Case {
+        PlanPixel click;
+        std::optional<std::size_t> polyline;
+    } cases[] = {
+        {{150, 100}, 0},
+        {{150, 103}, 0},
+        {{150, 105}, std::nullopt},
+        {{200, 100}, 1},
+        {{197, 60}, 1},
+        {{203.5, 150}, 1},
+        {{205, 102}, 0},
+        {{302, 101}, 0},
+        {{306, 100}, std::nullopt},
+        {{400, 403}, 2},
+        {{403, 403}, std::nullopt},
+        {{0, 0}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PolylineAt(drawing, c.click), c.polyline) << c.click.X << "," << c.click.Y;
+    EXPECT_EQ(PolylineAt(drawing, {150, 109}, 10), std::optional<std::size_t>(0));
+    EXPECT_EQ(PolylineAt(PlanDrawing{}, {0, 0}), std::nullopt);
+}
