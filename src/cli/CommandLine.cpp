@@ -6,6 +6,9 @@
 #include "convert/FileIO.h"
 #include "convert/SeveralFiles.h"
 #include "genio/Records.h"
+#include "plan/Plan.h"
+#include "plan/PlanDrawing.h"
+#include "plan/Svg.h"
 #include "reader/InputLines.h"
 #include "reader/Scanning.h"
 
@@ -34,6 +37,7 @@ struct Options {
     bool Force = false;
     bool Quiet = false;
     bool Merge = false;
+    std::string Plot; // the SVG file of the plan, when asked for
 };
 
 // What one input came to.
@@ -119,6 +123,19 @@ std::string Models(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " model" : " models");
 }
 
+// Writes the plan of what was converted as SVG, as the GENIO file is written (never half a file).
+int WritePlot(const Options& options, const PlanCollector& plan, std::ostream& err) {
+    try {
+        SaveOutputFile(options.Plot, WriteSvg(BuildPlanDrawing(plan.Strings())));
+    } catch (const std::exception& error) {
+        err << Program << ": " << options.Plot << ": " << Windows1252ToUtf8(error.what()) << "\n";
+        return ExitFailed;
+    }
+    if (!options.Quiet)
+        err << Program << ": drew the plan in " << options.Plot << "\n";
+    return ExitWritten;
+}
+
 // Converts one input into its own output through the conversion run. Its messages go to `err`;
 // `named` puts the input's name in front of its summary line (one of several inputs).
 InputOutcome ConvertInput(const Options& options, const std::string& input, bool named, std::ostream& err,
@@ -132,6 +149,9 @@ InputOutcome ConvertInput(const Options& options, const std::string& input, bool
 
     RunSettings settings;
     settings.InputFileName = input;
+    PlanCollector plan;
+    if (!options.Plot.empty())
+        settings.Plan = &plan;
     RunReport report;
     bool cancelled = false;
     CommandLineInterface ui(input, options.Models, !named, options.Quiet, outcome.Output, err,
@@ -154,10 +174,14 @@ InputOutcome ConvertInput(const Options& options, const std::string& input, bool
     } else if (!assembled || !report.Saved) {
         err << Program << ": " << messages::ErrorProcessingFile(input) << "\n";
         outcome.Status = ExitFailed;
-    } else if (!options.Quiet) {
-        err << Program << ": " << (named ? input + ": " : std::string()) << "wrote "
-            << DescribeStrings(report.Summary.StringsByType) << " from "
-            << Models(report.Summary.ModelsWalked) << " to " << report.OutputFileName << "\n";
+    } else {
+        if (!options.Quiet) {
+            err << Program << ": " << (named ? input + ": " : std::string()) << "wrote "
+                << DescribeStrings(report.Summary.StringsByType) << " from "
+                << Models(report.Summary.ModelsWalked) << " to " << report.OutputFileName << "\n";
+        }
+        if (!options.Plot.empty())
+            outcome.Status = WritePlot(options, plan, err);
     }
     return outcome;
 }
@@ -394,6 +418,9 @@ int MergeInputs(const Options& options, std::ostream& err, bool terminal) {
     OutputLines output;
     output.Reserve(bytes * 3 + (1 << 20));
     ConversionState state;
+    PlanCollector plan;
+    if (!options.Plot.empty())
+        state.Plan = &plan;
     std::vector<AssemblySummary> summaries(count);
     BeginOutput(options.Output, output);
     for (std::size_t i = 0; i < count; ++i) {
@@ -439,7 +466,7 @@ int MergeInputs(const Options& options, std::ostream& err, bool terminal) {
         err << Program << ": wrote " << DescribeStrings(written) << " from " << Models(models) << " of "
             << count << (count == 1 ? " input" : " inputs") << " to " << options.Output << "\n";
     }
-    return ExitWritten;
+    return options.Plot.empty() ? ExitWritten : WritePlot(options, plan, err);
 }
 
 } // namespace
@@ -464,6 +491,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--merge", options.Merge, "write all inputs into the one GENIO file that -o names");
+    app.add_option("--plot", options.Plot, "also draw the plan of what is converted into this SVG file");
     app.add_flag("-l,--list", options.List,
                  "list the models that hold convertible strings (* marks alignment models)");
     app.add_flag("-f,--force", options.Force, "replace an existing output file (never an input itself)");
@@ -477,6 +505,24 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     }
 
     const std::size_t count = options.Inputs.size();
+    if (!options.Plot.empty()) {
+        // One picture of one conversion: of one input, or of the merged file.
+        const char* problem = options.List ? "--plot draws what is converted, and --list converts nothing"
+                              : count > 1 && !options.Merge
+                                  ? "--plot draws one picture: give one input, or --merge"
+                                  : nullptr;
+        if (problem) {
+            err << Program << ": " << problem << "\n";
+            return ExitUsage;
+        }
+        for (const std::string& input : options.Inputs) {
+            if (IsSameFile(options.Plot, input)) {
+                err << Program << ": " << options.Plot << ": the plan would replace the input file " << input
+                    << "\n";
+                return ExitUsage;
+            }
+        }
+    }
     if (options.List) {
         std::vector<int> statuses;
         for (const std::string& input : options.Inputs) {

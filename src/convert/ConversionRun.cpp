@@ -44,6 +44,7 @@ void WalkModel(const InputLines& lines, std::size_t header, const std::string& m
             continue;
         }
         const std::size_t stringHeader = j;
+        state.ModelName = modelName;
         StringOutcome outcome = ConvertString(lines, j, state, output);
         for (StringWarning& warning : outcome.Warnings) {
             warning.Model = modelName;
@@ -113,8 +114,9 @@ void FinishOutput(ConversionState& state, OutputLines& output) {
 
 bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
                     const ModelSelection& selection, OutputLines& output, AssemblySummary* summary,
-                    UserInterface* ui) {
+                    UserInterface* ui, PlanCollector* plan) {
     ConversionState state;
+    state.Plan = plan;
     BeginOutput(inputFileName, output);
     AssembleStrings(lines, selection, state, output, summary, ui);
     FinishOutput(state, output);
@@ -195,7 +197,8 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
         if (const std::optional<ModelSelection> selection = ChooseModels(lines, ui, cancelled)) {
             AssemblySummary localSummary;
             AssemblySummary& summary = report ? report->Summary : localSummary;
-            result = AssembleOutput(lines, settings.InputFileName, *selection, output, &summary, &ui);
+            result = AssembleOutput(lines, settings.InputFileName, *selection, output, &summary, &ui,
+                                    settings.Plan);
             if (summary.StringsByType.empty()) {
                 // Every string of the chosen models was dropped (each one said why): a file
                 // holding no string is not worth saving, and a script must be able to tell.

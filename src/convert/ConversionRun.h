@@ -48,6 +48,8 @@ struct RunSettings {
     // existing file only when the user agrees), and without the completion box of its own.
     std::string OutputFileName;
     bool OneOfSeveral = false;
+    // When set, the strings written are also handed over for the plan drawing.
+    PlanCollector* Plan = nullptr;
 };
 
 // What one assembly wrote.
@@ -79,7 +81,7 @@ void FinishOutput(ConversionState& state, OutputLines& output);
 // the string names table and the trailer.
 bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
                     const ModelSelection& selection, OutputLines& output, AssemblySummary* summary = nullptr,
-                    UserInterface* ui = nullptr);
+                    UserInterface* ui = nullptr, PlanCollector* plan = nullptr);
 
 // The box of a failed run: "Exception " and the message, with its input line when known.
 void ShowRunFailure(const std::exception& error, UserInterface& ui);

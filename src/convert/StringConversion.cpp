@@ -14,6 +14,7 @@
 #include "reader/SuperAlignmentVertical.h"
 #include "reader/TextPrimitives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -227,8 +228,41 @@ private:
         WriteMasterString(horizontal_, vertical_, points, name_, output_);
         state_.FormatState = 2;
         state_.Names.push_back(MakeStringNameEntry(name_, "6D"));
+        if (state_.Plan)
+            AddAlignmentToPlan(points);
         outcome_.Wrote = true;
         outcome_.Reason.clear();
+    }
+
+    // The road in plan for the drawing: its position every PlanStep of chainage and at every 12D
+    // point, and its tangent points with their codes.
+    void AddAlignmentToPlan(const TMX12DStringElementList& points) {
+        constexpr double PlanStep = 2;
+        PlanString road{state_.ModelName, name_, PlanStringKind::Alignment, {}, {}, {}};
+        std::vector<double> chainages;
+        const double start = horizontal_.Elements.front().StartChainage;
+        const double end = horizontal_.Elements.back().EndChainage;
+        const double steps = std::floor((end - start) / PlanStep);
+        for (double k = 0; k <= steps && k < 1e6; ++k)
+            chainages.push_back(start + k * PlanStep);
+        for (const TMX12DStringElement& p : points)
+            chainages.push_back(p.Chainage);
+        chainages.push_back(end);
+        std::sort(chainages.begin(), chainages.end());
+        for (const double ch : chainages) {
+            double x = NullValue, y = NullValue;
+            horizontal_.PointAt(x, y, ch);
+            if (x == NullValue || y == NullValue)
+                continue;
+            road.Points.push_back({x, y});
+            road.Chainages.push_back(ch);
+        }
+        for (const TMX12DStringElement& p : points) {
+            const std::string code(TrimLine(std::string_view(p.HorizontalCode)));
+            if (!code.empty() && p.X != NullValue && p.Y != NullValue)
+                road.TangentPoints.push_back({p.X, p.Y, p.Chainage, code});
+        }
+        state_.Plan->Add(std::move(road));
     }
 
     // Super strings: a "data_3d" block, or a "data_2d" block when the string has a level.
@@ -280,6 +314,14 @@ private:
             state_.FormatState = 0;
         }
         state_.Names.push_back(MakeStringNameEntry(name_, typeCode));
+        PlanString drawn;
+        if (state_.Plan)
+            drawn = {state_.ModelName,
+                     name_,
+                     typeCode == "5D" ? PlanStringKind::InterfaceCut : PlanStringKind::Design,
+                     {},
+                     {},
+                     {}};
         std::string header = "080,";
         header.append(label);
         header.append(records::Tail3D);
@@ -300,7 +342,11 @@ private:
                         "lose the points after it");
             const std::optional<double> level = levelOf(point.Z);
             output_.AddReals({*point.X, *point.Y, level ? *level : MissingLevel});
+            if (state_.Plan)
+                drawn.Points.push_back({*point.X, *point.Y});
         }
+        if (state_.Plan)
+            state_.Plan->Add(std::move(drawn));
         output_.AddReals({0.0, 0.0, 0.0});
         outcome_.Wrote = true;
         outcome_.Reason.clear();

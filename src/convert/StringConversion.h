@@ -5,6 +5,7 @@
 #include "convert/UserInterface.h"
 #include "genio/Records.h"
 #include "genio/StringNames.h"
+#include "plan/Plan.h"
 #include "reader/InputLines.h"
 
 #include <cstddef>
@@ -24,6 +25,10 @@ struct ConversionState {
     StringNames Names;
     // Told of the input lines passed, so that the user sees a large file advance.
     ProgressMeter Progress;
+    // When set, every string written is also handed over for the plan drawing, under the model
+    // being walked.
+    PlanCollector* Plan = nullptr;
+    std::string ModelName;
 };
 
 struct StringOutcome {

@@ -1,0 +1,82 @@
+// The strings a conversion writes are handed over for the plan drawing as they are written: each
+// string once, under its model, alignments with their tangent points where the 12D string has them.
+#include "convert/ConversionRun.h"
+#include "genio/Records.h"
+#include "plan/Plan.h"
+#include "reader/Scanning.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace genioconv;
+
+TEST(PlanCollection, EveryWrittenStringOnceUnderItsModel) {
+    // A 3d string, an interface string, a string without points that still writes, a text string
+    // that writes nothing, and an alignment: straight, arc of radius 100, straight.
+    const std::string text =
+        "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n   4 5 6\n  }\n }\n"
+        " string interface {\n  name \"CUT A\"\n  data {\n   7 8 9\n  }\n }\n"
+        " string text {\n  name note\n }\n}\n"
+        "model \"Roads\"\n{\n string alignment {\n  name MC10\n  hipdata {\n"
+        "   0 0 0\n   0 200 100\n   200 200 0\n  }\n  vipdata {\n   0 10\n   400 10\n  }\n }\n}\n";
+    const InputLines lines = InputLines::FromBytes(text);
+    ModelSelection selection;
+    for (const ModelEntry& model : ListModels(lines))
+        selection.Select(model.HeaderLine);
+    OutputLines output;
+    PlanCollector plan;
+    AssembleOutput(lines, "t.12da", selection, output, nullptr, nullptr, &plan);
+
+    const std::vector<PlanString>& strings = plan.Strings();
+    ASSERT_EQ(strings.size(), 3u);
+    EXPECT_EQ(strings[0].Model, "Kerbs");
+    EXPECT_EQ(strings[0].Name, "kerb");
+    EXPECT_EQ(strings[0].Kind, PlanStringKind::Design);
+    ASSERT_EQ(strings[0].Points.size(), 2u);
+    EXPECT_EQ(strings[0].Points[1].X, 4);
+    EXPECT_EQ(strings[0].Points[1].Y, 5);
+    EXPECT_EQ(strings[1].Name, "CUT A"); // the name as read; its record carries INT
+    EXPECT_EQ(strings[1].Kind, PlanStringKind::InterfaceCut);
+
+    const PlanString& road = strings[2];
+    EXPECT_EQ(road.Model, "Roads");
+    EXPECT_EQ(road.Kind, PlanStringKind::Alignment);
+    // The deflection of 90 degrees on radius 100 puts the tangent points 100 from the IP (0, 200):
+    // PC at (0, 100), chainage 100; PT at (100, 200), chainage 100 + 50 pi.
+    ASSERT_EQ(road.TangentPoints.size(), 4u);
+    const double arcEnd = 100 + 50 * 3.14159265358979323846;
+    const struct {
+        const char* code;
+        double x, y, chainage;
+    } expected[] = {
+        {"PBT", 0, 0, 0}, {"PC", 0, 100, 100}, {"PT", 100, 200, arcEnd}, {"PAT", 200, 200, arcEnd + 100}};
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(expected[k].code);
+        EXPECT_EQ(road.TangentPoints[k].Code, expected[k].code);
+        EXPECT_NEAR(road.TangentPoints[k].X, expected[k].x, 1e-9);
+        EXPECT_NEAR(road.TangentPoints[k].Y, expected[k].y, 1e-9);
+        EXPECT_NEAR(road.TangentPoints[k].Chainage, expected[k].chainage, 1e-9);
+    }
+    // The road in plan: every point on the straights or on the arc about (100, 100), in chainage
+    // order, from the start to the end.
+    ASSERT_EQ(road.Points.size(), road.Chainages.size());
+    ASSERT_GT(road.Points.size(), 100u);
+    EXPECT_EQ(road.Chainages.front(), 0);
+    EXPECT_NEAR(road.Chainages.back(), arcEnd + 100, 1e-9);
+    for (std::size_t k = 0; k < road.Points.size(); ++k) {
+        const double ch = road.Chainages[k];
+        const PlanPoint p = road.Points[k];
+        if (ch <= 100) {
+            EXPECT_NEAR(std::hypot(p.X, p.Y - ch), 0, 1e-9) << ch;
+        } else if (ch <= arcEnd) {
+            EXPECT_NEAR(std::hypot(p.X - 100, p.Y - 100), 100, 1e-9) << ch;
+        } else {
+            EXPECT_NEAR(std::hypot(p.X - (100 + ch - arcEnd), p.Y - 200), 0, 1e-9) << ch;
+        }
+        if (k > 0) {
+            EXPECT_GT(ch, road.Chainages[k - 1] - 1e-12);
+        }
+    }
+}
