@@ -156,7 +156,7 @@ InputOutcome ConvertInput(const Options& options, const std::string& input, bool
     bool cancelled = false;
     CommandLineInterface ui(input, options.Models, !named, options.Quiet, outcome.Output, err,
                             terminalProgress, shared);
-    const bool assembled = ProcessFile(settings, ui, cancelled, &report);
+    ProcessFile(settings, ui, cancelled, &report);
     ui.ClearProgress();
     outcome.Summary = report.Summary;
     if (shared)
@@ -167,13 +167,13 @@ InputOutcome ConvertInput(const Options& options, const std::string& input, bool
             err << Program << ": " << input << ": no model named '" << name
                 << "' holds convertible strings\n";
         outcome.Status = ExitUsage;
-    } else if (report.Failed) {
+    } else if (report.End == RunEnd::Failed) {
+        // A failure without a message (an input without a line) is said here; the others were.
+        if (report.Failure.Message.empty())
+            err << Program << ": " << messages::ErrorProcessingFile(input) << "\n";
         outcome.Status = ExitFailed;
-    } else if (cancelled) {
+    } else if (report.End != RunEnd::Saved) {
         outcome.Status = ExitNothingToConvert;
-    } else if (!assembled || !report.Saved) {
-        err << Program << ": " << messages::ErrorProcessingFile(input) << "\n";
-        outcome.Status = ExitFailed;
     } else {
         if (!options.Quiet) {
             err << Program << ": " << (named ? input + ": " : std::string()) << "wrote "

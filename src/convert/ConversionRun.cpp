@@ -60,10 +60,109 @@ void WalkModel(const InputLines& lines, std::size_t header, const std::string& m
             if (summary)
                 summary->Dropped.push_back(std::move(dropped));
         }
+        state.Progress.CheckCancel();
     }
 }
 
+// "1 alignment", "12 point strings".
+std::string Count(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Models(std::size_t count) {
+    return Count(count, "model", "models");
+}
+
 } // namespace
+
+std::string DescribeStrings(const std::map<std::string, std::size_t>& byType) {
+    static const std::pair<const char*, const char*> Words[] = {
+        {"3D", "design"}, {"5D", "interface cut"}, {"12D", "geometry"}, {"6D", "master alignment"}};
+    std::string text;
+    std::size_t total = 0;
+    for (const auto& [code, word] : Words) {
+        const auto found = byType.find(code);
+        const std::size_t count = found == byType.end() ? 0 : found->second;
+        total += count;
+        if (count == 0)
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(count) + " " + word;
+    }
+    return total == 0 ? "no strings" : text + (total == 1 ? " string" : " strings");
+}
+
+std::string DescribeModelContents(const InputLines& lines, std::size_t headerLine) {
+    // Point strings (2d, 3d, 4d), interface strings, alignments, super strings and super
+    // alignments: the kinds the model selection tells apart.
+    std::size_t points = 0, interfaces = 0, alignments = 0, supers = 0, superAlignments = 0;
+    LineWords words;
+    for (std::size_t j = headerLine + 1; j < lines.Count(); ++j) {
+        const BlockStartLine line = ClassifyLine(lines, j, words);
+        if (line.ModelHeader)
+            break;
+        if (!line.StringStart)
+            continue;
+        if (line.Convertible) {
+            switch (line.Kind) {
+            case skAlignment:
+                ++alignments;
+                break;
+            case skSuper:
+                ++supers;
+                break;
+            case skSuperAlignment:
+                ++superAlignments;
+                break;
+            case skInterface:
+                ++interfaces;
+                break;
+            default:
+                ++points;
+                break;
+            }
+        }
+        const LineBlock block = StringBlockAt(lines, j);
+        j = block.Closed ? block.Closing : lines.Count();
+    }
+    std::string text;
+    const auto add = [&text](std::size_t count, const char* one, const char* many) {
+        if (count == 0)
+            return;
+        if (!text.empty())
+            text += ", ";
+        text += Count(count, one, many);
+    };
+    add(points, "point string", "point strings");
+    add(interfaces, "interface string", "interface strings");
+    add(supers, "super string", "super strings");
+    add(alignments, "alignment", "alignments");
+    add(superAlignments, "super alignment", "super alignments");
+    return text;
+}
+
+std::string DescribeSavedRun(const RunReport& report) {
+    const AssemblySummary& summary = report.Summary;
+    std::string text = "Wrote " + DescribeStrings(summary.StringsByType) + " from " +
+                       Models(summary.ModelsWalked) + " to " + report.OutputFileName + "\n";
+    const auto place = [](const std::string& model, const std::string& name, std::size_t line) {
+        return "model \"" + Windows1252ToUtf8(model) + "\", string \"" + Windows1252ToUtf8(name) +
+               "\", line " + std::to_string(line) + ": ";
+    };
+    if (!summary.Dropped.empty()) {
+        text += "\n" + Count(summary.Dropped.size(), "string", "strings") + " wrote nothing:\n";
+        for (const DroppedString& dropped : summary.Dropped)
+            text +=
+                place(dropped.Model, dropped.Name, dropped.Line) + Windows1252ToUtf8(dropped.Reason) + "\n";
+    }
+    if (!summary.Warnings.empty()) {
+        text += "\n" + Count(summary.Warnings.size(), "warning", "warnings") + ":\n";
+        for (const StringWarning& warning : summary.Warnings)
+            text += place(warning.Model, warning.Name, warning.Line) + Windows1252ToUtf8(warning.Text) + "\n";
+    }
+    return text;
+}
 
 std::string DefaultOutputName(const std::string& inputFileName) {
     return BaseName(inputFileName) + ".mos";
@@ -123,17 +222,25 @@ bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
     return true;
 }
 
-void ShowRunFailure(const std::exception& error, UserInterface& ui) {
-    long line = -1;
-    std::string message = error.what();
+RunFailure FailureOf(const std::exception& error, const std::string& file) {
+    RunFailure failure;
+    failure.Message = error.what();
+    failure.File = file;
     if (const auto* runError = dynamic_cast<const RunError*>(&error))
-        line = runError->Line();
+        failure.Line = runError->Line();
     else if (dynamic_cast<const std::bad_alloc*>(&error))
-        message = "Out of memory";
-    ui.ShowException(message, line);
+        failure.Message = "Out of memory";
+    return failure;
 }
 
-std::optional<ModelSelection> ChooseModels(const InputLines& lines, UserInterface& ui, bool& cancelled) {
+RunFailure ShowRunFailure(const std::exception& error, UserInterface& ui, const std::string& file) {
+    RunFailure failure = FailureOf(error, file);
+    ui.ShowFailure(failure);
+    return failure;
+}
+
+std::optional<ModelSelection> ChooseModels(const InputLines& lines, UserInterface& ui, bool& cancelled,
+                                           bool* nothingOffered) {
     if (lines.Empty())
         return std::nullopt;
     std::vector<ModelEntry> models;
@@ -142,14 +249,19 @@ std::optional<ModelSelection> ChooseModels(const InputLines& lines, UserInterfac
         models = ListModels(lines);
     }
     if (models.empty()) {
+        if (nothingOffered)
+            *nothingOffered = true;
         ui.ShowError(messages::NoSuitableModels);
         cancelled = true;
         return std::nullopt;
     }
     {
         BusyCursor busy(ui);
-        for (const ModelEntry& model : models)
-            ui.AddModel(model.Name, model.HasAlignment ? ModelColourAlignment : ModelColourPlain);
+        for (std::size_t item = 0; item < models.size(); ++item) {
+            ui.AddModel(models[item].Name,
+                        models[item].HasAlignment ? ModelColourAlignment : ModelColourPlain);
+            ui.DescribeModel(item, DescribeModelContents(lines, models[item].HeaderLine));
+        }
     }
     for (;;) {
         if (!ui.ShowModelSelection()) {
@@ -173,6 +285,9 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
     cancelled = false;
     bool result = false;
     bool selectionCreated = false;
+    RunReport localReport;
+    RunReport& run = report ? *report : localReport;
+    run.End = RunEnd::NothingSaved;
     // The run's objects live in this scope; leaving it frees them.
     const auto endOfRun = [&]() {
         if (settings.BatchMode) {
@@ -185,6 +300,9 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
             selectionCreated = false;
         }
     };
+    ui.BeginRun(settings.InputFileName);
+    std::string failedFile = settings.InputFileName;
+    bool nothingOffered = false; // the file holds no convertible model (its box said so)
     try {
         InputLines lines = LoadInputLines(settings.InputFileName);
         OutputLines output;
@@ -194,21 +312,28 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
         ui.CreateModelSelection();
         selectionCreated = true;
 
-        if (const std::optional<ModelSelection> selection = ChooseModels(lines, ui, cancelled)) {
-            AssemblySummary localSummary;
-            AssemblySummary& summary = report ? report->Summary : localSummary;
-            result = AssembleOutput(lines, settings.InputFileName, *selection, output, &summary, &ui,
+        if (lines.Empty()) {
+            // The caller says that the file could not be processed.
+            run.End = RunEnd::Failed;
+            run.Failure = RunFailure{{}, settings.InputFileName, -1, false};
+        } else if (const std::optional<ModelSelection> selection =
+                       ChooseModels(lines, ui, cancelled, &nothingOffered)) {
+            result = AssembleOutput(lines, settings.InputFileName, *selection, output, &run.Summary, &ui,
                                     settings.Plan);
-            if (summary.StringsByType.empty()) {
+            if (run.Summary.StringsByType.empty()) {
                 // Every string of the chosen models was dropped (each one said why): a file
                 // holding no string is not worth saving, and a script must be able to tell.
                 ui.ShowError(messages::NothingConverted);
                 cancelled = true;
                 result = false;
             }
+        } else if (!nothingOffered) {
+            // The selection dialog was closed without OK.
+            run.End = RunEnd::Cancelled;
         }
 
         if (result) {
+            run.End = RunEnd::Cancelled; // until saved
             // The name to save under, asked again for as long as it names the input itself: the
             // conversion must never destroy what it converts.
             const bool outputNameDialog = settings.BatchMode && !settings.CommandLineOutputName.empty();
@@ -219,52 +344,87 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
                 return outputNameDialog ? ui.AskOutputFileName(settings.CommandLineOutputName)
                                         : ui.AskSaveFileName(DefaultOutputName(settings.InputFileName));
             };
-            std::optional<std::string> name = ask();
-            while (name && IsSameFile(*name, settings.InputFileName)) {
-                ui.ShowError(messages::OutputIsInput);
-                name = fixedName ? std::nullopt : ask();
-            }
-            // A name given beforehand (one of several files) replaces a file only when the user
-            // agrees; the save dialog asks that itself.
-            if (name && fixedName && FileExists(*name) && !ui.ConfirmReplace(*name))
-                name.reset();
-            if (name) {
-                SaveOutputFile(*name, output.Text());
-                if (report) {
-                    report->Saved = true;
-                    report->OutputFileName = *name;
+            const auto saveProgress = [&ui](std::size_t written, std::size_t total) {
+                ui.ShowSaveProgress(written, total);
+                if (written < total && ui.CancelRequested())
+                    throw RunCancelled{};
+            };
+            for (;;) {
+                std::optional<std::string> name = ask();
+                while (name && IsSameFile(*name, settings.InputFileName)) {
+                    ui.ShowError(messages::OutputIsInput);
+                    name = fixedName ? std::nullopt : ask();
                 }
+                // A name given beforehand (one of several files) replaces a file only when the
+                // user agrees; the save dialog asks that itself.
+                if (name && fixedName && FileExists(*name) && !ui.ConfirmReplace(*name))
+                    name.reset();
+                if (!name)
+                    break;
+                try {
+                    failedFile = *name;
+                    SaveOutputFile(*name, output.Text(), nullptr, saveProgress);
+                } catch (const std::exception& error) {
+                    // The output stays: where the user can choose another name, the box of the
+                    // failed save is followed by the dialog again.
+                    if (fixedName || !ui.AskAgainAfterFailedSave())
+                        throw;
+                    ui.ShowSaveProgress(0, 0);
+                    RunFailure failure = FailureOf(error, *name);
+                    failure.WhileSaving = true;
+                    ui.ShowFailure(failure);
+                    continue;
+                }
+                run.End = RunEnd::Saved;
+                run.OutputFileName = *name;
                 if (!outputNameDialog && !settings.OneOfSeveral)
-                    ui.ShowInformation(messages::Completed);
+                    ui.ShowSummary(messages::Completed, DescribeSavedRun(run));
+                break;
             }
         }
         endOfRun();
+    } catch (const RunCancelled&) {
+        // Cancel while converting or saving: nothing saved, no box.
+        ui.ShowProgress(0, 0);
+        ui.ShowSaveProgress(0, 0);
+        try {
+            endOfRun();
+        } catch (...) {
+        }
+        run.End = RunEnd::Cancelled;
+        cancelled = true;
+        result = false;
     } catch (const std::exception& error) {
         // The end of the run comes first, then the box.
         try {
             endOfRun();
         } catch (...) {
         }
-        ShowRunFailure(error, ui);
-        if (report)
-            report->Failed = true;
+        run.End = RunEnd::Failed;
+        run.Failure = ShowRunFailure(error, ui, failedFile);
+        run.Failure.WhileSaving = failedFile != settings.InputFileName;
         result = false;
     }
     return result;
 }
 
 bool ConvertRequested(const RunSettings& settings, UserInterface& ui, RunReport* report) {
-    if (settings.InputFileName.empty()) {
-        ui.ShowError(messages::NoFileSelected);
-        return false;
-    }
-    if (!FileExists(settings.InputFileName)) {
-        ui.ShowError(messages::FileNotFound);
+    if (settings.InputFileName.empty() || !FileExists(settings.InputFileName)) {
+        const char* message =
+            settings.InputFileName.empty() ? messages::NoFileSelected : messages::FileNotFound;
+        ui.ShowError(message);
+        if (report) {
+            report->End = RunEnd::Failed;
+            report->Failure = RunFailure{message, settings.InputFileName, -1, false};
+        }
         return false;
     }
     bool cancelled = false;
-    const bool result = ProcessFile(settings, ui, cancelled, report);
-    if (!result && !cancelled)
+    RunReport localReport;
+    RunReport& run = report ? *report : localReport;
+    const bool result = ProcessFile(settings, ui, cancelled, &run);
+    // A run that could not be carried out blames its input; a failed save said what failed.
+    if (run.End == RunEnd::Failed && !run.Failure.WhileSaving)
         ui.ShowError(messages::ErrorProcessingFile(settings.InputFileName));
     return result;
 }

@@ -60,11 +60,22 @@ struct AssemblySummary {
     std::vector<StringWarning> Warnings;
 };
 
+// How a run ended. Both front ends decide from it what to say and which exit status to give.
+enum class RunEnd {
+    NothingSaved, // nothing worth saving: no convertible model, or every chosen string was dropped
+    Saved,        // the output was saved under OutputFileName
+    Cancelled,    // the user stopped the run: a dialog's Cancel, or Cancel while converting or saving
+    Failed,       // the run could not be carried out (Failure says why)
+};
+
 struct RunReport {
-    AssemblySummary Summary;
-    bool Saved = false;
-    std::string OutputFileName;
-    bool Failed = false; // an exception ended the run
+    AssemblySummary Summary; // what was written and what was dropped
+    RunEnd End = RunEnd::NothingSaved;
+    std::string OutputFileName; // when saved
+    RunFailure Failure;         // when failed; an empty message when the input held no line
+
+    bool Saved() const { return End == RunEnd::Saved; }
+    bool Failed() const { return End == RunEnd::Failed; }
 };
 
 // A GENIO file is written in three steps, so that several inputs can go into one file:
@@ -83,17 +94,35 @@ bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
                     const ModelSelection& selection, OutputLines& output, AssemblySummary* summary = nullptr,
                     UserInterface* ui = nullptr, PlanCollector* plan = nullptr);
 
-// The box of a failed run: "Exception " and the message, with its input line when known.
-void ShowRunFailure(const std::exception& error, UserInterface& ui);
+// What an exception that ended a run on `file` says: its message and its input line when known.
+RunFailure FailureOf(const std::exception& error, const std::string& file);
+// The box of a failed run: "Exception " and the message, with its input line when known. Returns
+// what it showed.
+RunFailure ShowRunFailure(const std::exception& error, UserInterface& ui, const std::string& file = {});
+
+// What the model whose header is at `headerLine` holds, in words: "12 point strings, 2 alignments".
+std::string DescribeModelContents(const InputLines& lines, std::size_t headerLine);
+
+// "3 design strings, 1 interface cut, ..." for summaries; "no strings" when nothing was written.
+std::string DescribeStrings(const std::map<std::string, std::size_t>& stringsByType);
+
+// The details of a saved run: where it went, what was written from how many models (as the
+// command line says it), then each string that wrote nothing and each warning, with model, name,
+// line and reason. Names are UTF-8.
+std::string DescribeSavedRun(const RunReport& report);
 
 // Lists the models of the input in the model selection dialog (created by the caller) and shows it
 // until the user ticks at least one model (the selection) or cancels (nothing, `cancelled` set). A
-// file without a convertible model says so and gives nothing.
-std::optional<ModelSelection> ChooseModels(const InputLines& lines, UserInterface& ui, bool& cancelled);
+// file without a convertible model says so and gives nothing (`nothingOffered` set, when given).
+std::optional<ModelSelection> ChooseModels(const InputLines& lines, UserInterface& ui, bool& cancelled,
+                                           bool* nothingOffered = nullptr);
 
 // The run: load, list the models, let the user tick models, assemble, save. Returns true when the
 // output was assembled (whether or not it was then saved); `cancelled` is set when the run ended
-// by the user's choice or after its own message.
+// by the user's choice or after its own message. `report` says how it ended (RunEnd).
+// A save that fails is shown and, where the user interface asks again, the name is asked for
+// again with the output kept; the user's Cancel while converting or saving ends the run at once
+// (RunEnd::Cancelled, `cancelled` set), with nothing saved and no box.
 bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled,
                  RunReport* report = nullptr);
 

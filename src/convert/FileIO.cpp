@@ -5,6 +5,7 @@
 #include "memory/LargeBlocks.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -179,7 +180,8 @@ InputLines LoadInputLines(const std::string& path) {
     return InputLines::FromSharedBytes(bytes, block);
 }
 
-void SaveOutputFile(const std::string& path, std::string_view text, WriteFunction writeFn) {
+void SaveOutputFile(const std::string& path, std::string_view text, WriteFunction writeFn,
+                    const SaveProgress& progress) {
     if (writeFn == nullptr)
         writeFn = [](platform::File& file, const void* data, std::size_t size) {
             return file.Write(data, size);
@@ -200,19 +202,38 @@ void SaveOutputFile(const std::string& path, std::string_view text, WriteFunctio
         Fail(what, path, failure);
     };
 
+    // Told to `progress`; what it throws leaves no temporary file behind.
+    const auto tell = [&](std::size_t written) {
+        if (!progress)
+            return;
+        try {
+            progress(written, text.size());
+        } catch (...) {
+            file.Close();
+            platform::RemoveFile(temporary);
+            throw;
+        }
+    };
+    // With someone to tell, the text goes out in pieces, so that the telling keeps pace.
+    const std::size_t piece = progress ? SaveStep : text.size();
     std::size_t written = 0;
     while (written < text.size()) {
-        const platform::IoResult write = writeFn(file, text.data() + written, text.size() - written);
+        const std::size_t size = std::min(piece, text.size() - written);
+        const platform::IoResult write = writeFn(file, text.data() + written, size);
         if (write.Error != 0)
             fail("Cannot write file", write.Error);
         if (write.Bytes == 0)
             fail("Cannot write file", platform::ErrorDiskFull);
         written += write.Bytes;
+        if (written < text.size())
+            tell(written);
     }
     if (const ErrorCode closed = file.Close(); closed != 0)
         fail("Cannot write file", closed);
     if (const ErrorCode replaced = platform::MoveIntoPlace(temporary, path); replaced != 0)
         fail("Cannot create file", replaced);
+    if (progress)
+        progress(text.size(), text.size());
 }
 
 } // namespace genioconv

@@ -6,6 +6,7 @@
 #include "reader/InputLines.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,7 +50,12 @@ std::string FolderOf(const std::string& path);
 // On any failure the temporary file is removed, an existing `path` is left as it was (also when
 // it is read-only where the system protects such files), and RunError is thrown. `writeFn`
 // performs the writes; tests pass one that fails to stand for a full disk.
+// `progress`, when given, is told of the bytes written after each piece of SaveStep bytes and once
+// at the end; whatever it throws (the user's Cancel) removes the temporary file and goes on up.
 using WriteFunction = platform::IoResult (*)(platform::File& file, const void* data, std::size_t size);
-void SaveOutputFile(const std::string& path, std::string_view text, WriteFunction writeFn = nullptr);
+using SaveProgress = std::function<void(std::size_t written, std::size_t total)>;
+inline constexpr std::size_t SaveStep = std::size_t{16} << 20;
+void SaveOutputFile(const std::string& path, std::string_view text, WriteFunction writeFn = nullptr,
+                    const SaveProgress& progress = {});
 
 } // namespace genioconv

@@ -8,6 +8,10 @@
 
 namespace genioconv {
 
+// Thrown where the run notices that the user asked to stop it; the run ends without saving and
+// without a box. Not a std::exception, so that no handler of failures takes it for one.
+struct RunCancelled {};
+
 // Counts the input lines that the conversion has passed and tells the user interface every
 // ReportStep lines: often enough for a window to stay responsive and a figure to move, never per
 // line. A file shorter than one step is converted without a word.
@@ -25,6 +29,12 @@ public:
             Report(line);
     }
 
+    // Between strings: ends the run when the user asked to stop it.
+    void CheckCancel() const {
+        if (ui_ && ui_->CancelRequested())
+            throw RunCancelled{};
+    }
+
     // The conversion is over: a meter that said anything says that all is done.
     void Finish() {
         if (reported_)
@@ -40,6 +50,7 @@ private:
         reported_ = true;
         ui_->ShowProgress(line, total_);
         next_ = line + ReportStep;
+        CheckCancel();
     }
 
     UserInterface* ui_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "base/Basics.h"
 #include "convert/FileIO.h"
+#include "convert/Progress.h"
 #include "reader/InputLines.h"
 
 namespace genioconv {
@@ -23,31 +24,15 @@ std::string FolderToPropose(const std::string& path) {
 
 } // namespace
 
-std::string DescribeStrings(const std::map<std::string, std::size_t>& byType) {
-    static const std::pair<const char*, const char*> Words[] = {
-        {"3D", "design"}, {"5D", "interface cut"}, {"12D", "geometry"}, {"6D", "master alignment"}};
-    std::string text;
-    std::size_t total = 0;
-    for (const auto& [code, word] : Words) {
-        const auto found = byType.find(code);
-        const std::size_t count = found == byType.end() ? 0 : found->second;
-        total += count;
-        if (count == 0)
-            continue;
-        if (!text.empty())
-            text += ", ";
-        text += std::to_string(count) + " " + word;
-    }
-    return total == 0 ? "no strings" : text + (total == 1 ? " string" : " strings");
-}
-
 std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes) {
     std::string text;
     for (const FileOutcome& outcome : outcomes) {
         text += FileNameOf(outcome.Input) + ": ";
-        if (outcome.Report.Failed)
+        if (outcome.Report.Failed())
             text += "failed";
-        else if (outcome.Report.Saved)
+        else if (outcome.Report.End == RunEnd::Cancelled && outcome.Report.Summary.StringsByType.empty())
+            text += "cancelled";
+        else if (outcome.Report.Saved())
             text += "wrote " + DescribeStrings(outcome.Report.Summary.StringsByType) + " to " +
                     outcome.Report.OutputFileName;
         else if (!outcome.Report.Summary.StringsByType.empty())
@@ -57,6 +42,16 @@ std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes) {
         if (!outcome.Report.Summary.Dropped.empty())
             text += " (" + std::to_string(outcome.Report.Summary.Dropped.size()) + " strings not written)";
         text += "\n";
+    }
+    // Then every string that wrote nothing, file by file.
+    for (const FileOutcome& outcome : outcomes) {
+        if (outcome.Report.Summary.Dropped.empty())
+            continue;
+        text += "\n" + FileNameOf(outcome.Input) + ", strings that wrote nothing:\n";
+        for (const DroppedString& dropped : outcome.Report.Summary.Dropped)
+            text += "model \"" + Windows1252ToUtf8(dropped.Model) + "\", string \"" +
+                    Windows1252ToUtf8(dropped.Name) + "\", line " + std::to_string(dropped.Line) + ": " +
+                    Windows1252ToUtf8(dropped.Reason) + "\n";
     }
     return text;
 }
@@ -73,8 +68,12 @@ std::vector<FileOutcome> ConvertFilesOneByOne(const std::vector<std::string>& in
             (folder.empty() || folder.back() == '/' ? folder : folder + "/") + DefaultOutputName(input);
         settings.OneOfSeveral = true;
         const bool result = ProcessFile(settings, ui, outcome.Cancelled, &outcome.Report);
-        if (!result && !outcome.Cancelled && !outcome.Report.Failed)
+        if (!result && !outcome.Cancelled && outcome.Report.Failed() &&
+            outcome.Report.Failure.Message.empty())
             ui.ShowError(messages::ErrorProcessingFile(input));
+        // Cancel while converting or saving stops the files still to come as well.
+        if (outcome.Report.End == RunEnd::Cancelled && ui.CancelRequested())
+            break;
     }
     return outcomes;
 }
@@ -90,6 +89,7 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
     // body of their own first.
     for (FileOutcome& outcome : outcomes) {
         bool selectionCreated = false;
+        ui.BeginRun(outcome.Input);
         try {
             const InputLines lines = LoadInputLines(outcome.Input);
             ui.CreateModelSelection();
@@ -98,8 +98,13 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
             ui.ReleaseModelSelection();
             selectionCreated = false;
             if (!selection) {
-                if (!outcome.Cancelled)
+                if (!outcome.Cancelled) {
                     ui.ShowError(messages::ErrorProcessingFile(outcome.Input));
+                    outcome.Report.End = RunEnd::Failed;
+                    outcome.Report.Failure.File = outcome.Input;
+                } else {
+                    outcome.Report.End = RunEnd::Cancelled;
+                }
                 complete = false;
                 break;
             }
@@ -110,11 +115,19 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
                 complete = false;
                 break;
             }
+        } catch (const RunCancelled&) {
+            ui.ShowProgress(0, 0);
+            if (selectionCreated)
+                ui.ReleaseModelSelection();
+            outcome.Cancelled = true;
+            outcome.Report.End = RunEnd::Cancelled;
+            complete = false;
+            break;
         } catch (const std::exception& error) {
             if (selectionCreated)
                 ui.ReleaseModelSelection();
-            ShowRunFailure(error, ui);
-            outcome.Report.Failed = true;
+            outcome.Report.Failure = ShowRunFailure(error, ui, outcome.Input);
+            outcome.Report.End = RunEnd::Failed;
             complete = false;
             break;
         }
@@ -122,40 +135,64 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
     if (!complete)
         return outcomes;
 
-    std::optional<std::string> name = ui.AskSaveFileName(DefaultOutputName(inputs.front()));
     const auto namesAnInput = [&](const std::string& candidate) {
         for (const std::string& input : inputs)
             if (IsSameFile(candidate, input))
                 return true;
         return false;
     };
-    while (name && namesAnInput(*name)) {
-        ui.ShowError(messages::OutputIsInput);
-        name = ui.AskSaveFileName(DefaultOutputName(inputs.front()));
-    }
-    if (!name) {
-        for (FileOutcome& outcome : outcomes)
-            outcome.Cancelled = true;
+    const auto saveProgress = [&ui](std::size_t written, std::size_t total) {
+        ui.ShowSaveProgress(written, total);
+        if (written < total && ui.CancelRequested())
+            throw RunCancelled{};
+    };
+    for (;;) {
+        std::optional<std::string> name = ui.AskSaveFileName(DefaultOutputName(inputs.front()));
+        while (name && namesAnInput(*name)) {
+            ui.ShowError(messages::OutputIsInput);
+            name = ui.AskSaveFileName(DefaultOutputName(inputs.front()));
+        }
+        if (!name) {
+            for (FileOutcome& outcome : outcomes) {
+                outcome.Cancelled = true;
+                outcome.Report.End = RunEnd::Cancelled;
+            }
+            return outcomes;
+        }
+        OutputLines file;
+        file.Reserve(output.Text().size() + (1 << 20));
+        BeginOutput(*name, file);
+        file.AddAll(output);
+        ConversionState finish = state;
+        FinishOutput(finish, file);
+        try {
+            SaveOutputFile(*name, file.Text(), nullptr, saveProgress);
+        } catch (const RunCancelled&) {
+            ui.ShowSaveProgress(0, 0);
+            for (FileOutcome& outcome : outcomes) {
+                outcome.Cancelled = true;
+                outcome.Report.End = RunEnd::Cancelled;
+            }
+            return outcomes;
+        } catch (const std::exception& error) {
+            ui.ShowSaveProgress(0, 0);
+            RunFailure failure = FailureOf(error, *name);
+            failure.WhileSaving = true;
+            ui.ShowFailure(failure);
+            if (ui.AskAgainAfterFailedSave())
+                continue; // the merged strings stay; another name
+            for (FileOutcome& outcome : outcomes) {
+                outcome.Report.End = RunEnd::Failed;
+                outcome.Report.Failure = failure;
+            }
+            return outcomes;
+        }
+        for (FileOutcome& outcome : outcomes) {
+            outcome.Report.End = RunEnd::Saved;
+            outcome.Report.OutputFileName = *name;
+        }
         return outcomes;
     }
-    OutputLines file;
-    file.Reserve(output.Text().size() + (1 << 20));
-    BeginOutput(*name, file);
-    file.AddAll(output);
-    FinishOutput(state, file);
-    try {
-        SaveOutputFile(*name, file.Text());
-    } catch (const std::exception& error) {
-        ShowRunFailure(error, ui);
-        for (FileOutcome& outcome : outcomes)
-            outcome.Report.Failed = true;
-        return outcomes;
-    }
-    for (FileOutcome& outcome : outcomes) {
-        outcome.Report.Saved = true;
-        outcome.Report.OutputFileName = *name;
-    }
-    return outcomes;
 }
 
 std::vector<FileOutcome> ConvertSeveralRequested(const std::vector<std::string>& inputs, UserInterface& ui) {

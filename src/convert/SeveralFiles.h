@@ -19,9 +19,6 @@ struct FileOutcome {
     bool Cancelled = false; // by the user, or nothing to convert (a box said so)
 };
 
-// "3 design strings, 1 interface cut, ..." for summaries; "no strings" when nothing was written.
-std::string DescribeStrings(const std::map<std::string, std::size_t>& stringsByType);
-
 // Asks whether to save each file on its own or merge them, then converts them (ConvertFilesOneByOne or
 // ConvertFilesMerged) and shows the summary. Files that cannot be found are said at once and left
 // out. Returns one outcome per file found.

@@ -32,6 +32,15 @@ struct StringWarning {
     std::string Text;
 };
 
+// Why a run failed: the message, the file it concerns (the input, or the output that could not be
+// saved) and the 1-based input line, or -1 when unknown.
+struct RunFailure {
+    std::string Message;
+    std::string File;
+    long Line = -1;
+    bool WhileSaving = false; // the output was assembled; saving it failed
+};
+
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
@@ -43,13 +52,20 @@ public:
     // Plain message box, titled with the application's title, reading "Exception " + message.
     // `line` is the 1-based input line the failure was found on, or -1 when unknown.
     virtual void ShowException(const std::string& message, long line) = 0;
+    // The box of a failed run. By default the exception box above, with the failure's line.
+    virtual void ShowFailure(const RunFailure& failure) { ShowException(failure.Message, failure.Line); }
     // Busy (hourglass) cursor on or off.
     virtual void SetBusy(bool busy) = 0;
+
+    // A run of this input file begins (each file of several in turn).
+    virtual void BeginRun(const std::string& /*inputFileName*/) {}
 
     // The model selection dialog of one run: created empty, filled, shown as often as needed,
     // released at the end of the run.
     virtual void CreateModelSelection() = 0;
     virtual void AddModel(const std::string& name, std::uint32_t colour) = 0;
+    // What the model of item `item` holds, in words ("12 point strings, 2 alignments").
+    virtual void DescribeModel(std::size_t /*item*/, const std::string& /*contents*/) {}
     // Shows the dialog modally; true when it was closed by OK.
     virtual bool ShowModelSelection() = 0;
     virtual std::size_t TickedCount() = 0;
@@ -58,6 +74,9 @@ public:
 
     // The save dialog, proposing `defaultName` (no folder); the chosen file, or nothing on cancel.
     virtual std::optional<std::string> AskSaveFileName(const std::string& defaultName) = 0;
+    // Whether the name is asked for again after saving under the chosen one failed (its box shown);
+    // the converted output is kept meanwhile.
+    virtual bool AskAgainAfterFailedSave() { return false; }
     // The output file name dialog of a command-line run, proposing `fileName`; the confirmed
     // name, or nothing on cancel.
     virtual std::optional<std::string> AskOutputFileName(const std::string& fileName) = 0;
@@ -86,6 +105,13 @@ public:
     // now and then while the chosen models are converted (never per line, and not at all for a
     // small file), and once more with done == total when the conversion is over.
     virtual void ShowProgress(std::size_t /*done*/, std::size_t /*total*/) {}
+    // How far saving a large output has come: `written` of its `total` bytes; once more with
+    // written == total when it is over.
+    virtual void ShowSaveProgress(std::size_t /*written*/, std::size_t /*total*/) {}
+    // True once the user has asked to stop the run (the progress dialog's Cancel). Asked after
+    // each report of progress and between strings; the run then ends without saving and without
+    // a box.
+    virtual bool CancelRequested() { return false; }
 };
 
 } // namespace genioconv

@@ -78,7 +78,7 @@ TEST_F(ConversionRunTest, TicksStayWhenAskedAgain) {
     EXPECT_TRUE(ConvertRequested(settings, ui));
     EXPECT_EQ(ui.Events,
               (Events{"Selection created", "Selection shown", "Error: No 12d models have been selected",
-                      "Selection shown", "Save dialog: two.mos", "Information: File processing completed",
+                      "Selection shown", "Save dialog: two.mos", "Summary: File processing completed",
                       "Selection released"}));
     EXPECT_NE(Read(PathOf("out.mos")).find("080,kerb,"), std::string::npos);
 }
@@ -138,7 +138,7 @@ TEST_F(ConversionRunTest, CommandLineRunWithOutputName) {
         RunSettings settings{input, true, ""};
         EXPECT_TRUE(ConvertRequested(settings, ui));
         EXPECT_EQ(ui.Events, (Events{"Selection created", "Selection shown", "Save dialog: two.mos",
-                                     "Information: File processing completed", "Terminate"}));
+                                     "Summary: File processing completed", "Terminate"}));
     }
 }
 
@@ -211,4 +211,164 @@ TEST_F(ConversionRunTest, TheSaveDialogCannotReplaceTheInput) {
     EXPECT_NE(Read(PathOf("out.mos")).find("080,k,"), std::string::npos);
     EXPECT_NE(std::find(ui.Events.begin(), ui.Events.end(), std::string("Error: ") + messages::OutputIsInput),
               ui.Events.end());
+}
+
+// How a run ended, as both front ends read it: one row per ending.
+TEST_F(ConversionRunTest, EachRunEndsInOneOfFourWays) {
+    const std::string two = Write("two.12da", TwoModels);
+    const std::string bad =
+        Write("bad.12da", "model \"Kerbs\"\n{\n string 3d {\n  data {\n   1 2 3\n   1,5 2 3\n  }\n }\n}\n");
+    const std::string text = Write("text.12da", "model a\n{\n string text {\n }\n}\n");
+    const std::string empty = Write("empty.12da", "");
+    const struct {
+        std::string Input;
+        std::vector<FakeUserInterface::SelectionAnswer> Selection;
+        std::optional<std::string> SaveAs;
+        RunEnd End;
+        std::string Failure; // message, file and line when failed
+    } rows[] = {
+        {two, {{{0}, true, false}}, PathOf("a.mos"), RunEnd::Saved, ""},
+        {two, {{{0}, false, false}}, PathOf("b.mos"), RunEnd::Cancelled, ""},          // selection
+        {two, {{{0}, true, false}}, std::nullopt, RunEnd::Cancelled, ""},              // save dialog
+        {text, {}, PathOf("c.mos"), RunEnd::NothingSaved, ""},                         // no model
+        {Write("drop.12da", "model \"R\"\n{\n string alignment {\n  name a\n }\n}\n"), // all dropped
+         {{{0}, true, false}},
+         PathOf("d.mos"),
+         RunEnd::NothingSaved,
+         ""},
+        {bad,
+         {{{0}, true, false}},
+         PathOf("e.mos"),
+         RunEnd::Failed,
+         "'1,5' is not a valid floating point value|" + bad + "|6"},
+        {empty, {}, PathOf("f.mos"), RunEnd::Failed, "|" + empty + "|-1"},
+        {PathOf("missing.12da"),
+         {},
+         PathOf("g.mos"),
+         RunEnd::Failed,
+         "Specified 12d ASCII file cannot be located|" + PathOf("missing.12da") + "|-1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Input);
+        FakeUserInterface ui;
+        ui.SelectionAnswers.assign(row.Selection.begin(), row.Selection.end());
+        ui.SaveAnswers = {row.SaveAs};
+        RunReport report;
+        ConvertRequested(RunSettings{row.Input, false, ""}, ui, &report);
+        EXPECT_EQ(report.End, row.End);
+        if (row.End == RunEnd::Failed)
+            EXPECT_EQ(report.Failure.Message + "|" + report.Failure.File + "|" +
+                          std::to_string(report.Failure.Line),
+                      row.Failure);
+        EXPECT_EQ(report.Saved(), row.SaveAs && fs::exists(*row.SaveAs));
+    }
+}
+
+// A save that fails shows why, names the output and not the input, keeps the converted output and
+// asks for another name.
+TEST_F(ConversionRunTest, AFailedSaveIsShownAndAskedAgain) {
+    const std::string input = Write("two.12da", TwoModels);
+    fs::create_directories(folder_ / "taken.mos"); // a folder where the file should go
+    FakeUserInterface ui;
+    ui.AskAgain = true;
+    ui.SelectionAnswers = {{{0}, true, false}};
+    ui.SaveAnswers = {PathOf("taken.mos"), PathOf("out.mos")};
+    RunReport report;
+    EXPECT_TRUE(ConvertRequested(RunSettings{input, false, ""}, ui, &report));
+    ASSERT_EQ(ui.Events.size(), 7u);
+    EXPECT_EQ(ui.Events[2], "Save dialog: two.mos");
+    EXPECT_EQ(
+        ui.Events[3].rfind("Exception: Exception Cannot create file \"" + PathOf("taken.mos") + "\"", 0), 0u)
+        << ui.Events[3];
+    EXPECT_EQ(ui.Events[4], "Save dialog: two.mos");
+    EXPECT_EQ(ui.Events[5], "Summary: File processing completed");
+    EXPECT_EQ(ui.Events[6], "Selection released");
+    ASSERT_EQ(ui.Failures.size(), 1u);
+    EXPECT_EQ(ui.Failures[0].File, PathOf("taken.mos"));
+    EXPECT_TRUE(ui.Failures[0].WhileSaving);
+    EXPECT_EQ(report.End, RunEnd::Saved);
+    EXPECT_NE(Read(PathOf("out.mos")).find("080,kerb,"), std::string::npos);
+
+    // Where nobody is asked again (the command line), the failed save ends the run as failed,
+    // without blaming the input.
+    FakeUserInterface once;
+    once.SelectionAnswers = {{{0}, true, false}};
+    once.SaveAnswers = {PathOf("taken.mos")};
+    EXPECT_FALSE(ConvertRequested(RunSettings{input, false, ""}, once, &report));
+    EXPECT_EQ(report.End, RunEnd::Failed);
+    EXPECT_EQ(report.Failure.File, PathOf("taken.mos"));
+    for (const std::string& event : once.Events)
+        EXPECT_EQ(event.find("Error processing file"), std::string::npos) << event;
+}
+
+// The completion box says where the output went, what was written and every string that wrote
+// nothing.
+TEST_F(ConversionRunTest, TheCompletionBoxSummarisesTheRun) {
+    const std::string input = Write("two.12da", TwoModels);
+    FakeUserInterface ui;
+    ui.SelectionAnswers = {{{0, 1}, true, false}};
+    ui.SaveAnswers = {PathOf("out.mos")};
+    RunReport report;
+    EXPECT_TRUE(ConvertRequested(RunSettings{input, false, ""}, ui, &report));
+    ASSERT_EQ(report.Summary.Dropped.size(), 1u);
+    EXPECT_EQ(ui.SummaryDetails,
+              "Wrote 1 design string from 2 models to " + PathOf("out.mos") +
+                  "\n\n1 string wrote nothing:\nmodel \"Roads\", string \"mc\", line 12: " +
+                  report.Summary.Dropped[0].Reason + "\n");
+    EXPECT_FALSE(report.Summary.Dropped[0].Reason.empty());
+}
+
+// Each model is offered with what it holds.
+TEST_F(ConversionRunTest, TheSelectionSaysWhatEachModelHolds) {
+    const std::string input =
+        Write("mixed.12da",
+              "model \"Survey\"\n{\n string 3d {\n  data {\n   1 2 3\n  }\n }\n string 2d {\n  data {\n   1 "
+              "2\n  }\n }\n"
+              " string text {\n }\n string interface {\n  data {\n   1 2 3 1\n  }\n }\n}\n"
+              "model \"Roads\"\n{\n string alignment {\n  hipdata {\n  }\n }\n string alignment {\n }\n"
+              " string super_alignment {\n }\n}\n");
+    FakeUserInterface ui;
+    bool cancelled = false;
+    ProcessFile(RunSettings{input, false, ""}, ui, cancelled);
+    EXPECT_EQ(ui.Contents, (std::vector<std::string>{"2 point strings, 1 interface string",
+                                                     "2 alignments, 1 super alignment"}));
+}
+
+// Cancel while a large file converts ends the run at the next check: nothing saved, no box, no
+// save dialog, the selection released.
+TEST_F(ConversionRunTest, CancelWhileConvertingSavesNothing) {
+    std::string text = "model \"Survey\"\n{\n string 3d {\n  name big\n  data {\n";
+    for (int k = 0; k < 300'000; ++k)
+        text += "   " + std::to_string(k) + " 2 3\n";
+    text += "  }\n }\n}\n";
+    const std::string input = Write("big.12da", text);
+    FakeUserInterface ui;
+    ui.SelectionAnswers = {{{0}, true, false}};
+    ui.SaveAnswers = {PathOf("out.mos")};
+    ui.CancelAfterReports = 1;
+    RunReport report;
+    EXPECT_FALSE(ConvertRequested(RunSettings{input, false, ""}, ui, &report));
+    EXPECT_EQ(report.End, RunEnd::Cancelled);
+    EXPECT_EQ(ui.Reports, 1); // stopped at the first report, inside the string's points
+    EXPECT_EQ(ui.Events, (Events{"Selection created", "Selection shown", "Selection released"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+// Cancel while a large output is saved: the temporary file goes, nothing is saved.
+TEST_F(ConversionRunTest, CancelWhileSavingLeavesNoFile) {
+    std::string text = "model \"Survey\"\n{\n string 3d {\n  name big\n  data {\n";
+    for (int k = 0; k < 400'000; ++k)
+        text += "   " + std::to_string(k) + ".125 2000000.5 300.25\n";
+    text += "  }\n }\n}\n";
+    const std::string input = Write("big.12da", text);
+    FakeUserInterface ui;
+    ui.SelectionAnswers = {{{0}, true, false}};
+    ui.SaveAnswers = {PathOf("out.mos")};
+    ui.CancelWhileSaving = true;
+    RunReport report;
+    EXPECT_FALSE(ConvertRequested(RunSettings{input, false, ""}, ui, &report));
+    EXPECT_EQ(report.End, RunEnd::Cancelled);
+    ASSERT_FALSE(ui.SaveReports.empty());
+    EXPECT_EQ(ui.SaveReports.front().first, SaveStep);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }

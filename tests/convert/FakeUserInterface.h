@@ -4,6 +4,7 @@
 
 #include "convert/UserInterface.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
@@ -106,6 +107,40 @@ public:
     }
     void RequestTerminate() override { Events.push_back("Terminate"); }
     void ReportDroppedString(const DroppedString& dropped) override { Dropped.push_back(dropped); }
+
+    // The failures shown, with their files and lines.
+    std::vector<RunFailure> Failures;
+    void ShowFailure(const RunFailure& failure) override {
+        Failures.push_back(failure);
+        ShowException(failure.Message, failure.Line);
+    }
+    // What each model holds, as the selection dialog is told.
+    std::vector<std::string> Contents;
+    void DescribeModel(std::size_t item, const std::string& contents) override {
+        Contents.resize(std::max(Contents.size(), item + 1));
+        Contents[item] = contents;
+    }
+    bool AskAgain = false; // ask for another name after a failed save
+    bool AskAgainAfterFailedSave() override { return AskAgain; }
+    // The user presses Cancel once this many reports of progress (conversion or saving) came.
+    int CancelAfterReports = -1;
+    int Reports = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> SaveReports;
+    void ShowProgress(std::size_t done, std::size_t total) override {
+        if (done < total)
+            ++Reports;
+    }
+    void ShowSaveProgress(std::size_t written, std::size_t total) override {
+        SaveReports.emplace_back(written, total);
+        if (written < total)
+            ++Reports;
+    }
+    bool CancelWhileSaving = false; // the user presses Cancel at the first piece saved
+    bool CancelRequested() override {
+        return (CancelAfterReports >= 0 && Reports >= CancelAfterReports) ||
+               (CancelWhileSaving && !SaveReports.empty() &&
+                SaveReports.back().first < SaveReports.back().second);
+    }
 };
 
 } // namespace genioconv::testing

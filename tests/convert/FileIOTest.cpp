@@ -207,3 +207,22 @@ TEST(IsSameFile, NamesOfOneFileAndOfOthers) {
     }
     fs::remove_all(folder);
 }
+
+// A large output is saved in pieces, each told; what the telling throws leaves no file behind.
+TEST(SaveOutputFile, TellsEachPieceAndStopsWhenTold) {
+    const fs::path folder = Scratch("pieces");
+    const std::string text(2 * SaveStep + 5, 'x');
+    std::vector<std::pair<std::size_t, std::size_t>> told;
+    SaveOutputFile((folder / "out.mos").string(), text, nullptr,
+                   [&](std::size_t written, std::size_t total) { told.emplace_back(written, total); });
+    EXPECT_EQ(told, (std::vector<std::pair<std::size_t, std::size_t>>{
+                        {SaveStep, text.size()}, {2 * SaveStep, text.size()}, {text.size(), text.size()}}));
+    EXPECT_EQ(Read(folder / "out.mos"), text);
+
+    struct Stop {};
+    EXPECT_THROW(SaveOutputFile((folder / "stopped.mos").string(), text, nullptr,
+                                [](std::size_t, std::size_t) { throw Stop{}; }),
+                 Stop);
+    EXPECT_EQ(Entries(folder), 1u);
+    fs::remove_all(folder);
+}

@@ -63,8 +63,8 @@ TEST_F(SeveralFiles, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
     ui.SelectionAnswers = {{{0}, true, false}, {{0}, true, false}};
     const std::vector<FileOutcome> outcomes = ConvertSeveralRequested({kerbs_, fences_}, ui);
     EXPECT_EQ(Read(PathOf("out/kerbs.mos")), "keep me");
-    EXPECT_FALSE(outcomes[0].Report.Saved);
-    EXPECT_TRUE(outcomes[1].Report.Saved);
+    EXPECT_FALSE(outcomes[0].Report.Saved());
+    EXPECT_TRUE(outcomes[1].Report.Saved());
     EXPECT_NE(std::find(ui.Events.begin(), ui.Events.end(), "Replace question: " + PathOf("out/kerbs.mos")),
               ui.Events.end());
     EXPECT_EQ(ui.SummaryDetails.substr(0, 36), "kerbs.12da: 1 design string, not sav");
@@ -95,7 +95,7 @@ TEST_F(SeveralFiles, MergedIsAllOrNothing) {
     ui.SaveAnswers = {PathOf("set.mos")};
     const std::vector<FileOutcome> outcomes = ConvertSeveralRequested({kerbs_, bad, fences_}, ui);
     EXPECT_FALSE(fs::exists(PathOf("set.mos")));
-    EXPECT_TRUE(outcomes[1].Report.Failed);
+    EXPECT_TRUE(outcomes[1].Report.Failed());
     EXPECT_NE(std::find(ui.Events.begin(), ui.Events.end(),
                         "Exception: Exception 'two' is not a valid floating point value"),
               ui.Events.end());
