@@ -1,9 +1,12 @@
 #include "app/ConvertForm.h"
 
 #include "app/QtUserInterface.h"
+#include "app/Settings.h"
 #include "app/WindowLook.h"
+#include "convert/FileIO.h"
 #include "convert/SeveralFiles.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -11,8 +14,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 
@@ -22,6 +27,9 @@ namespace {
 
 constexpr int FormCharacterHeight = 11;
 constexpr int ControlCharacterHeight = 15;
+// The window's size as laid out: its smallest.
+constexpr int DesignWidth = 544;
+constexpr int DesignHeight = 113;
 
 } // namespace
 
@@ -30,11 +38,14 @@ TConvertForm::TConvertForm(TOutputFileNameForm* outputFileNameForm, QWidget* par
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       OutputNameForm(outputFileNameForm) {
     setWindowTitle(QStringLiteral("Convert 12d ASCII File to Mx Road GENIO file"));
-    setFixedSize(544, 113);
+    // Long paths: the window can be made wider (the edit grows with it), never narrower or taller.
+    resize(DesignWidth, DesignHeight);
+    setMinimumSize(DesignWidth, DesignHeight);
+    setMaximumHeight(DesignHeight);
     setFont(DesignFont(FormCharacterHeight));
     setAcceptDrops(true);
 
-    FileLabel = new QLabel(QStringLiteral("12d ASCII File:"), this);
+    FileLabel = new QLabel(QStringLiteral("12d ASCII &File:"), this);
     FileLabel->setObjectName(QStringLiteral("FileLabel"));
     FileLabel->setGeometry(10, 32, 86, 16);
 
@@ -44,21 +55,30 @@ TConvertForm::TConvertForm(TOutputFileNameForm* outputFileNameForm, QWidget* par
     FileNameEdit->installEventFilter(this);
     FileLabel->setBuddy(FileNameEdit);
 
-    BrowseBtn = new QPushButton(QStringLiteral("Browse..."), this);
+    BrowseBtn = new QPushButton(QStringLiteral("&Browse..."), this);
     BrowseBtn->setObjectName(QStringLiteral("BrowseBtn"));
     BrowseBtn->setGeometry(454, 26, 75, 25);
     connect(BrowseBtn, &QPushButton::clicked, this, &TConvertForm::BrowseBtnClick);
 
-    ConvertBtn = new QPushButton(QStringLiteral("Convert"), this);
+    ConvertBtn = new QPushButton(QStringLiteral("&Convert"), this);
     ConvertBtn->setObjectName(QStringLiteral("ConvertBtn"));
     ConvertBtn->setGeometry(186, 77, 75, 25);
     ConvertBtn->setDefault(true);
     connect(ConvertBtn, &QPushButton::clicked, this, &TConvertForm::ConvertBtnClick);
 
-    CloseBtn = new QPushButton(QStringLiteral("Close"), this);
+    CloseBtn = new QPushButton(QStringLiteral("C&lose"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
     CloseBtn->setGeometry(282, 77, 75, 25);
     connect(CloseBtn, &QPushButton::clicked, this, &TConvertForm::CloseBtnClick);
+
+    RecentBtn = new QToolButton(this);
+    RecentBtn->setObjectName(QStringLiteral("RecentBtn"));
+    RecentBtn->setText(QStringLiteral("&Recent"));
+    RecentBtn->setToolTip(QStringLiteral("The files converted last"));
+    RecentBtn->setGeometry(10, 77, 75, 25);
+    RecentBtn->setPopupMode(QToolButton::InstantPopup);
+    RecentBtn->setMenu(new QMenu(RecentBtn));
+    RecentBtn->setFocusPolicy(Qt::StrongFocus);
 
     // Enter presses the button that has the focus; anywhere else it presses Convert (keyPressEvent).
     for (QPushButton* button : {BrowseBtn, ConvertBtn, CloseBtn})
@@ -67,15 +87,45 @@ TConvertForm::TConvertForm(TOutputFileNameForm* outputFileNameForm, QWidget* par
     const QFont controlFont =
         FitToControls(DesignFont(ControlCharacterHeight), {FileLabel, BrowseBtn, ConvertBtn, CloseBtn});
     for (QWidget* control :
-         std::initializer_list<QWidget*>{FileLabel, FileNameEdit, BrowseBtn, ConvertBtn, CloseBtn})
+         std::initializer_list<QWidget*>{FileLabel, FileNameEdit, BrowseBtn, ConvertBtn, CloseBtn, RecentBtn})
         control->setFont(controlFont);
 
+    // As laid out: the edit and Browse, then Recent, Convert and Close from left to right.
     setTabOrder(FileNameEdit, BrowseBtn);
-    setTabOrder(BrowseBtn, CloseBtn);
-    setTabOrder(CloseBtn, ConvertBtn);
+    setTabOrder(BrowseBtn, RecentBtn);
+    setTabOrder(RecentBtn, ConvertBtn);
+    setTabOrder(ConvertBtn, CloseBtn);
     FileNameEdit->setFocus();
 
+    UpdateRecentFiles();
     FormCreate();
+}
+
+void TConvertForm::PlaceControls() {
+    const int wider = width() - DesignWidth;
+    FileNameEdit->resize(345 + wider, 24);
+    BrowseBtn->move(454 + wider, 26);
+    // Convert and Close stay in the middle.
+    ConvertBtn->move(186 + wider / 2, 77);
+    CloseBtn->move(282 + wider / 2, 77);
+}
+
+void TConvertForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceControls();
+}
+
+void TConvertForm::UpdateRecentFiles() {
+    QMenu* menu = RecentBtn->menu();
+    menu->clear();
+    for (const QString& file : RecentFiles()) {
+        QAction* action = menu->addAction(QDir::toNativeSeparators(file));
+        connect(action, &QAction::triggered, this, [this, file]() {
+            SetFileNames({file});
+            FileNameEdit->setFocus();
+        });
+    }
+    RecentBtn->setEnabled(!menu->isEmpty());
 }
 
 void TConvertForm::FormCreate() {
@@ -88,10 +138,16 @@ void TConvertForm::BrowseBtnClick() {
     openDialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Several files may be chosen together: they are converted in one go.
     openDialog.setFileMode(QFileDialog::ExistingFiles);
-    openDialog.setNameFilter(QStringLiteral("12d Model Files (*.12da)"));
+    openDialog.setNameFilters({QStringLiteral("12d Model Files (*.12da *.12daz)"), QStringLiteral("All files (*)")});
     openDialog.setDefaultSuffix(QStringLiteral("12da"));
-    if (openDialog.exec() == QDialog::Accepted && !openDialog.selectedFiles().isEmpty())
+    // Where the last file was chosen.
+    const QString folder = LastFolder(QStringLiteral("open"));
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        openDialog.setDirectory(folder);
+    if (openDialog.exec() == QDialog::Accepted && !openDialog.selectedFiles().isEmpty()) {
         SetFileNames(openDialog.selectedFiles());
+        RememberFolder(QStringLiteral("open"), QFileInfo(openDialog.selectedFiles().constFirst()).absolutePath());
+    }
 }
 
 void TConvertForm::SetFileNames(const QStringList& files) {
@@ -126,6 +182,20 @@ QStringList TConvertForm::FileNames(const QString& text) {
     return names.isEmpty() ? QStringList{text} : names;
 }
 
+RunOutcome TConvertForm::OutcomeOf(const RunReport& report) {
+    switch (report.End) {
+    case RunEnd::Saved:
+        return RunOutcome::Saved;
+    case RunEnd::Failed:
+        return RunOutcome::Failed;
+    case RunEnd::Cancelled:
+        return RunOutcome::Cancelled;
+    case RunEnd::NothingSaved:
+        return RunOutcome::NothingSaved;
+    }
+    return RunOutcome::NothingSaved;
+}
+
 void TConvertForm::ConvertBtnClick() {
     const QStringList files = FileNames(FileNameEdit->text());
     if (files.size() > 1) {
@@ -134,22 +204,16 @@ void TConvertForm::ConvertBtnClick() {
     }
     // The name exactly as typed, blanks and all.
     const RunSettings settings{FileNameFromQString(files.constFirst()), BatchMode, CommandLineOutputName};
-    QtUserInterface ui(*this);
     RunReport report;
-    ConvertRequested(settings, ui, &report);
-
-    // The boxes that say the run could not be carried out.
-    const std::vector<std::string>& errors = ui.ErrorsShown();
-    const auto failureBox = [&](const std::string& text) {
-        return std::find(errors.begin(), errors.end(), text) != errors.end();
-    };
-    if (report.Saved)
-        Outcome = RunOutcome::Saved;
-    else if (report.Failed || failureBox(messages::NoFileSelected) || failureBox(messages::FileNotFound) ||
-             failureBox(messages::ErrorProcessingFile(settings.InputFileName)))
-        Outcome = RunOutcome::Failed;
-    else
-        Outcome = RunOutcome::NothingSaved;
+    {
+        QtUserInterface ui(*this);
+        ConvertRequested(settings, ui, &report);
+    }
+    Outcome = OutcomeOf(report);
+    if (!BatchMode && FileExists(settings.InputFileName)) {
+        RememberRecentFile(files.constFirst());
+        UpdateRecentFiles();
+    }
 }
 
 void TConvertForm::ConvertSeveral(const QStringList& files) {
@@ -158,11 +222,17 @@ void TConvertForm::ConvertSeveral(const QStringList& files) {
         inputs.push_back(FileNameFromQString(file));
     QtUserInterface ui(*this);
     const std::vector<FileOutcome> outcomes = ConvertSeveralRequested(inputs, ui);
-    const bool anySaved =
-        std::any_of(outcomes.begin(), outcomes.end(), [](const FileOutcome& o) { return o.Report.Saved; });
-    const bool anyFailed =
-        std::any_of(outcomes.begin(), outcomes.end(), [](const FileOutcome& o) { return o.Report.Failed; });
-    Outcome = anySaved ? RunOutcome::Saved : anyFailed ? RunOutcome::Failed : RunOutcome::NothingSaved;
+    for (const FileOutcome& outcome : outcomes)
+        RememberRecentFile(FileNameToQString(outcome.Input));
+    UpdateRecentFiles();
+    const auto any = [&](RunEnd end) {
+        return std::any_of(outcomes.begin(), outcomes.end(),
+                           [end](const FileOutcome& o) { return o.Report.End == end; });
+    };
+    Outcome = any(RunEnd::Saved)       ? RunOutcome::Saved
+              : any(RunEnd::Failed)    ? RunOutcome::Failed
+              : any(RunEnd::Cancelled) ? RunOutcome::Cancelled
+                                       : RunOutcome::NothingSaved;
 }
 
 void TConvertForm::CloseBtnClick() {
@@ -170,6 +240,10 @@ void TConvertForm::CloseBtnClick() {
 }
 
 void TConvertForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         ConvertBtn->click();

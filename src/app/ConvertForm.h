@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
+class QToolButton;
 
 namespace genioconv {
 
@@ -22,7 +23,8 @@ enum class RunOutcome {
     NotRun,
     Saved,        // the output was saved
     Failed,       // the run could not be carried out (a failure box was shown)
-    NothingSaved, // the user cancelled, or the file offered nothing to convert
+    NothingSaved, // the file offered nothing to convert
+    Cancelled,    // the user stopped the run: a dialog's Cancel, or Cancel while it converted or saved
 };
 
 class TConvertForm : public QWidget {
@@ -40,6 +42,8 @@ public:
     QPushButton* BrowseBtn;
     QPushButton* ConvertBtn;
     QPushButton* CloseBtn;
+    // The input files converted last; choosing one puts it into the edit.
+    QToolButton* RecentBtn;
 
     TOutputFileNameForm* OutputFileNameForm() const { return OutputNameForm; }
     RunOutcome LastRunOutcome() const { return Outcome; }
@@ -51,6 +55,8 @@ public:
     static QStringList FileNames(const QString& text);
     // Puts one file name, or several in double quotes, into the edit.
     void SetFileNames(const QStringList& files);
+    // Fills the menu of RecentBtn from the remembered files.
+    void UpdateRecentFiles();
 
 public slots:
     void BrowseBtnClick();
@@ -60,6 +66,7 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -71,6 +78,10 @@ private:
     void ConvertSeveral(const QStringList& files);
     // Handles a drag or drop event carrying a .12da file; false leaves the event alone.
     bool TakeDroppedFile(QEvent* event);
+    // The outcome of a run from how it ended.
+    static RunOutcome OutcomeOf(const RunReport& report);
+    // Places the controls for the window's width: the edit takes what the window gains.
+    void PlaceControls();
 
     TOutputFileNameForm* OutputNameForm;
     RunOutcome Outcome = RunOutcome::NotRun;

@@ -17,6 +17,7 @@ int ExitStatus(RunOutcome outcome) {
     case RunOutcome::Failed:
         return 1;
     case RunOutcome::NothingSaved:
+    case RunOutcome::Cancelled:
     case RunOutcome::NotRun:
         return 2;
     }

@@ -1,6 +1,7 @@
 #include "app/QtUserInterface.h"
 
 #include "app/ConvertForm.h"
+#include "app/Settings.h"
 #include "app/WindowLook.h"
 #include "app/dialogs/ModelSelection.h"
 #include "app/dialogs/SaveFileForm.h"
@@ -9,6 +10,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -38,9 +41,10 @@ QWidget* QtUserInterface::DialogParent() const {
     return Form.isVisible() ? &Form : nullptr;
 }
 
+int QtUserInterface::ProgressDelay = 1000;
+
 void QtUserInterface::ShowError(const std::string& text) {
     Progress.reset(); // a box never stands behind a progress dialog
-    Errors.push_back(text);
     ShowMessageBox(DialogParent(), QMessageBox::Critical, QStringLiteral("Error"), text);
 }
 
@@ -55,6 +59,30 @@ void QtUserInterface::ShowException(const std::string& message, long) {
                    messages::ExceptionPrefix + message);
 }
 
+void QtUserInterface::ShowFailure(const RunFailure& failure) {
+    Progress.reset(); // a box never stands behind a progress dialog
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
+                    ToDisplayText(messages::ExceptionPrefix + failure.Message), QMessageBox::Ok, DialogParent());
+    box.setTextFormat(Qt::PlainText);
+    // Where it went wrong, under the message: the file and its line, as the command line says it.
+    QString place;
+    if (failure.WhileSaving)
+        place = QStringLiteral("Nothing was saved; the converted data is kept. Choose another name.");
+    else if (!failure.File.empty() && failure.Line > 0)
+        place = QStringLiteral("In %1, line %2.")
+                    .arg(QFileInfo(FileNameToQString(failure.File)).fileName())
+                    .arg(failure.Line);
+    box.setInformativeText(place);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void QtUserInterface::BeginRun(const std::string& inputFileName) {
+    Input = inputFileName;
+}
+
 void QtUserInterface::SetBusy(bool busy) {
     if (busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -67,6 +95,11 @@ void QtUserInterface::SetBusy(bool busy) {
 
 void QtUserInterface::CreateModelSelection() {
     SelectModelsForm = std::make_unique<TSelectModelsForm>(DialogParent());
+    SelectionShown = false;
+}
+
+void QtUserInterface::DescribeModel(std::size_t item, const std::string& contents) {
+    SelectModelsForm->SetModelContents(static_cast<int>(item), ToDisplayText(contents));
 }
 
 void QtUserInterface::AddModel(const std::string& name, std::uint32_t colour) {
@@ -74,7 +107,24 @@ void QtUserInterface::AddModel(const std::string& name, std::uint32_t colour) {
 }
 
 bool QtUserInterface::ShowModelSelection() {
-    return SelectModelsForm->exec() == QDialog::Accepted;
+    QListWidget* list = SelectModelsForm->ModelsListBox;
+    const QString file = FileNameToQString(Input);
+    if (!SelectionShown) {
+        SelectionShown = true;
+        // The models ticked when this file was last converted, or its only model.
+        const QStringList remembered = RememberedTicks(file);
+        for (int row = 0; row < list->count(); ++row)
+            SelectModelsForm->SetTicked(row, list->count() == 1 || remembered.contains(list->item(row)->text()));
+    }
+    const bool accepted = SelectModelsForm->exec() == QDialog::Accepted;
+    if (accepted && SelectModelsForm->TickedCount() > 0) {
+        QStringList ticked;
+        for (int row = 0; row < list->count(); ++row)
+            if (SelectModelsForm->IsTicked(row))
+                ticked.append(list->item(row)->text());
+        RememberTicks(file, ticked);
+    }
+    return accepted;
 }
 
 std::size_t QtUserInterface::TickedCount() {
@@ -97,7 +147,10 @@ std::optional<std::string> QtUserInterface::AskSaveFileName(const std::string& d
     dialog.setDefaultSuffix(QStringLiteral("mos"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.setSizeGripEnabled(true);
-    // No folder is given: the dialog starts where it thinks best.
+    // Beside the input, as the command line saves by default.
+    const QString folder = QFileInfo(FileNameToQString(Input)).absolutePath();
+    if (!Input.empty() && QFileInfo(folder).isDir())
+        dialog.setDirectory(folder);
     dialog.selectFile(FileNameToQString(defaultName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
@@ -128,9 +181,12 @@ std::optional<std::string> QtUserInterface::AskOutputFolder(const std::string& f
     QFileDialog dialog(DialogParent(), QStringLiteral("Folder for the GENIO Files"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setDirectory(FileNameToQString(folder));
+    // The folder chosen last time, or the one beside the files.
+    const QString last = LastFolder(QStringLiteral("output"));
+    dialog.setDirectory(!last.isEmpty() && QFileInfo(last).isDir() ? last : FileNameToQString(folder));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    RememberFolder(QStringLiteral("output"), dialog.selectedFiles().constFirst());
     return FileNameFromQString(dialog.selectedFiles().constFirst());
 }
 
@@ -147,12 +203,18 @@ bool QtUserInterface::ConfirmReplace(const std::string& fileName) {
 
 void QtUserInterface::ShowSummary(const std::string& text, const std::string& details) {
     Progress.reset(); // a box never stands behind a progress dialog
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), ToDisplayText(text),
-                    QMessageBox::Ok, DialogParent());
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), ToDisplayText(text), QMessageBox::Ok,
+                    DialogParent());
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(ToDisplayText(details));
+    // What the run came to, under the details, open at once; its text can be selected and copied.
+    box.setDetailedText(ToDisplayText(details));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
+    for (QAbstractButton* button : box.buttons()) {
+        if (box.buttonRole(button) == QMessageBox::ActionRole)
+            button->click(); // "Show Details..."
+    }
     box.exec();
 }
 
@@ -167,31 +229,42 @@ std::optional<std::string> QtUserInterface::AskOutputFileName(const std::string&
 }
 
 void QtUserInterface::ShowProgress(std::size_t done, std::size_t total) {
+    Report(QStringLiteral("Converting the chosen models..."), done, total);
+}
+
+void QtUserInterface::ShowSaveProgress(std::size_t written, std::size_t total) {
+    Report(QStringLiteral("Saving the GENIO file..."), written, total);
+}
+
+void QtUserInterface::Report(const QString& label, std::size_t done, std::size_t total) {
     if (done >= total) {
         Progress.reset();
         return;
     }
-    // In thousandths, which any line count fits into the dialog's int range.
+    // In thousandths, which any line or byte count fits into the dialog's int range.
     const int value = static_cast<int>(done * 1000 / total);
+    if (Progress && Progress->labelText() != label)
+        Progress.reset(); // the conversion's dialog is over; the save has its own
     if (!Progress) {
-        Progress = std::make_unique<QProgressDialog>(QStringLiteral("Converting the chosen models..."),
-                                                     QString(), 0, 1000, DialogParent());
+        Progress = std::make_unique<QProgressDialog>(label, QStringLiteral("&Cancel"), 0, 1000, DialogParent());
         Progress->setWindowTitle(QApplication::applicationName());
-        // No cancel button: a conversion runs to its end. The dialog appears only when the whole
-        // conversion looks like taking more than a second.
-        Progress->setCancelButton(nullptr);
+        // Cancel, Esc and the title bar's close all stop the run: nothing is saved.
+        QObject::connect(Progress.get(), &QProgressDialog::canceled, [this]() { CancelPressed = true; });
+        QObject::connect(Progress.get(), &QDialog::rejected, [this]() { CancelPressed = true; });
         Progress->setMinimumWidth(360);
-        Progress->setMinimumDuration(1000);
+        // The dialog appears only when the whole conversion looks like taking more than a second.
+        Progress->setMinimumDuration(ProgressDelay);
         Progress->setWindowModality(Qt::WindowModal);
         Progress->setAutoReset(false);
         Progress->setAutoClose(false);
         Progress->setValue(0);
     }
     Progress->setValue(value);
-    // The conversion runs on this thread: let the windows repaint and timers run. Clicks and keys
-    // are not handled here, and the dialog is modal to the main window once it shows, so nothing
-    // can start a second run inside this one.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The conversion runs on this thread: let the windows repaint and timers run. Once the dialog
+    // is up, clicks and keys are handled too (its Cancel); it is modal, so nothing else can start
+    // a second run inside this one. Before, they wait.
+    QApplication::processEvents(Progress->isVisible() ? QEventLoop::AllEvents
+                                                      : QEventLoop::ExcludeUserInputEvents);
 }
 
 void QtUserInterface::RequestTerminate() {

@@ -3,6 +3,7 @@
 
 #include "convert/UserInterface.h"
 
+#include <QString>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,10 +24,14 @@ public:
     void ShowError(const std::string& text) override;
     void ShowInformation(const std::string& text) override;
     void ShowException(const std::string& message, long line) override;
+    void ShowFailure(const RunFailure& failure) override;
     void SetBusy(bool busy) override;
+
+    void BeginRun(const std::string& inputFileName) override;
 
     void CreateModelSelection() override;
     void AddModel(const std::string& name, std::uint32_t colour) override;
+    void DescribeModel(std::size_t item, const std::string& contents) override;
     bool ShowModelSelection() override;
     std::size_t TickedCount() override;
     bool IsTicked(std::size_t item) override;
@@ -34,6 +39,7 @@ public:
 
     std::optional<std::string> AskSaveFileName(const std::string& defaultName) override;
     std::optional<std::string> AskOutputFileName(const std::string& fileName) override;
+    bool AskAgainAfterFailedSave() override { return true; }
 
     std::optional<bool> AskMergeFiles(std::size_t fileCount) override;
     std::optional<std::string> AskOutputFolder(const std::string& folder) override;
@@ -42,14 +48,20 @@ public:
 
     void RequestTerminate() override;
     void ShowProgress(std::size_t done, std::size_t total) override;
+    void ShowSaveProgress(std::size_t written, std::size_t total) override;
+    bool CancelRequested() override { return CancelPressed; }
 
-    // The texts of the error boxes shown so far, in order.
-    const std::vector<std::string>& ErrorsShown() const { return Errors; }
     bool TerminateRequested() const { return Terminate; }
-    // The progress dialog of the conversion under way, or null when none is.
+    // The progress dialog of the conversion or save under way, or null when none is.
     QProgressDialog* ProgressDialog() const { return Progress.get(); }
 
+    // How long a conversion or save must look like taking before its progress dialog shows, in
+    // milliseconds (tests make it show at once).
+    static int ProgressDelay;
+
 private:
+    // The progress dialog with `label`, made when first needed; the events wait meanwhile.
+    void Report(const QString& label, std::size_t done, std::size_t total);
     // Dialogs belong to the main window while it is on the screen; on a command-line run, where
     // it never is, they are windows of their own.
     QWidget* DialogParent() const;
@@ -57,9 +69,11 @@ private:
     TConvertForm& Form;
     std::unique_ptr<TSelectModelsForm> SelectModelsForm;
     std::unique_ptr<QProgressDialog> Progress;
-    std::vector<std::string> Errors;
+    std::string Input; // of the run under way
+    bool SelectionShown = false;
     int BusyDepth = 0;
     bool Terminate = false;
+    bool CancelPressed = false;
 };
 
 } // namespace genioconv

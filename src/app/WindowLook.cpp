@@ -33,12 +33,16 @@ bool CaptionFits(const QFont& font, const QWidget* control) {
     const QFontMetrics metrics(font);
     if (const auto* label = qobject_cast<const QLabel*>(control)) {
         const QRect box = label->contentsRect();
+        // A label that names its buddy's mnemonic shows its text without the ampersand.
+        QString caption = label->text();
+        if (label->buddy())
+            caption.remove(QLatin1Char('&'));
         if (label->wordWrap()) {
             const QRect needed = metrics.boundingRect(QRect(0, 0, box.width(), INT_MAX / 2),
-                                                      Qt::AlignLeft | Qt::TextWordWrap, label->text());
+                                                      Qt::AlignLeft | Qt::TextWordWrap, caption);
             return needed.width() <= box.width() && needed.height() <= box.height();
         }
-        return metrics.horizontalAdvance(label->text()) <= box.width() && metrics.height() <= box.height();
+        return metrics.horizontalAdvance(caption) <= box.width() && metrics.height() <= box.height();
     }
     if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
         QString caption = button->text();

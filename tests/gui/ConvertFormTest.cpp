@@ -16,6 +16,8 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QToolButton>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -73,8 +75,11 @@ void ConvertFormTest::windowLayout() {
     TOutputFileNameForm outputForm;
     TConvertForm form(&outputForm);
     QCOMPARE(form.windowTitle(), QStringLiteral("Convert 12d ASCII File to Mx Road GENIO file"));
+    // As laid out, no smaller; only wider.
     QCOMPARE(form.size(), QSize(544, 113));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QCOMPARE(form.minimumSize(), QSize(544, 113));
+    QCOMPARE(form.maximumHeight(), 113);
+    QVERIFY(form.maximumWidth() > 544);
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(!form.BatchMode);
@@ -86,6 +91,7 @@ void ConvertFormTest::windowLayout() {
         QString Caption;
     } controls[] = {
         {form.FileLabel, {10, 32, 86, 16}, QStringLiteral("12d ASCII File:")},
+        {form.RecentBtn, {10, 77, 75, 25}, QStringLiteral("Recent")},
         {form.FileNameEdit, {103, 28, 345, 24}, QString()},
         {form.BrowseBtn, {454, 26, 75, 25}, QStringLiteral("Browse...")},
         {form.ConvertBtn, {186, 77, 75, 25}, QStringLiteral("Convert")},
@@ -93,10 +99,11 @@ void ConvertFormTest::windowLayout() {
     };
     for (const auto& control : controls) {
         QCOMPARE(control.Control->geometry(), control.Geometry);
+        // Captions with their mnemonics.
         if (auto* label = qobject_cast<QLabel*>(control.Control))
-            QCOMPARE(label->text(), control.Caption);
-        if (auto* button = qobject_cast<QPushButton*>(control.Control))
-            QCOMPARE(button->text(), control.Caption);
+            QCOMPARE(label->text().remove('&'), control.Caption);
+        if (auto* button = qobject_cast<QAbstractButton*>(control.Control))
+            QCOMPARE(button->text().remove('&'), control.Caption);
         // Every caption is whole in its box, whichever font the desktop has.
         const QFontMetrics metrics(control.Control->font());
         QVERIFY(metrics.horizontalAdvance(control.Caption) <= control.Geometry.width());
@@ -104,7 +111,7 @@ void ConvertFormTest::windowLayout() {
     QVERIFY(form.FileNameEdit->text().isEmpty());
     QVERIFY(form.ConvertBtn->isDefault());
 
-    // Tab walks edit, Browse, Close, Convert and back to the edit.
+    // Tab walks as laid out: edit, Browse, then Recent, Convert, Close along the bottom.
     QList<QWidget*> order;
     QWidget* widget = form.FileNameEdit;
     do {
@@ -113,7 +120,8 @@ void ConvertFormTest::windowLayout() {
             widget = widget->nextInFocusChain();
         while (!(widget->focusPolicy() & Qt::TabFocus) || widget == &form);
     } while (widget != form.FileNameEdit && order.size() < 10);
-    QCOMPARE(order, (QList<QWidget*>{form.FileNameEdit, form.BrowseBtn, form.CloseBtn, form.ConvertBtn}));
+    QCOMPARE(order, (QList<QWidget*>{form.FileNameEdit, form.BrowseBtn, form.RecentBtn, form.ConvertBtn,
+                                     form.CloseBtn}));
 }
 
 void ConvertFormTest::checksBeforeTheRun_data() {
@@ -175,7 +183,8 @@ void ConvertFormTest::browseCancelKeepsTheEdit() {
     });
     form.BrowseBtn->click();
     QVERIFY(script.Seen.value(0).startsWith("File dialog"));
-    QCOMPARE(script.Seen.mid(1), (QStringList{"open", "12d Model Files (*.12da)", "12da"}));
+    QCOMPARE(script.Seen.mid(1),
+             (QStringList{"open", "12d Model Files (*.12da *.12daz)|All files (*)", "12da"}));
     QCOMPARE(form.FileNameEdit->text(), QStringLiteral("previous.12da"));
 }
 
@@ -300,7 +309,7 @@ void ConvertFormTest::nothingTickedAsksAgainThenCancelEndsSilently() {
                                        "Roads: colour 255, bold", "ticked 0", "ticked 2", "ticked 0",
                                        "Error: No 12d models have been selected", SelectionTitle,
                                        "same dialog", "ticked 0"}));
-    QCOMPARE(form.LastRunOutcome(), RunOutcome::NothingSaved);
+    QCOMPARE(form.LastRunOutcome(), RunOutcome::Cancelled);
     QCOMPARE(QDir(QFileInfo(input).path()).entryList(QDir::Files), QStringList{"two.12da"});
     QVERIFY(!QApplication::overrideCursor());
 
@@ -397,7 +406,7 @@ void ConvertFormTest::saveDialogAsksBeforeReplacing() {
     QCOMPARE(script.Seen.last(), QStringLiteral("save dialog still open"));
     QCOMPARE(script.Seen.size(), 5);
     QCOMPARE(Scratch::Read(output), QByteArray("old"));
-    QCOMPARE(form.LastRunOutcome(), RunOutcome::NothingSaved);
+    QCOMPARE(form.LastRunOutcome(), RunOutcome::Cancelled);
 }
 
 void ConvertFormTest::exceptionBoxThenErrorProcessingFile() {
@@ -432,6 +441,9 @@ void ConvertFormTest::exceptionBoxThenErrorProcessingFile() {
 QTEST_MAIN(ConvertFormTest)
 void ConvertFormTest::longConversionShowsProgressAndKeepsEventsFlowing() {
     TConvertForm form;
+    // The delay the program has, not the tests' none.
+    const int delay = std::exchange(QtUserInterface::ProgressDelay, 1000);
+    const auto restore = qScopeGuard([delay] { QtUserInterface::ProgressDelay = delay; });
     QtUserInterface ui(form);
     bool timerRan = false;
     QTimer::singleShot(0, [&] { timerRan = true; });
@@ -498,7 +510,7 @@ void ConvertFormTest::twoDroppedFilesAreSavedEachWithOneSummary() {
         .Then(tickFirstAndOk)
         .Then([&](QWidget* window) {
             auto* box = qobject_cast<QMessageBox*>(window);
-            script.Note(box->informativeText());
+            script.Note(box->detailedText());
             box->button(QMessageBox::Ok)->click();
         });
     form.ConvertBtnClick();

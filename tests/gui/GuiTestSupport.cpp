@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include "app/ConvertForm.h"
+#include "app/QtUserInterface.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 
 namespace genioconv::testing {
 
@@ -130,6 +133,18 @@ void PrepareApplication() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    // What the program remembers goes to a folder of this test program's own, never to the
+    // user's settings; it starts empty and goes at the end.
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    QStandardPaths::setTestModeEnabled(true);
+    // No progress dialog waits to show.
+    QtUserInterface::ProgressDelay = 0;
+}
+
+void ForgetSettings() {
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("genioconv"), QStringLiteral("genioconv-gui"))
+        .clear();
 }
 
 } // namespace genioconv::testing

@@ -83,7 +83,10 @@ inline constexpr const char* NothingToConvert =
 inline constexpr const char* BadNumber =
     "model \"Kerbs\"\n{\n string 3d {\n  data {\n   1 two 3\n  }\n }\n}\n";
 
-// Makes the tests run headless with Qt's own dialogs; called before the application is made.
+// Makes the tests run headless with Qt's own dialogs, the program's settings in a scratch folder
+// and the progress dialog shown at once; called before the application is made.
 void PrepareApplication();
+// Clears what the program remembers (recent files, folders, ticks).
+void ForgetSettings();
 
 } // namespace genioconv::testing

@@ -6,6 +6,7 @@
 #include "convert/UserInterface.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
@@ -58,8 +59,10 @@ void ModelSelectionTest::layout() {
     TSelectModelsForm form;
     QCOMPARE(form.windowTitle(),
              QStringLiteral("Select the 12d Model Data to be Written to GENIO Road File"));
+    // As laid out, and no smaller; it can be made larger.
     QCOMPARE(form.size(), QSize(658, 372));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QCOMPARE(form.minimumSize(), QSize(658, 372));
+    QVERIFY(form.maximumWidth() > 658 && form.maximumHeight() > 372);
     QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(form.windowFlags() & Qt::WindowSystemMenuHint));
     QCOMPARE(
@@ -80,7 +83,7 @@ void ModelSelectionTest::layout() {
     for (const auto& control : controls) {
         QCOMPARE(control.Control->geometry(), control.Geometry);
         if (auto* button = qobject_cast<QPushButton*>(control.Control))
-            QCOMPARE(button->text(), control.Caption);
+            QCOMPARE(button->text().remove('&'), control.Caption); // with its mnemonic
     }
     // The list as laid out, its height cut to the last whole item.
     QCOMPARE(form.ModelsListBox->pos(), QPoint(12, 55));
@@ -101,7 +104,8 @@ void ModelSelectionTest::layout() {
             order.append(widget);
     }
     QCOMPARE(order,
-             (QList<QWidget*>{form.ModelsListBox, form.OKBtn, form.CancelBtn, form.AllBtn, form.NoneBtn}));
+             (QList<QWidget*>{form.ModelsListBox, form.OKBtn, form.CancelBtn, form.AllBtn, form.NoneBtn,
+                              form.FilterEdit}));
 }
 
 void ModelSelectionTest::colourValuesAndWeights() {

@@ -148,10 +148,6 @@ void OutputFileNameTest::okRebuildsTheName_data() {
                                         << "job"
                                         << " site "
                                         << "%1/out/ site .mos";
-    QTest::newRow("nothing typed") << "%1/out/job.mos"
-                                   << "job"
-                                   << ""
-                                   << "%1/out/.mos";
     QTest::newRow("no folder, no extension") << "out1"
                                              << "out1"
                                              << "genioconv-typed-name"

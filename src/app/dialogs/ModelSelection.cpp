@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QShortcut>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
 
 namespace genioconv {
 
@@ -16,6 +19,11 @@ namespace {
 
 constexpr int FormCharacterHeight = 11;
 constexpr int ControlCharacterHeight = 15;
+// The dialog's size as laid out: its smallest.
+constexpr int DesignWidth = 658;
+constexpr int DesignHeight = 372;
+// Room between the list and a row's description of its model.
+constexpr int ContentsGap = 12;
 
 } // namespace
 
@@ -65,8 +73,10 @@ QSize ModelsListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 TSelectModelsForm::TSelectModelsForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(QStringLiteral("Select the 12d Model Data to be Written to GENIO Road File"));
-    setFixedSize(658, 372);
-    setSizeGripEnabled(false);
+    // Files with hundreds of models, or long names: the dialog can be made larger, never smaller.
+    resize(DesignWidth, DesignHeight);
+    setMinimumSize(DesignWidth, DesignHeight);
+    setSizeGripEnabled(true);
     setFont(DesignFont(FormCharacterHeight));
 
     Label1 =
@@ -91,37 +101,53 @@ TSelectModelsForm::TSelectModelsForm(QWidget* parent)
         ModelsListBox->setPalette(palette);
     }
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    FilterEdit = new QLineEdit(this);
+    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    FilterEdit->setGeometry(436, 17, 127, 24);
+    FilterEdit->setPlaceholderText(QStringLiteral("Filter (Ctrl+F)"));
+    FilterEdit->setClearButtonEnabled(true);
+    FilterEdit->setToolTip(QStringLiteral("Shows only the models whose names hold this text"));
+    connect(FilterEdit, &QLineEdit::textChanged, this, &TSelectModelsForm::FilterChanged);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, FilterEdit, [this]() {
+        FilterEdit->setFocus();
+        FilterEdit->selectAll();
+    });
+
+    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setGeometry(572, 55, 75, 25);
     OKBtn->setDefault(true);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
 
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(572, 94, 75, 25);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
-    AllBtn = new QPushButton(QStringLiteral("All"), this);
+    AllBtn = new QPushButton(QStringLiteral("&All"), this);
     AllBtn->setObjectName(QStringLiteral("AllBtn"));
     AllBtn->setGeometry(12, 338, 75, 25);
     connect(AllBtn, &QPushButton::clicked, this, &TSelectModelsForm::AllBtnClick);
 
-    NoneBtn = new QPushButton(QStringLiteral("None"), this);
+    NoneBtn = new QPushButton(QStringLiteral("&None"), this);
     NoneBtn->setObjectName(QStringLiteral("NoneBtn"));
     NoneBtn->setGeometry(109, 338, 75, 25);
     connect(NoneBtn, &QPushButton::clicked, this, &TSelectModelsForm::NoneBtnClick);
 
-    // The list shows whole items only: its height drops to the last whole item.
-    const int frame = 2 * ModelsListBox->frameWidth();
-    ModelsListBox->resize(551, (251 - frame) / ItemHeight * ItemHeight + frame);
+    // All and None leave Enter to OK: only OK is pressed by Enter, wherever the focus is but on
+    // Cancel.
+    AllBtn->setAutoDefault(false);
+    NoneBtn->setAutoDefault(false);
+    PlaceControls();
 
     const QFont controlFont =
         FitToControls(DesignFont(ControlCharacterHeight), {Label1, OKBtn, CancelBtn, AllBtn, NoneBtn});
     for (QWidget* control :
-         std::initializer_list<QWidget*>{Label1, ModelsListBox, OKBtn, CancelBtn, AllBtn, NoneBtn})
+         std::initializer_list<QWidget*>{Label1, ModelsListBox, OKBtn, CancelBtn, AllBtn, NoneBtn, FilterEdit})
         control->setFont(controlFont);
 
+    setTabOrder(FilterEdit, ModelsListBox);
     setTabOrder(ModelsListBox, OKBtn);
     setTabOrder(OKBtn, CancelBtn);
     setTabOrder(CancelBtn, AllBtn);
@@ -134,6 +160,34 @@ void TSelectModelsForm::AddModel(const QString& name, std::uint32_t colour) {
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
     item->setData(ColourRole, static_cast<unsigned int>(colour));
+}
+
+void TSelectModelsForm::SetModelContents(int index, const QString& contents) {
+    QListWidgetItem* item = ModelsListBox->item(index);
+    if (!item)
+        return;
+    item->setData(ContentsRole, contents);
+    // The whole name, also where the row cuts it short.
+    item->setToolTip(contents.isEmpty() ? item->text() : item->text() + QStringLiteral("\n") + contents);
+}
+
+void TSelectModelsForm::SetTicked(int index, bool ticked) {
+    if (QListWidgetItem* item = ModelsListBox->item(index))
+        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+int TSelectModelsForm::VisibleCount() const {
+    int count = 0;
+    for (int row = 0; row < ModelsListBox->count(); ++row)
+        count += ModelsListBox->item(row)->isHidden() ? 0 : 1;
+    return count;
+}
+
+void TSelectModelsForm::FilterChanged(const QString& text) {
+    for (int row = 0; row < ModelsListBox->count(); ++row) {
+        QListWidgetItem* item = ModelsListBox->item(row);
+        item->setHidden(!text.isEmpty() && !item->text().contains(text, Qt::CaseInsensitive));
+    }
 }
 
 int TSelectModelsForm::TickedCount() const {
@@ -167,13 +221,30 @@ void TSelectModelsForm::ModelsListBoxDrawItem(QPainter& painter, int index, cons
     const QPen rememberedPen = painter.pen();
     const QFont rememberedFont = painter.font();
 
-    painter.setPen(ItemColour(colour));
-    painter.setFont(ItemFont(ModelsListBox->font(), colour));
     painter.setBrush(Qt::white);
     painter.fillRect(rect, Qt::white);
+
+    // What the model holds, in grey at the right end of the row; the name gets the rest, cut
+    // short with an ellipsis where it is longer (its tooltip has it whole).
+    QRect nameRect = rect;
+    const QString contents = item->data(ContentsRole).toString();
+    if (!contents.isEmpty()) {
+        const QFontMetrics metrics(ModelsListBox->font());
+        const int width = std::min(metrics.horizontalAdvance(contents), rect.width() / 2);
+        const QRect contentsRect(rect.right() - width - 3, rect.top(), width, rect.height());
+        painter.setPen(QColor(Qt::darkGray));
+        painter.setFont(ModelsListBox->font());
+        painter.drawText(contentsRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                         metrics.elidedText(contents, Qt::ElideRight, width));
+        nameRect.setRight(contentsRect.left() - ContentsGap);
+    }
+    const QFont font = ItemFont(ModelsListBox->font(), colour);
+    painter.setPen(ItemColour(colour));
+    painter.setFont(font);
     // From the left edge of the rectangle; the line sits in the middle of the row, which a line of
     // the design font all but fills.
-    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item->text());
+    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetrics(font).elidedText(item->text(), Qt::ElideMiddle, nameRect.width()));
 
     painter.setPen(rememberedPen);
     painter.setFont(rememberedFont);
@@ -188,12 +259,36 @@ void TSelectModelsForm::NoneBtnClick() {
 }
 
 void TSelectModelsForm::SetAllTicks(Qt::CheckState state) {
-    for (int row = 0; row < ModelsListBox->count(); ++row)
-        ModelsListBox->item(row)->setCheckState(state);
+    for (int row = 0; row < ModelsListBox->count(); ++row) {
+        if (!ModelsListBox->item(row)->isHidden())
+            ModelsListBox->item(row)->setCheckState(state);
+    }
+}
+
+void TSelectModelsForm::PlaceControls() {
+    const int wider = width() - DesignWidth;
+    const int taller = height() - DesignHeight;
+    FilterEdit->move(436 + wider, 17);
+    OKBtn->move(572 + wider, 55);
+    CancelBtn->move(572 + wider, 94);
+    AllBtn->move(12, 338 + taller);
+    NoneBtn->move(109, 338 + taller);
+    // The list shows whole items only: its height drops to the last whole item.
+    const int frame = 2 * ModelsListBox->frameWidth();
+    ModelsListBox->resize(551 + wider, (251 + taller - frame) / ItemHeight * ItemHeight + frame);
+}
+
+void TSelectModelsForm::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    PlaceControls();
 }
 
 void TSelectModelsForm::showEvent(QShowEvent* event) {
-    CentreOnScreen(this);
+    // Centred when it first shows; afterwards where the user left it.
+    if (!Centred) {
+        CentreOnScreen(this);
+        Centred = true;
+    }
     QDialog::showEvent(event);
 }
 

@@ -1,5 +1,6 @@
 // The model selection dialog: the user ticks the models of the input file to convert. Models that
-// hold alignment strings are drawn in bold red.
+// hold alignment strings are drawn in bold red; each row says what its model holds. The dialog can
+// be made larger (the list grows with it), and a filter narrows the list to the matching names.
 #pragma once
 
 #include <QColor>
@@ -9,6 +10,7 @@
 #include <cstdint>
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 
@@ -37,6 +39,8 @@ public:
     static constexpr int ItemHeight = 19;
     // Item data role holding the colour value stored with an item.
     static constexpr int ColourRole = Qt::UserRole + 1;
+    // Item data role holding what the item's model holds, in words.
+    static constexpr int ContentsRole = Qt::UserRole + 2;
 
     explicit TSelectModelsForm(QWidget* parent = nullptr);
 
@@ -46,9 +50,16 @@ public:
     QPushButton* CancelBtn;
     QPushButton* AllBtn;
     QPushButton* NoneBtn;
+    QLineEdit* FilterEdit;
 
     // Adds an unticked item; `colour` is a colour value with red in its low byte (255 pure red).
     void AddModel(const QString& name, std::uint32_t colour);
+    // What the model of item `index` holds ("12 point strings, 2 alignments"), shown in its row.
+    void SetModelContents(int index, const QString& contents);
+    // Ticks the item, or leaves it unticked.
+    void SetTicked(int index, bool ticked);
+    // The rows left visible by the filter (a name holding its text, in any letter case).
+    int VisibleCount() const;
     int TickedCount() const;
     bool IsTicked(int index) const;
 
@@ -61,14 +72,20 @@ public:
     static QFont ItemFont(QFont font, std::uint32_t colour);
 
 public slots:
+    // All and None tick or untick the rows the filter leaves visible.
     void AllBtnClick();
     void NoneBtnClick();
+    void FilterChanged(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SetAllTicks(Qt::CheckState state);
+    // Places the controls for the dialog's size: the list takes what the dialog gains.
+    void PlaceControls();
+    bool Centred = false;
 };
 
 } // namespace genioconv

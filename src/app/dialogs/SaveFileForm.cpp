@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
 namespace genioconv {
 
@@ -91,7 +92,22 @@ void TOutputFileNameForm::FormShow() {
 }
 
 void TOutputFileNameForm::btnOKClick() {
-    FileName = Parts.Folder + FileNameFromQString(edtFileName->text()) + Parts.Extension;
+    const std::string typed = FileNameFromQString(edtFileName->text());
+    // The file goes into the given folder under a name of its own: an empty name would make a
+    // hidden file of the extension alone, a folder separator would lead out of the folder.
+    const char* refusal = typed.empty() ? messages::EmptyOutputName
+                          : std::any_of(typed.begin(), typed.end(), IsFolderSeparator)
+                              ? messages::OutputNameWithFolder
+                              : nullptr;
+    if (refusal) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), QString::fromUtf8(refusal), QMessageBox::Ok,
+                        this);
+        box.exec();
+        edtFileName->setFocus();
+        edtFileName->selectAll();
+        return; // stays open for another name
+    }
+    FileName = Parts.Folder + typed + Parts.Extension;
     if (FileExists(FileName)) {
         QMessageBox confirm(QMessageBox::Question, QStringLiteral("Confirm"),
                             QStringLiteral("Specified file already exists. Overwrite file?"),

@@ -11,6 +11,17 @@ class QPushButton;
 
 namespace genioconv {
 
+namespace messages {
+inline constexpr const char* EmptyOutputName = "Type a name for the file";
+#ifdef _WIN32
+inline constexpr const char* OutputNameWithFolder =
+    "The name cannot hold a folder separator (\\, / or :): the file is saved in the folder given";
+#else
+inline constexpr const char* OutputNameWithFolder =
+    "The name cannot hold a folder separator (/): the file is saved in the folder given";
+#endif
+} // namespace messages
+
 // A file name cut into its folder (with the last path separator, empty when there is none), its
 // bare name and its extension (from the last dot after the folder, dot included, empty when
 // there is no dot).
@@ -40,7 +51,8 @@ public:
 
 public slots:
     // Puts folder and extension back around the edit's text; asks before an existing file is
-    // replaced, and stays open unless the user agrees.
+    // replaced, and stays open unless the user agrees. An empty name, or one with a folder
+    // separator, is refused with a box, and the dialog stays open.
     void btnOKClick();
 
 protected:

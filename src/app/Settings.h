@@ -1,0 +1,26 @@
+// What the desktop program remembers from one use to the next: the recent input files, the last
+// folders and the models ticked for each file. Kept with QSettings under the program's own name;
+// tests point QSettings at a scratch folder (QSettings::setPath) before anything is remembered.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace genioconv {
+
+inline constexpr int RecentFileCount = 8;
+
+// The input files converted last, the latest first.
+QStringList RecentFiles();
+// Puts `file` (an absolute path) at the front of the recent files.
+void RememberRecentFile(const QString& file);
+
+// The folder last used for `purpose` ("open", "output"), or an empty string.
+QString LastFolder(const QString& purpose);
+void RememberFolder(const QString& purpose, const QString& folder);
+
+// The names of the models ticked when `file` was last converted.
+QStringList RememberedTicks(const QString& file);
+void RememberTicks(const QString& file, const QStringList& models);
+
+} // namespace genioconv
