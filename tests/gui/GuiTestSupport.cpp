@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace genioconv::testing {
 
@@ -127,6 +128,11 @@ QByteArray Scratch::Read(const QString& path) {
 }
 
 void PrepareApplication() {
+    // Qt keeps the file dialog's last folder and history in the user's settings. A test run must
+    // not start where a person last browsed (a dialog opened on /proc blocks reading /proc/kmsg),
+    // nor leave its own folders behind: each test program gets settings of its own.
+    static QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
