@@ -293,8 +293,12 @@ int ConvertSeveral(const Options& options, std::ostream& err, bool terminal) {
         for (std::size_t i = 0; i < count; ++i)
             bytesDone += sizes[i] / 1000 * progress[i].Permille.load() +
                          sizes[i] % 1000 * progress[i].Permille.load() / 1000;
+        // Megabytes with one decimal, so that small files move the figure too.
+        const auto megabytes = [](std::uintmax_t bytes) {
+            return std::to_string(bytes / 1000000) + "." + std::to_string(bytes / 100000 % 10);
+        };
         err << "\r" << Program << ": converting: " << filesDone << " of " << count << " files, "
-            << bytesDone / 1000000 << " of " << totalBytes / 1000000 << " MB" << std::flush;
+            << megabytes(bytesDone) << " of " << megabytes(totalBytes) << " MB" << std::flush;
         lineOnScreen = true;
     };
     const auto clearProgress = [&]() {

@@ -10,7 +10,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace genioconv::testing {
 
@@ -130,14 +130,16 @@ QByteArray Scratch::Read(const QString& path) {
 }
 
 void PrepareApplication() {
+    // Qt keeps the file dialog's last folder and history in the user's settings. A test run must
+    // not start where a person last browsed (a dialog opened on /proc blocks reading /proc/kmsg),
+    // nor leave its own folders behind, and what the program remembers (recent files, folders,
+    // ticks) must start empty: each test program gets a settings folder of its own, removed at
+    // the end.
+    static QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
-    // What the program remembers goes to a folder of this test program's own, never to the
-    // user's settings; it starts empty and goes at the end.
-    static QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    QStandardPaths::setTestModeEnabled(true);
     // No progress dialog waits to show.
     QtUserInterface::ProgressDelay = 0;
 }
