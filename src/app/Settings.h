@@ -1,6 +1,6 @@
 // What the desktop program remembers from one use to the next: the recent input files, the last
 // folders and the models ticked for each file. Kept with QSettings under the program's own name;
-// tests point QSettings at a scratch folder (QSettings::setPath) before anything is remembered.
+// tests give each test program a settings folder of its own (XDG_CONFIG_HOME).
 #pragma once
 
 #include <QString>
