@@ -256,10 +256,11 @@ TEST_F(ConversionRunTest, EachRunEndsInOneOfFourWays) {
         RunReport report;
         ConvertRequested(RunSettings{row.Input, false, ""}, ui, &report);
         EXPECT_EQ(report.End, row.End);
-        if (row.End == RunEnd::Failed)
+        if (row.End == RunEnd::Failed) {
             EXPECT_EQ(report.Failure.Message + "|" + report.Failure.File + "|" +
                           std::to_string(report.Failure.Line),
                       row.Failure);
+        }
         EXPECT_EQ(report.Saved(), row.SaveAs && fs::exists(*row.SaveAs));
     }
 }
