@@ -176,7 +176,7 @@ void BeginOutput(const std::string& fileName, OutputLines& output) {
 
 void AssembleStrings(const InputLines& lines, const ModelSelection& selection, ConversionState& state,
                      OutputLines& output, AssemblySummary* summary, UserInterface* ui) {
-    state.Progress = ProgressMeter(ui, lines.Count());
+    state.Progress = ProgressMeter(ui, lines.Count(), state.Stop);
     const std::size_t namesBefore = state.Names.size();
     StringBlockTracker tracker;
     LineWords words;
@@ -263,6 +263,13 @@ std::optional<ModelSelection> ChooseModels(const InputLines& lines, UserInterfac
             ui.DescribeModel(item, DescribeModelContents(lines, models[item].HeaderLine));
         }
     }
+    // The dialog may draw what the models write while the user chooses; it lets go of the lines
+    // however the choice ends.
+    ui.OfferFilePlan(lines);
+    struct SelectionEnd {
+        UserInterface& Ui;
+        ~SelectionEnd() { Ui.EndModelSelection(); }
+    } selectionEnd{ui};
     for (;;) {
         if (!ui.ShowModelSelection()) {
             cancelled = true;

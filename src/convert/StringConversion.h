@@ -8,6 +8,7 @@
 #include "plan/Plan.h"
 #include "reader/InputLines.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,9 @@ struct ConversionState {
     // being walked.
     PlanCollector* Plan = nullptr;
     std::string ModelName;
+    // When set, the run ends (RunCancelled) soon after it turns true: a conversion in the
+    // background that is no longer wanted.
+    const std::atomic<bool>* Stop = nullptr;
 };
 
 struct StringOutcome {

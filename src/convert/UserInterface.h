@@ -11,6 +11,8 @@
 
 namespace genioconv {
 
+class InputLines;
+
 // Colours stored with the items of the model selection list.
 inline constexpr std::uint32_t ModelColourAlignment = 255; // pure red: the model holds alignments
 inline constexpr std::uint32_t ModelColourPlain = 0;       // black
@@ -66,6 +68,12 @@ public:
     virtual void AddModel(const std::string& name, std::uint32_t colour) = 0;
     // What the model of item `item` holds, in words ("12 point strings, 2 alignments").
     virtual void DescribeModel(std::size_t /*item*/, const std::string& /*contents*/) {}
+    // The input whose models the dialog lists, offered before it first shows, for a picture of
+    // what the models write (see CollectFilePlan). `lines` may be read on other threads until
+    // EndModelSelection, which is called once the dialog is done with, on every way out; the
+    // interface must have stopped reading by the time it returns.
+    virtual void OfferFilePlan(const InputLines& /*lines*/) {}
+    virtual void EndModelSelection() {}
     // Shows the dialog modally; true when it was closed by OK.
     virtual bool ShowModelSelection() = 0;
     virtual std::size_t TickedCount() = 0;

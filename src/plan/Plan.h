@@ -49,6 +49,8 @@ class PlanCollector {
 public:
     void Add(PlanString string) { Collected.push_back(std::move(string)); }
     const std::vector<PlanString>& Strings() const { return Collected; }
+    // Hands the strings over, leaving the collector empty.
+    std::vector<PlanString> Take() { return std::move(Collected); }
 
 private:
     std::vector<PlanString> Collected;

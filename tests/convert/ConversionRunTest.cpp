@@ -68,6 +68,7 @@ TEST_F(ConversionRunTest, NothingTickedAsksAgainThenCancelEndsSilently) {
     EXPECT_EQ(ui.Items[0], (std::pair<std::string, std::uint32_t>{"Kerbs", ModelColourPlain}));
     EXPECT_EQ(ui.Items[1], (std::pair<std::string, std::uint32_t>{"Roads", ModelColourAlignment}));
     EXPECT_EQ(ui.BusyDepth, 0);
+    EXPECT_EQ(ui.SelectionsEnded, 1); // the dialog let go of the lines when cancelled
 }
 
 TEST_F(ConversionRunTest, TicksStayWhenAskedAgain) {
@@ -81,6 +82,9 @@ TEST_F(ConversionRunTest, TicksStayWhenAskedAgain) {
                       "Selection shown", "Save dialog: two.mos", "Summary: File processing completed",
                       "Selection released"}));
     EXPECT_NE(Read(PathOf("out.mos")).find("080,kerb,"), std::string::npos);
+    // The lines were offered for the plan once, and let go of once, before the conversion.
+    EXPECT_NE(ui.OfferedLines, nullptr);
+    EXPECT_EQ(ui.SelectionsEnded, 1);
 }
 
 TEST_F(ConversionRunTest, SaveDialogCancelledSavesAndShowsNothing) {

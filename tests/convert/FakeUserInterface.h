@@ -72,6 +72,11 @@ public:
     }
     bool IsTicked(std::size_t item) override { return Ticks.at(item); }
     void ReleaseModelSelection() override { Events.push_back("Selection released"); }
+    // The lines offered for the plan, and whether the dialog let go of them before its release.
+    const InputLines* OfferedLines = nullptr;
+    int SelectionsEnded = 0;
+    void OfferFilePlan(const InputLines& lines) override { OfferedLines = &lines; }
+    void EndModelSelection() override { ++SelectionsEnded; }
 
     std::optional<std::string> AskSaveFileName(const std::string& defaultName) override {
         Events.push_back("Save dialog: " + defaultName);

@@ -1,10 +1,13 @@
 // The strings a conversion writes are handed over for the plan drawing as they are written: each
 // string once, under its model, alignments with their tangent points where the 12D string has them.
 #include "convert/ConversionRun.h"
+#include "convert/FilePlan.h"
+#include "convert/Progress.h"
 #include "genio/Records.h"
 #include "plan/Plan.h"
 #include "reader/Scanning.h"
 
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -79,4 +82,42 @@ TEST(PlanCollection, EveryWrittenStringOnceUnderItsModel) {
             EXPECT_GT(ch, road.Chainages[k - 1] - 1e-12);
         }
     }
+}
+
+// The plan of a whole file, made while the user chooses: every model that the dialog lists, the
+// strings as a run that ticked them all would write them; a value that cannot be read ends the
+// strings there and says where.
+TEST(FilePlan, EveryListedModelAndWhereAnUnreadableValueStopsIt) {
+    const std::string good =
+        "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n   4 5 6\n  }\n }\n}\n"
+        "model \"Notes\"\n{\n string text {\n  name note\n }\n}\n"
+        "model \"Edges\"\n{\n string 2d {\n  name edge\n  data {\n   7 8\n   9 10\n  }\n }\n}\n";
+    const std::atomic<bool> stop{false};
+    const FilePlan plan = CollectFilePlan(InputLines::FromBytes(good), stop);
+    EXPECT_EQ(plan.Failure, "");
+    ASSERT_EQ(plan.Strings.size(), 2u);
+    EXPECT_EQ(plan.Strings[0].Model + "/" + plan.Strings[0].Name, "Kerbs/kerb");
+    EXPECT_EQ(plan.Strings[1].Model + "/" + plan.Strings[1].Name, "Edges/edge");
+    ASSERT_EQ(plan.Strings[1].Points.size(), 2u);
+    EXPECT_EQ(plan.Strings[1].Points[1].X, 9);
+    EXPECT_EQ(plan.Strings[1].Points[1].Y, 10);
+
+    // Line 23 holds "1,5": Kerbs is drawn, Edges is not.
+    std::string bad = good;
+    bad.replace(bad.find("9 10"), 4, "1,5 10");
+    const FilePlan partial = CollectFilePlan(InputLines::FromBytes(bad), stop);
+    ASSERT_EQ(partial.Strings.size(), 1u);
+    EXPECT_EQ(partial.Strings[0].Name, "kerb");
+    EXPECT_EQ(partial.Failure, "line 23: '1,5' is not a valid floating point value");
+}
+
+// A plan no longer wanted stops inside a long string, not after the whole file.
+TEST(FilePlan, StopsWhenItsFlagIsSet) {
+    std::string text = "model \"Survey\"\n{\n string 3d {\n  name big\n  data {\n";
+    for (std::size_t k = 0; k < 2 * ProgressMeter::ReportStep; ++k)
+        text += "   " + std::to_string(k) + " 2 3\n";
+    text += "  }\n }\n}\n";
+    const InputLines lines = InputLines::FromBytes(text);
+    const std::atomic<bool> stop{true};
+    EXPECT_THROW(CollectFilePlan(lines, stop), RunCancelled);
 }
