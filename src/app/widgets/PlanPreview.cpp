@@ -11,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <span>
 #include <utility>
 
@@ -25,6 +26,9 @@ constexpr double MinPanel = 90;
 constexpr double MaxPanel = 220;
 // Pixels kept clear round the data when the plan is fitted.
 constexpr double FitMargin = 20;
+// While a rebuild runs, the last drawing is painted scaled to the new view up to this factor
+// either way; beyond it, its strings would be blurs or specks (and its lines needlessly long).
+constexpr double MaxPendingZoom = 64;
 // One notch of a mouse wheel, in the eighths of a degree that QWheelEvent counts.
 constexpr double WheelNotch = 120;
 
@@ -141,7 +145,12 @@ void TPlanPreview::StartBuild() {
     InFlight = true;
     Watcher.setFuture(
         QtConcurrent::run([strings = Strings, models = Models, view = ViewForSize(), request = Requested]() {
-            return BuildResult{request, BuildInBackground(strings, models, view)};
+            try {
+                return BuildResult{request, BuildInBackground(strings, models, view)};
+            } catch (const std::exception&) {
+                // A build that fails (out of memory on a huge survey) shows no plan; the program goes on.
+                return BuildResult{request, std::nullopt};
+            }
         }));
 }
 
@@ -232,6 +241,11 @@ void TPlanPreview::paintEvent(QPaintEvent*) {
     const QTransform pending = PendingMapping();
     if (pending.isIdentity()) {
         PaintPlan(painter, drawing);
+        return;
+    }
+    if (pending.m11() > MaxPendingZoom || pending.m11() < 1 / MaxPendingZoom) {
+        // So far from the last drawing that its pixels would show nothing of use.
+        PaintPlanPanel(painter, drawing);
         return;
     }
     // A rebuild is under way: the strings of the last drawing moved and scaled to the new view, cut

@@ -32,8 +32,9 @@ public:
     ~TPlanPreview() override;
 
     // Every string of the file, as the conversion writes it; null or empty: there is no plan to
-    // show. The plan is fitted to the widget again. A build under way keeps its own share of the
-    // strings, so the caller may let go of them at any time.
+    // show. The plan is fitted to the widget again. Builds read the strings on another thread: they
+    // must not change afterwards. A build under way keeps its own share of them, so the caller may
+    // let go of them at any time.
     void SetStrings(std::shared_ptr<const std::vector<PlanString>> strings);
     // Forgets the strings and shows "Drawing the plan..." until SetStrings; as the widget starts.
     void SetWaiting();
