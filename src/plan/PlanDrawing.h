@@ -135,7 +135,8 @@ struct PlanView {
     // area widened by FixedViewClipMargin, so that a segment crossing the picture is drawn across
     // it while points far off it cost nothing; it is thinned at this transform's scale. Ticks and
     // labels placed far off the picture are left out, and chainages are labelled along the part of
-    // an alignment in view. A transform whose Scale is not a finite number above 0 is ignored.
+    // an alignment in view. A transform whose Scale is not a finite number above 0, or whose
+    // origin is not finite, is ignored.
     std::optional<PlanTransform> Fixed;
 };
 
@@ -174,9 +175,10 @@ inline constexpr double FixedViewClipMargin = 16;
 inline constexpr double PickDistance = 4;
 
 // The drawing of `strings`, fitted to the view: the data's extent scaled alike in x and y to fill
-// the plot area less its margin, centred in it (or through view.Fixed when that is set). Strings
-// without a drawable point are left out; every other string becomes one polyline, thinned to
-// ThinningTolerance.
+// the plot area less its margin, centred in it. Strings without a drawable point are left out;
+// every other string becomes one polyline, thinned to ThinningTolerance. With view.Fixed the
+// transform is that one instead, and a string becomes a polyline for each run of it across the
+// picture (none when it lies off the picture); the legend stays that of the whole data.
 PlanDrawing BuildPlanDrawing(const std::vector<PlanString>& strings, const PlanView& view = {});
 // The same over strings held elsewhere, such as a chosen few of a run's strings: StringIndex then
 // counts in `strings`. Every pointer must be valid.
