@@ -253,9 +253,10 @@ struct Extent {
     }
 };
 
-Extent ExtentOf(const std::vector<PlanString>& strings) {
+Extent ExtentOf(std::span<const PlanString* const> strings) {
     Extent extent;
-    for (const PlanString& s : strings) {
+    for (const PlanString* string : strings) {
+        const PlanString& s = *string;
         for (const PlanPoint& p : s.Points) {
             if (Drawable(p.X, p.Y))
                 extent.Add(p.X, p.Y);
@@ -285,6 +286,58 @@ PlanTransform FitTransform(const Extent& extent, double w, double h, double cent
             scale = std::min(scale, h / spanY);
     }
     return {scale, midX - centreX / scale, midY + centreY / scale};
+}
+
+// ---- clipping ------------------------------------------------------------------------------
+
+// Beyond FixedViewClipMargin, a tick or a label of a fixed view is kept while its place lies
+// within this many pixels of the plot area: room for the longest label reaching into the picture.
+constexpr double FixedViewLabelReach = 200;
+
+// A rectangle of the picture, by its edges.
+struct ClipArea {
+    double Left = 0;
+    double Top = 0;
+    double Right = 0;
+    double Bottom = 0;
+
+    ClipArea(const PlanRect& rect, double widening)
+        : Left(rect.Left - widening), Top(rect.Top - widening), Right(rect.Left + rect.Width + widening),
+          Bottom(rect.Top + rect.Height + widening) {}
+
+    bool Contains(PlanPixel p) const { return p.X >= Left && p.X <= Right && p.Y >= Top && p.Y <= Bottom; }
+};
+
+// The part of the segment a-b inside the area (Liang-Barsky): the segment is a + t (b - a) for t
+// from 0 to 1, and each edge bounds t from one side where the segment crosses it; what is left,
+// t0 <= t1, is returned, or none when the segment misses the area.
+std::optional<std::pair<double, double>> ClipSegment(PlanPixel a, PlanPixel b, const ClipArea& area) {
+    const double dx = b.X - a.X;
+    const double dy = b.Y - a.Y;
+    double t0 = 0;
+    double t1 = 1;
+    // Each edge as p t <= q: the point at t lies on the inner side when that holds.
+    const std::array<std::pair<double, double>, 4> edges = {
+        {{-dx, a.X - area.Left}, {dx, area.Right - a.X}, {-dy, a.Y - area.Top}, {dy, area.Bottom - a.Y}}};
+    for (const auto& [p, q] : edges) {
+        if (p == 0) {
+            if (q < 0)
+                return std::nullopt; // parallel to the edge, outside it
+            continue;
+        }
+        const double r = q / p;
+        if (p < 0)
+            t0 = std::max(t0, r); // entering across this edge
+        else
+            t1 = std::min(t1, r); // leaving across it
+        if (t0 > t1)
+            return std::nullopt;
+    }
+    return std::pair{t0, t1};
+}
+
+PlanPixel Along(PlanPixel a, PlanPixel b, double t) {
+    return {a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y)};
 }
 
 // ---- labels ---------------------------------------------------------------------------------
@@ -373,9 +426,13 @@ std::string TrimmedCode(const std::string& code) {
     return end == std::string::npos ? std::string() : code.substr(start, end - start + 1);
 }
 
+// The alignment's name, its tangent points and its chainages. With `area` (a fixed view) only the
+// ticks and labels placed within it are made, and chainages only along the part of the alignment
+// that crosses it.
 void AddAlignmentLabels(const PlanString& s, std::size_t index, PlanColour colour,
-                        const PlanTransform& transform, const RoundNumber& chainageStep,
+                        const PlanTransform& transform, const RoundNumber& chainageStep, const ClipArea* area,
                         PlanDrawing& drawing) {
+    const auto shown = [area](PlanPixel p) { return !area || area->Contains(p); };
     std::vector<PlanPoint> points;
     std::vector<double> chainages;
     const bool withChainages = HasChainages(s);
@@ -404,7 +461,7 @@ void AddAlignmentLabels(const PlanString& s, std::size_t index, PlanColour colou
                                  start.Y + first.Y * AlignmentNameStart + firstLeft.Y * aside},
                                 first, AlignmentNameSize, colour, index);
     name.Bold = true;
-    if (!name.Text.empty())
+    if (!name.Text.empty() && shown(start))
         drawing.Labels.push_back(std::move(name));
     if (drawn.Points.size() < 2)
         return;
@@ -419,6 +476,8 @@ void AddAlignmentLabels(const PlanString& s, std::size_t index, PlanColour colou
         const Direction along = DirectionOfSegment(drawn.Points, segment);
         const Direction left{along.Y, -along.X};
         const PlanPixel at = transform.ToPixel(t.X, t.Y);
+        if (!shown(at))
+            continue;
         drawing.Marks.push_back({{at.X - left.X * TangentTickHalf, at.Y - left.Y * TangentTickHalf},
                                  {at.X + left.X * TangentTickHalf, at.Y + left.Y * TangentTickHalf},
                                  tickStyle,
@@ -436,8 +495,27 @@ void AddAlignmentLabels(const PlanString& s, std::size_t index, PlanColour colou
     if (!chainageOrder)
         return;
     const double step = chainageStep.Value;
-    const double firstMultiple = std::ceil(drawn.Chainages.front() / step - ChainageEndReach);
-    const double lastMultiple = std::floor(drawn.Chainages.back() / step + ChainageEndReach);
+    double firstMultiple = std::ceil(drawn.Chainages.front() / step - ChainageEndReach);
+    double lastMultiple = std::floor(drawn.Chainages.back() / step + ChainageEndReach);
+    if (area) {
+        // The chainages of the segments that cross the area: a zoomed view of a long road labels
+        // its own stretch at its own step.
+        double low = std::numeric_limits<double>::infinity();
+        double high = -std::numeric_limits<double>::infinity();
+        PlanPixel a = transform.ToPixel(drawn.Points[0].X, drawn.Points[0].Y);
+        for (std::size_t i = 0; i + 1 < drawn.Points.size(); ++i) {
+            const PlanPixel b = transform.ToPixel(drawn.Points[i + 1].X, drawn.Points[i + 1].Y);
+            if (ClipSegment(a, b, *area)) {
+                low = std::min(low, drawn.Chainages[i]);
+                high = std::max(high, drawn.Chainages[i + 1]);
+            }
+            a = b;
+        }
+        if (low > high)
+            return;
+        firstMultiple = std::max(firstMultiple, std::floor(low / step));
+        lastMultiple = std::min(lastMultiple, std::ceil(high / step));
+    }
     if (!(lastMultiple - firstMultiple < MaxChainageLabels))
         return;
     const PlanStyle chainageStyle{colour, ChainageTickWidth, {}};
@@ -450,6 +528,8 @@ void AddAlignmentLabels(const PlanString& s, std::size_t index, PlanColour colou
         const PlanPoint& a = drawn.Points[i];
         const PlanPoint& b = drawn.Points[i + 1];
         const PlanPixel at = transform.ToPixel(a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y));
+        if (!shown(at))
+            continue;
         const Direction along = DirectionOfSegment(drawn.Points, i);
         const Direction right{-along.Y, along.X};
         drawing.Marks.push_back({at,
@@ -590,6 +670,14 @@ std::vector<PlanPixel> ThinPolyline(std::span<const PlanPixel> points, double to
 }
 
 PlanDrawing BuildPlanDrawing(const std::vector<PlanString>& strings, const PlanView& view) {
+    std::vector<const PlanString*> pointers;
+    pointers.reserve(strings.size());
+    for (const PlanString& s : strings)
+        pointers.push_back(&s);
+    return BuildPlanDrawing(std::span<const PlanString* const>(pointers), view);
+}
+
+PlanDrawing BuildPlanDrawing(std::span<const PlanString* const> strings, const PlanView& view) {
     PlanDrawing drawing;
     drawing.Width = std::max(view.Width, 1);
     drawing.Height = std::max(view.Height, 1);
@@ -598,12 +686,21 @@ PlanDrawing BuildPlanDrawing(const std::vector<PlanString>& strings, const PlanV
     const double panelWidth = std::min(std::max(view.PanelWidth, MinPanelWidth), width / 2);
     drawing.PlotArea = {0, 0, width - panelWidth, height};
     drawing.Panel = {width - panelWidth, 0, panelWidth, height};
-    const double margin = std::max(view.Margin, 0.0);
-    const double dataWidth = std::max(drawing.PlotArea.Width - 2 * margin, 1.0);
-    const double dataHeight = std::max(height - 2 * margin, 1.0);
-    const PlanTransform transform =
-        FitTransform(ExtentOf(strings), dataWidth, dataHeight, drawing.PlotArea.Width / 2, height / 2);
+    const bool fixed = view.Fixed && std::isfinite(view.Fixed->Scale) && view.Fixed->Scale > 0 &&
+                       std::isfinite(view.Fixed->OriginX) && std::isfinite(view.Fixed->OriginY);
+    PlanTransform transform;
+    if (fixed) {
+        transform = *view.Fixed;
+    } else {
+        const double margin = std::max(view.Margin, 0.0);
+        const double dataWidth = std::max(drawing.PlotArea.Width - 2 * margin, 1.0);
+        const double dataHeight = std::max(height - 2 * margin, 1.0);
+        transform =
+            FitTransform(ExtentOf(strings), dataWidth, dataHeight, drawing.PlotArea.Width / 2, height / 2);
+    }
     drawing.Transform = transform;
+    const ClipArea clip(drawing.PlotArea, FixedViewClipMargin);
+    const ClipArea labelArea(drawing.PlotArea, FixedViewClipMargin + FixedViewLabelReach);
 
     // Colours by model, in the order the models are met; alignments in turn.
     std::vector<std::string> models;
@@ -612,7 +709,7 @@ PlanDrawing BuildPlanDrawing(const std::vector<PlanString>& strings, const PlanV
     std::vector<PlanColour> colourOf(strings.size());
     std::size_t alignments = 0;
     for (std::size_t i = 0; i < strings.size(); ++i) {
-        const PlanString& s = strings[i];
+        const PlanString& s = *strings[i];
         if (s.Kind == PlanStringKind::Alignment) {
             colourOf[i] = AlignmentColours[alignments++ % AlignmentColours.size()];
             continue;
@@ -626,42 +723,100 @@ PlanDrawing BuildPlanDrawing(const std::vector<PlanString>& strings, const PlanV
         anyInterface = anyInterface || s.Kind == PlanStringKind::InterfaceCut;
     }
 
+    // The polylines of string i; false when it has no drawable point. A fitted view holds every
+    // point; a fixed view draws each run of the string across the clip area as a polyline.
+    bool anyDrawn = false;
     const auto draw = [&](std::size_t i) {
-        const PlanString& s = strings[i];
-        PlanPolyline line;
-        RadialThinner thinner(line.Points, ThinningTolerance);
-        for (const PlanPoint& p : s.Points) {
-            if (Drawable(p.X, p.Y))
-                thinner.Add(transform.ToPixel(p.X, p.Y));
-        }
-        thinner.Finish();
-        if (line.Points.empty())
-            return false;
-        DropNearlyStraight(line.Points, ThinningTolerance);
-        line.Kind = s.Kind;
-        line.StringIndex = i;
-        line.Model = Utf8FromWindows1252(s.Model);
-        line.Name = Utf8FromWindows1252(s.Name);
-        line.Style.Colour = colourOf[i];
-        line.Style.Width = s.Kind == PlanStringKind::Alignment ? AlignmentWidth : PointStringWidth;
+        const PlanString& s = *strings[i];
+        PlanPolyline look;
+        look.Kind = s.Kind;
+        look.StringIndex = i;
+        look.Model = Utf8FromWindows1252(s.Model);
+        look.Name = Utf8FromWindows1252(s.Name);
+        look.Style.Colour = colourOf[i];
+        look.Style.Width = s.Kind == PlanStringKind::Alignment ? AlignmentWidth : PointStringWidth;
         if (s.Kind == PlanStringKind::InterfaceCut)
-            line.Style.Dashes = InterfaceDashes;
-        drawing.Polylines.push_back(std::move(line));
-        return true;
+            look.Style.Dashes = InterfaceDashes;
+
+        PlanPolyline line = look;
+        std::optional<RadialThinner> thinner;
+        const auto open = [&]() { thinner.emplace(line.Points, ThinningTolerance); };
+        const auto close = [&]() {
+            if (!thinner)
+                return;
+            thinner->Finish();
+            thinner.reset();
+            if (line.Points.empty())
+                return;
+            DropNearlyStraight(line.Points, ThinningTolerance);
+            drawing.Polylines.push_back(std::move(line));
+            line = look;
+        };
+        bool any = false;
+        if (!fixed) {
+            open();
+            for (const PlanPoint& p : s.Points) {
+                if (Drawable(p.X, p.Y))
+                    thinner->Add(transform.ToPixel(p.X, p.Y));
+            }
+            any = !line.Points.empty();
+            close();
+            anyDrawn = anyDrawn || any;
+            return any;
+        }
+        // A run is open while the last point lies in the clip area; a segment that leaves the
+        // area ends the run where it crosses the edge, and one that enters starts a run there.
+        PlanPixel previous;
+        for (const PlanPoint& p : s.Points) {
+            if (!Drawable(p.X, p.Y))
+                continue;
+            const PlanPixel q = transform.ToPixel(p.X, p.Y);
+            if (!any) {
+                any = true;
+                if (clip.Contains(q)) {
+                    open();
+                    thinner->Add(q);
+                }
+                previous = q;
+                continue;
+            }
+            const auto part = ClipSegment(previous, q, clip);
+            if (!thinner) {
+                // Entering: a segment that only touches a corner of the area draws nothing.
+                if (part && part->first < part->second) {
+                    open();
+                    thinner->Add(Along(previous, q, part->first));
+                    thinner->Add(part->second < 1 ? Along(previous, q, part->second) : q);
+                    if (part->second < 1)
+                        close();
+                }
+            } else if (!part) {
+                close(); // only by rounding: the segment starts inside
+            } else {
+                thinner->Add(part->second < 1 ? Along(previous, q, part->second) : q);
+                if (part->second < 1)
+                    close();
+            }
+            previous = q;
+        }
+        close();
+        anyDrawn = anyDrawn || any;
+        return any;
     };
     for (std::size_t i = 0; i < strings.size(); ++i) {
-        if (strings[i].Kind != PlanStringKind::Alignment)
+        if (strings[i]->Kind != PlanStringKind::Alignment)
             draw(i);
     }
     // The legend: alignments first (few, and what the drawing is usually looked at for), the key to
-    // interface cuts, then the models of the point strings (a survey may have many).
+    // interface cuts, then the models of the point strings (a survey may have many). A fixed view
+    // keeps the legend of the whole data, whatever of it lies in view.
     std::vector<LegendItem> legend;
     const RoundNumber chainageStep = RoundAtLeast(ChainageLabelSpacing / transform.Scale);
     for (std::size_t i = 0; i < strings.size(); ++i) {
-        const PlanString& s = strings[i];
+        const PlanString& s = *strings[i];
         if (s.Kind != PlanStringKind::Alignment || !draw(i))
             continue;
-        AddAlignmentLabels(s, i, colourOf[i], transform, chainageStep, drawing);
+        AddAlignmentLabels(s, i, colourOf[i], transform, chainageStep, fixed ? &labelArea : nullptr, drawing);
         legend.push_back({Utf8FromWindows1252(s.Name) + " (" + Utf8FromWindows1252(s.Model) + ")",
                           {colourOf[i], AlignmentWidth, {}}});
     }
@@ -669,7 +824,7 @@ PlanDrawing BuildPlanDrawing(const std::vector<PlanString>& strings, const PlanV
         legend.push_back({"interface cut", {KeyColour, PointStringWidth, InterfaceDashes}});
     legend.insert(legend.end(), modelItems.begin(), modelItems.end());
 
-    if (drawing.Polylines.empty()) {
+    if (!anyDrawn) {
         PlanLabel nothing;
         nothing.Text = "Nothing to draw";
         nothing.Position = {drawing.PlotArea.Width / 2, height / 2};

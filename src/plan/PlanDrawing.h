@@ -58,7 +58,8 @@ struct PlanTransform {
 // The StringIndex of what belongs to no string.
 inline constexpr std::size_t NoString = static_cast<std::size_t>(-1);
 
-// One drawn string.
+// One drawn string. In a fixed view (PlanView::Fixed) a string that leaves the picture and comes
+// back is drawn as one polyline for each run of it across the picture, all with its StringIndex.
 struct PlanPolyline {
     // At least one point. A polyline whose points all coincide is drawn as a dot.
     std::vector<PlanPixel> Points;
@@ -129,6 +130,14 @@ struct PlanView {
     double PanelWidth = 220;
     // The unit named on the scale bar.
     std::string Unit = "m";
+    // When set, the drawing takes this transform as it stands instead of fitting the data to the
+    // plot area: a view that its user has zoomed or moved. Each string is then clipped to the plot
+    // area widened by FixedViewClipMargin, so that a segment crossing the picture is drawn across
+    // it while points far off it cost nothing; it is thinned at this transform's scale. Ticks and
+    // labels placed far off the picture are left out, and chainages are labelled along the part of
+    // an alignment in view. A transform whose Scale is not a finite number above 0, or whose
+    // origin is not finite, is ignored.
+    std::optional<PlanTransform> Fixed;
 };
 
 struct PlanDrawing {
@@ -159,13 +168,21 @@ inline constexpr double MinimumViewSpan = 10;
 inline constexpr double MaxPlanCoordinate = 1e12;
 // Chainage labels stand at least this far apart along the picture, pixels.
 inline constexpr double ChainageLabelSpacing = 60;
+// In a fixed view, how far past the plot area's edges the strings are still drawn before they are
+// cut, pixels: more than half the widest line and a dot's radius, so that a cut never shows.
+inline constexpr double FixedViewClipMargin = 16;
 // How near a click must fall to a drawn string to pick it, pixels.
 inline constexpr double PickDistance = 4;
 
 // The drawing of `strings`, fitted to the view: the data's extent scaled alike in x and y to fill
 // the plot area less its margin, centred in it. Strings without a drawable point are left out;
-// every other string becomes one polyline, thinned to ThinningTolerance.
+// every other string becomes one polyline, thinned to ThinningTolerance. With view.Fixed the
+// transform is that one instead, and a string becomes a polyline for each run of it across the
+// picture (none when it lies off the picture); the legend stays that of the whole data.
 PlanDrawing BuildPlanDrawing(const std::vector<PlanString>& strings, const PlanView& view = {});
+// The same over strings held elsewhere, such as a chosen few of a run's strings: StringIndex then
+// counts in `strings`. Every pointer must be valid.
+PlanDrawing BuildPlanDrawing(std::span<const PlanString* const> strings, const PlanView& view = {});
 
 // The points a drawing keeps of a polyline, in order: the first point, then each point at least
 // `tolerance` from the last one kept, then the last point (always, when there are two or more);

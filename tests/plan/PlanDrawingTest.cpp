@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -654,4 +656,185 @@ TEST(PlanPicking, FindsTheStringNearestAClickWithinAFewPixels) {
         EXPECT_EQ(PolylineAt(drawing, c.click), c.polyline) << c.click.X << "," << c.click.Y;
     EXPECT_EQ(PolylineAt(drawing, {150, 109}, 10), std::optional<std::size_t>(0));
     EXPECT_EQ(PolylineAt(PlanDrawing{}, {0, 0}), std::nullopt);
+}
+
+// ---- fixed views --------------------------------------------------------------------------
+
+TEST(PlanFixedView, TakesTheTransformAsGivenAndCutsEachStringAtTheClipArea) {
+    // Default picture 1200 x 900 with a panel of 220: plot area 980 x 900; with the clip margin of
+    // 16 the strings are kept within x from -16 to 996 and y from -16 to 916. The transform
+    //   px = (X - 1000) * 2,  py = (2000 - Y) * 2   and back   X = 1000 + px / 2,  Y = 2000 - py / 2.
+    PlanView view;
+    view.Fixed = PlanTransform{2, 1000, 2000};
+    const auto plan = [](double px, double py) { return PlanPoint{1000 + px / 2, 2000 - py / 2}; };
+    struct Case {
+        const char* what;
+        std::vector<PlanPoint> points;
+        std::vector<std::vector<PlanPixel>> drawn; // a polyline for each run across the area
+    } cases[] = {
+        {"inside: as the transform maps it", {{1100, 1900}, {1200, 1800}}, {{{200, 200}, {400, 400}}}},
+        {"both ends far off: cut at both edges", {{-1e6, 1800}, {1e6, 1800}}, {{{-16, 400}, {996, 400}}}},
+        // Out through the top at x 200; back in along (200, -1000)-(600, 200), which reaches
+        // y = -16 at t = 984 / 1200 = 0.82, x = 200 + 0.82 * 400 = 528.
+        {"out and back in: two runs",
+         {plan(200, 200), plan(200, -1000), plan(600, 200)},
+         {{{200, 200}, {200, -16}}, {{528, -16}, {600, 200}}}},
+        // (-100, 800)-(100, 1100) passes the bottom-left corner (-16, 916) outside: at x = -16
+        // it is at y = 926, and at y = 916 at x = -22.7.
+        {"past a corner", {plan(-100, 800), plan(100, 1100)}, {}},
+        {"wholly off", {plan(2000, -500), plan(3000, -600)}, {}},
+        {"one point in: a dot", {plan(50, 60)}, {{{50, 60}}}},
+        {"one point off", {plan(50, 960)}, {}},
+        // Out through the right edge: (900, 800)-(1100, 1000) reaches x = 996 at t = 0.48, y = 896.
+        // Back in through the bottom: (1100, 1000)-(900, 850) is at x = 996 only at y = 922, and
+        // reaches y = 916 at t = 84 / 150 = 0.56, x = 1100 - 0.56 * 200 = 988.
+        {"out past the bottom-right corner and back",
+         {plan(900, 800), plan(1100, 1000), plan(900, 850)},
+         {{{900, 800}, {996, 896}}, {{988, 916}, {900, 850}}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<PlanString> strings = {PointString("Survey", "s", c.points)};
+        const PlanDrawing drawing = BuildPlanDrawing(strings, view);
+        EXPECT_EQ(drawing.Transform.Scale, 2) << c.what;
+        EXPECT_EQ(drawing.Transform.OriginX, 1000) << c.what;
+        EXPECT_EQ(drawing.Transform.OriginY, 2000) << c.what;
+        ASSERT_EQ(drawing.Polylines.size(), c.drawn.size()) << c.what;
+        for (std::size_t k = 0; k < c.drawn.size(); ++k) {
+            const PlanPolyline& line = drawing.Polylines[k];
+            EXPECT_EQ(line.StringIndex, 0u) << c.what;
+            EXPECT_EQ(line.Name, "s") << c.what;
+            ASSERT_EQ(line.Points.size(), c.drawn[k].size()) << c.what << " run " << k;
+            for (std::size_t i = 0; i < line.Points.size(); ++i) {
+                EXPECT_NEAR(line.Points[i].X, c.drawn[k][i].X, 1e-9) << c.what << " run " << k << " " << i;
+                EXPECT_NEAR(line.Points[i].Y, c.drawn[k][i].Y, 1e-9) << c.what << " run " << k << " " << i;
+            }
+        }
+        // The legend is the whole data's, and a string out of view is not "nothing to draw".
+        ASSERT_EQ(drawing.Legend.size(), 1u) << c.what;
+        EXPECT_EQ(drawing.Legend[0].Label.Text, "Survey") << c.what;
+        EXPECT_TRUE(LabelsOf(drawing, "Nothing to draw").empty()) << c.what;
+    }
+}
+
+TEST(PlanFixedView, ATransformWithoutAUsableScaleIsIgnoredAndTheDataFitted) {
+    const std::vector<PlanString> strings = {PointString("M", "a", {{0, 0}, {100, 50}})};
+    const PlanDrawing fitted = BuildPlanDrawing(strings);
+    for (const double scale :
+         {0.0, -2.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        PlanView view;
+        view.Fixed = PlanTransform{scale, 0, 0};
+        const PlanDrawing drawing = BuildPlanDrawing(strings, view);
+        EXPECT_EQ(drawing.Transform.Scale, fitted.Transform.Scale) << scale;
+        EXPECT_EQ(drawing.Transform.OriginX, fitted.Transform.OriginX) << scale;
+        EXPECT_EQ(drawing.Transform.OriginY, fitted.Transform.OriginY) << scale;
+    }
+}
+
+TEST(PlanFixedView, ThinsAtItsOwnScale) {
+    // A zigzag along the X axis: X = i / 10 for i = 0..1000, Y = -0.02 for even i and +0.02 for
+    // odd. Fitted (data 100 x 0.04 in a data area of 900 x 820) the scale is 9: the points are
+    // 0.9 pixels apart and lie within 0.18 pixels either side of the axis, so within 0.36 of any
+    // chord between two of them, under the tolerance of 0.5: the zigzag goes, and only the ends
+    // stay (with the ends of the runs that the thinning works on, a few at most).
+    std::vector<PlanPoint> points;
+    for (int i = 0; i <= 1000; ++i)
+        points.push_back({i / 10.0, i % 2 == 0 ? -0.02 : 0.02});
+    const std::vector<PlanString> strings = {PointString("Survey", "zigzag", points)};
+    const PlanDrawing fitted = BuildPlanDrawing(strings);
+    EXPECT_NEAR(fitted.Transform.Scale, 9, 1e-9);
+    ASSERT_EQ(fitted.Polylines.size(), 1u);
+    EXPECT_LE(fitted.Polylines[0].Points.size(), 4u);
+
+    // Zoomed to 100 pixels a unit with X = 0 at the left edge and Y = 4.5 at the top: the points are
+    // 10 pixels apart at py = (4.5 - Y) * 100, 452 and 448 in turn, every one kept. The plot area
+    // ends at 980 and the clip area at 996: points 0 to 99 (px 0 to 990) are in, and the segment
+    // from (990, 448) to (1000, 452) is cut at px 996, py = 448 + 0.6 * 4 = 450.4.
+    PlanView view;
+    view.Fixed = PlanTransform{100, 0, 4.5};
+    const PlanDrawing zoomed = BuildPlanDrawing(strings, view);
+    ASSERT_EQ(zoomed.Polylines.size(), 1u);
+    const std::vector<PlanPixel>& drawn = zoomed.Polylines[0].Points;
+    ASSERT_EQ(drawn.size(), 101u);
+    for (std::size_t i = 0; i < 100; ++i) {
+        EXPECT_NEAR(drawn[i].X, 10.0 * static_cast<double>(i), 1e-9) << i;
+        EXPECT_NEAR(drawn[i].Y, i % 2 == 0 ? 452 : 448, 1e-9) << i;
+    }
+    EXPECT_NEAR(drawn[100].X, 996, 1e-9);
+    EXPECT_NEAR(drawn[100].Y, 450.4, 1e-9);
+}
+
+TEST(PlanFixedView, ALongRoadZoomedInIsLabelledAlongItsStretchInView) {
+    // A road due east from (0, 0), 10000 long, a point every 10. Zoomed to 5 pixels a unit with
+    // X = 5000 at the left edge and Y = 90 at the top: the road runs at py = 450, and the plot area
+    // (980 wide) shows X from 5000 to 5196. The chainage step is the least 1-2-5 value with
+    // step * 5 >= 60: 20.
+    PlanString road = Alignment("E", 10000, 1000, [](double c) { return PlanPoint{c, 0}; });
+    road.TangentPoints = {{100, 0, 100, "TS  "}, {5100, 0, 5100, "SC  "}};
+    PlanView view;
+    view.Fixed = PlanTransform{5, 5000, 90};
+    const PlanDrawing drawing = BuildPlanDrawing({road}, view);
+
+    std::set<double> labelled;
+    for (const PlanLabel& label : drawing.Labels) {
+        if (!IsNumber(label.Text))
+            continue;
+        const double chainage = std::stod(label.Text);
+        labelled.insert(chainage);
+        const PlanPixel at = drawing.Transform.ToPixel(chainage, 0);
+        EXPECT_NEAR(label.Position.X, at.X, 0.5 * label.Size) << label.Text;
+        EXPECT_GT(label.Position.Y, 450) << label.Text;
+        EXPECT_LT(label.Position.Y, 475) << label.Text;
+    }
+    for (double chainage = 5000; chainage <= 5196; chainage += 20)
+        EXPECT_EQ(labelled.count(chainage), 1u) << chainage;
+    // Only the stretch near the picture: of the 501 multiples of 20 along the road, a few dozen
+    // at most, none near either end.
+    EXPECT_LT(labelled.size(), 40u);
+    EXPECT_GT(*labelled.begin(), 4000);
+    EXPECT_LT(*labelled.rbegin(), 6000);
+
+    // The tangent point in view has its tick and code; the one 4900 units off the left edge and
+    // the name at the road's start have none.
+    EXPECT_EQ(LabelsOf(drawing, "SC").size(), 1u);
+    EXPECT_TRUE(LabelsOf(drawing, "TS").empty());
+    EXPECT_TRUE(LabelsOf(drawing, "E").empty());
+    const PlanPixel sc = drawing.Transform.ToPixel(5100, 0);
+    bool tick = false;
+    for (const PlanMark& m : drawing.Marks) {
+        EXPECT_GT(std::min(m.From.X, m.To.X), -1000);
+        EXPECT_LT(std::max(m.From.X, m.To.X), 2000);
+        tick = tick || Distance({(m.From.X + m.To.X) / 2, (m.From.Y + m.To.Y) / 2}, sc) < 1e-6;
+    }
+    EXPECT_TRUE(tick);
+
+    // The road is drawn across the plot area, cut at the clip area's edges.
+    ASSERT_EQ(drawing.Polylines.size(), 1u);
+    const std::vector<PlanPixel>& drawn = drawing.Polylines[0].Points;
+    EXPECT_NEAR(drawn.front().X, -16, 1e-9);
+    EXPECT_NEAR(drawn.back().X, 996, 1e-9);
+    for (const PlanPixel& p : drawn)
+        EXPECT_NEAR(p.Y, 450, 1e-9);
+    // The legend still names the road.
+    ASSERT_FALSE(drawing.Legend.empty());
+    EXPECT_EQ(drawing.Legend[0].Label.Text, "E (Roads)");
+}
+
+TEST(PlanFixedView, BuildsOverAChosenFewOfTheStrings) {
+    const std::vector<PlanString> strings = {
+        PointString("Survey", "a", {{0, 0}, {100, 0}}),
+        PointString("Kerbs", "b", {{0, 300}, {100, 300}}),
+        PointString("Survey", "c", {{0, 50}, {100, 50}}),
+    };
+    const std::vector<const PlanString*> chosen = {&strings[2], &strings[0]};
+    const PlanDrawing drawing = BuildPlanDrawing(std::span<const PlanString* const>(chosen));
+    ASSERT_EQ(drawing.Polylines.size(), 2u);
+    EXPECT_EQ(drawing.Polylines[0].Name, "c");
+    EXPECT_EQ(drawing.Polylines[0].StringIndex, 0u);
+    EXPECT_EQ(drawing.Polylines[1].Name, "a");
+    EXPECT_EQ(drawing.Polylines[1].StringIndex, 1u);
+    // Fitted to the two chosen, 100 x 50 in a data area of 900 x 820: scale min(900 / 100,
+    // 820 / 50) = 9 (all three, 300 high, would give 820 / 300).
+    EXPECT_NEAR(drawing.Transform.Scale, 9, 1e-9);
+    ASSERT_EQ(drawing.Legend.size(), 1u);
+    EXPECT_EQ(drawing.Legend[0].Label.Text, "Survey");
 }
