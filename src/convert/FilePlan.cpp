@@ -17,7 +17,7 @@ FilePlan CollectFilePlan(const InputLines& lines, const std::atomic<bool>& stop)
         ConversionState state;
         state.Plan = &collector;
         state.Stop = &stop;
-        OutputLines discarded;
+        OutputLines discarded = OutputLines::Discarding();
         AssembleStrings(lines, everything, state, discarded, nullptr, nullptr);
     } catch (const RunError& error) {
         // What converted before the unreadable value is still worth seeing.

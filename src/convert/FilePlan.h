@@ -20,7 +20,7 @@ struct FilePlan {
 };
 
 // Converts every model that the model selection lists, keeping the strings for the plan drawing;
-// the GENIO text is made and dropped. Safe on a thread of its own while other threads read the
+// no GENIO text is kept (nor its numbers formatted). Safe on a thread of its own while other threads read the
 // same lines. Throws RunCancelled soon after `stop` turns true (between strings, and every
 // ProgressMeter::ReportStep lines within a long one).
 FilePlan CollectFilePlan(const InputLines& lines, const std::atomic<bool>& stop);

@@ -71,6 +71,10 @@ std::string MasterLabel(std::string_view name) {
 }
 
 void OutputLines::AddReals(std::initializer_list<double> values, std::string_view tail) {
+    if (discard_) {
+        ++count_;
+        return;
+    }
     const std::size_t at = text_.size();
     text_.resize(at + values.size() * GenioRealWidth);
     char* out = text_.data() + at;

@@ -31,9 +31,20 @@ std::string MasterLabel(std::string_view name);
 // The GENIO output: records appended to one growing buffer, each followed by CR LF.
 class OutputLines {
 public:
+    OutputLines() = default;
+    // An output that counts its records and keeps none of them, for a conversion made only for
+    // its plan drawing: the reals are not even formatted.
+    static OutputLines Discarding() {
+        OutputLines output;
+        output.discard_ = true;
+        return output;
+    }
+
     void Add(std::string_view record) {
-        text_.append(record);
-        text_.append("\r\n", 2);
+        if (!discard_) {
+            text_.append(record);
+            text_.append("\r\n", 2);
+        }
         ++count_;
     }
     // Appends one record made of reals, each in the GENIO form, with an optional text tail.
@@ -55,6 +66,7 @@ public:
 private:
     LargeText text_;
     std::size_t count_ = 0;
+    bool discard_ = false;
 };
 
 // Fixed records of the file and of its string blocks.

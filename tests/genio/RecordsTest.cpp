@@ -83,4 +83,11 @@ TEST(Records, HeaderAndOutputBuffer) {
                              "1.50000000000000000E+000.00000000000000000E+00-9.9900000000000000E+02\r\n"
                              "0.00000000000000000E+000.00000000000000000E+00PC  \r\n");
     EXPECT_EQ(output.Records()[1].size(), 69u);
+
+    // Counted, not kept.
+    OutputLines discarding = OutputLines::Discarding();
+    discarding.Add("017,RADI");
+    discarding.AddReals({1.5, 0, -999});
+    EXPECT_EQ(discarding.Count(), 2u);
+    EXPECT_EQ(discarding.Text(), "");
 }
