@@ -6,6 +6,8 @@
 #include "app/dialogs/ModelSelection.h"
 #include "app/dialogs/SaveFileForm.h"
 #include "convert/ConversionRun.h"
+#include "convert/FilePlan.h"
+#include "convert/Progress.h"
 #include "reader/InputLines.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -33,6 +36,7 @@ void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& titl
 QtUserInterface::QtUserInterface(TConvertForm& form) : Form(form) {}
 
 QtUserInterface::~QtUserInterface() {
+    StopFilePlan();
     while (BusyDepth > 0)
         SetBusy(false);
 }
@@ -62,7 +66,8 @@ void QtUserInterface::ShowException(const std::string& message, long) {
 void QtUserInterface::ShowFailure(const RunFailure& failure) {
     Progress.reset(); // a box never stands behind a progress dialog
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
-                    ToDisplayText(messages::ExceptionPrefix + failure.Message), QMessageBox::Ok, DialogParent());
+                    ToDisplayText(messages::ExceptionPrefix + failure.Message), QMessageBox::Ok,
+                    DialogParent());
     box.setTextFormat(Qt::PlainText);
     // Where it went wrong, under the message: the file and its line, as the command line says it.
     QString place;
@@ -103,7 +108,46 @@ void QtUserInterface::DescribeModel(std::size_t item, const std::string& content
 }
 
 void QtUserInterface::AddModel(const std::string& name, std::uint32_t colour) {
-    SelectModelsForm->AddModel(QString::fromStdString(Windows1252ToUtf8(name)), colour);
+    SelectModelsForm->AddModel(QString::fromStdString(Windows1252ToUtf8(name)), colour, name);
+}
+
+void QtUserInterface::OfferFilePlan(const InputLines& lines) {
+    StopFilePlan();
+    SelectModelsForm->ShowPlan();
+    // The dialog opens at once; the plan follows when the models are converted. The result goes to
+    // the dialog through its event queue, and is dropped there if the dialog is gone by then.
+    const QPointer<TSelectModelsForm> dialog(SelectModelsForm.get());
+    StopPlan = false;
+    PlanThread = std::thread([this, &lines, dialog]() {
+        std::shared_ptr<const std::vector<PlanString>> strings;
+        try {
+            strings =
+                std::make_shared<const std::vector<PlanString>>(CollectFilePlan(lines, StopPlan).Strings);
+        } catch (const RunCancelled&) {
+            return; // no longer wanted
+        } catch (const std::exception&) {
+            // No plan to show; the conversion itself says what is wrong with the file.
+            strings = std::make_shared<const std::vector<PlanString>>();
+        }
+        QMetaObject::invokeMethod(
+            dialog.data(),
+            [dialog, strings]() {
+                if (dialog)
+                    dialog->SetPlanStrings(strings);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void QtUserInterface::StopFilePlan() {
+    StopPlan = true;
+    if (PlanThread.joinable())
+        PlanThread.join();
+}
+
+void QtUserInterface::EndModelSelection() {
+    // The run goes on with the lines the plan reads, and lets go of them afterwards.
+    StopFilePlan();
 }
 
 bool QtUserInterface::ShowModelSelection() {
@@ -114,7 +158,8 @@ bool QtUserInterface::ShowModelSelection() {
         // The models ticked when this file was last converted, or its only model.
         const QStringList remembered = RememberedTicks(file);
         for (int row = 0; row < list->count(); ++row)
-            SelectModelsForm->SetTicked(row, list->count() == 1 || remembered.contains(list->item(row)->text()));
+            SelectModelsForm->SetTicked(row,
+                                        list->count() == 1 || remembered.contains(list->item(row)->text()));
     }
     const bool accepted = SelectModelsForm->exec() == QDialog::Accepted;
     if (accepted && SelectModelsForm->TickedCount() > 0) {
@@ -203,8 +248,8 @@ bool QtUserInterface::ConfirmReplace(const std::string& fileName) {
 
 void QtUserInterface::ShowSummary(const std::string& text, const std::string& details) {
     Progress.reset(); // a box never stands behind a progress dialog
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), ToDisplayText(text), QMessageBox::Ok,
-                    DialogParent());
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), ToDisplayText(text),
+                    QMessageBox::Ok, DialogParent());
     box.setTextFormat(Qt::PlainText);
     // What the run came to, under the details, open at once; its text can be selected and copied.
     box.setDetailedText(ToDisplayText(details));
@@ -246,7 +291,8 @@ void QtUserInterface::Report(const QString& label, std::size_t done, std::size_t
     if (Progress && Progress->labelText() != label)
         Progress.reset(); // the conversion's dialog is over; the save has its own
     if (!Progress) {
-        Progress = std::make_unique<QProgressDialog>(label, QStringLiteral("&Cancel"), 0, 1000, DialogParent());
+        Progress =
+            std::make_unique<QProgressDialog>(label, QStringLiteral("&Cancel"), 0, 1000, DialogParent());
         Progress->setWindowTitle(QApplication::applicationName());
         // Cancel, Esc and the title bar's close all stop the run: nothing is saved.
         QObject::connect(Progress.get(), &QProgressDialog::canceled, [this]() { CancelPressed = true; });

@@ -4,8 +4,10 @@
 #include "convert/UserInterface.h"
 
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QProgressDialog;
@@ -32,6 +34,8 @@ public:
     void CreateModelSelection() override;
     void AddModel(const std::string& name, std::uint32_t colour) override;
     void DescribeModel(std::size_t item, const std::string& contents) override;
+    void OfferFilePlan(const InputLines& lines) override;
+    void EndModelSelection() override;
     bool ShowModelSelection() override;
     std::size_t TickedCount() override;
     bool IsTicked(std::size_t item) override;
@@ -74,6 +78,10 @@ private:
     int BusyDepth = 0;
     bool Terminate = false;
     bool CancelPressed = false;
+    // The plan of the file whose models are being chosen, converted on a thread of its own.
+    std::thread PlanThread;
+    std::atomic<bool> StopPlan{false};
+    void StopFilePlan();
 };
 
 } // namespace genioconv

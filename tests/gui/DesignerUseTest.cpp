@@ -7,6 +7,7 @@
 #include "app/QtUserInterface.h"
 #include "app/dialogs/ModelSelection.h"
 #include "app/dialogs/SaveFileForm.h"
+#include "app/widgets/PlanPreview.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -107,6 +109,7 @@ private slots:
     void browseRemembersItsFolderAndRecentFilesAreOffered();
     void mainWindowWidensAndEscCloses();
     void droppedFileIsConverted();
+    void selectionShowsThePlanOfTheTickedModels();
 };
 
 void DesignerUseTest::summaryNamesTheSavedFileAndTheStringsThatWroteNothing() {
@@ -188,8 +191,9 @@ void DesignerUseTest::failureBoxNamesTheLine_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("place");
-    QTest::newRow("word for a number") << "bad.12da" << BadNumber << "'two' is not a valid floating point value"
-                                       << "In bad.12da, line 5.";
+    QTest::newRow("word for a number")
+        << "bad.12da" << BadNumber << "'two' is not a valid floating point value"
+        << "In bad.12da, line 5.";
     QTest::newRow("decimal comma, line 7")
         << "bad-number.12da"
         << "model \"Kerbs\"\n{\n string 3d {\n  name k\n  data {\n   1 2 3\n   1,5 2 3\n  }\n }\n}\n"
@@ -217,9 +221,9 @@ void DesignerUseTest::failureBoxNamesTheLine() {
         .Then(Press(QMessageBox::Ok));
     form.ConvertBtnClick();
     QVERIFY(!script.WatchdogFired());
-    QCOMPARE(script.Seen, (QStringList{SelectionTitle,
-                                       QCoreApplication::applicationName() + ": Exception " + message, place,
-                                       "Error: Error processing file (" + input + ")"}));
+    QCOMPARE(script.Seen,
+             (QStringList{SelectionTitle, QCoreApplication::applicationName() + ": Exception " + message,
+                          place, "Error: Error processing file (" + input + ")"}));
     QCOMPARE(form.LastRunOutcome(), RunOutcome::Failed);
 }
 
@@ -303,10 +307,10 @@ void DesignerUseTest::savingALargeOutputShowsProgress() {
         });
     form.ConvertBtnClick();
     QVERIFY(!script.WatchdogFired());
-    QCOMPARE(script.Seen,
-             (QStringList{SelectionTitle, QCoreApplication::applicationName(), "Converting the chosen models...",
-                          "File dialog: Save GENIO File", QCoreApplication::applicationName(),
-                          "Saving the GENIO file...", "with Cancel", Completed, "timers ran while saving"}));
+    QCOMPARE(script.Seen, (QStringList{SelectionTitle, QCoreApplication::applicationName(),
+                                       "Converting the chosen models...", "File dialog: Save GENIO File",
+                                       QCoreApplication::applicationName(), "Saving the GENIO file...",
+                                       "with Cancel", Completed, "timers ran while saving"}));
     const QByteArray saved = Scratch::Read(output);
     QVERIFY(saved.size() > 2 * 16 * 1024 * 1024); // more than two pieces
     QVERIFY(saved.endsWith("999\r\nFINISH  \r\n"));
@@ -314,11 +318,12 @@ void DesignerUseTest::savingALargeOutputShowsProgress() {
 
 void DesignerUseTest::selectionSaysWhatEachModelHoldsAndFilters() {
     Scratch scratch;
-    const QString input = scratch.Write(
-        QStringLiteral("models.12da"),
-        "model \"Kerbs\"\n{\n string 3d {\n  data {\n   1 2 3\n  }\n }\n string 2d {\n  data {\n   1 2\n  }\n }\n}\n"
-        "model \"Road Design\"\n{\n string alignment {\n }\n string alignment {\n }\n}\n"
-        "model \"Road Survey\"\n{\n string interface {\n  data {\n   1 2 3 1\n  }\n }\n}\n");
+    const QString input =
+        scratch.Write(QStringLiteral("models.12da"),
+                      "model \"Kerbs\"\n{\n string 3d {\n  data {\n   1 2 3\n  }\n }\n string 2d {\n  data "
+                      "{\n   1 2\n  }\n }\n}\n"
+                      "model \"Road Design\"\n{\n string alignment {\n }\n string alignment {\n }\n}\n"
+                      "model \"Road Survey\"\n{\n string interface {\n  data {\n   1 2 3 1\n  }\n }\n}\n");
     TOutputFileNameForm outputForm;
     TConvertForm form(&outputForm);
     form.FileNameEdit->setText(input);
@@ -338,7 +343,9 @@ void DesignerUseTest::selectionSaysWhatEachModelHoldsAndFilters() {
         QTest::keyClicks(selection->FilterEdit, QStringLiteral("ROAD"));
         selection->AllBtn->click();
         selection->FilterEdit->clear();
-        script.Note(QStringLiteral("%1 shown, %2 ticked").arg(selection->VisibleCount()).arg(selection->TickedCount()));
+        script.Note(QStringLiteral("%1 shown, %2 ticked")
+                        .arg(selection->VisibleCount())
+                        .arg(selection->TickedCount()));
         script.Note(selection->IsTicked(0) ? "Kerbs ticked" : "Kerbs not ticked");
         selection->CancelBtn->click();
     });
@@ -351,7 +358,8 @@ void DesignerUseTest::selectionSaysWhatEachModelHoldsAndFilters() {
 
 void DesignerUseTest::selectionGrowsWithTheDialogAndElidesLongNames() {
     TSelectModelsForm form;
-    const QString longName = QStringLiteral("Design strings of the northern bypass, stage 2, ") + QString(300, 'x');
+    const QString longName =
+        QStringLiteral("Design strings of the northern bypass, stage 2, ") + QString(300, 'x');
     form.AddModel(longName, ModelColourPlain);
     form.SetModelContents(0, QStringLiteral("12 point strings, 2 alignments"));
     form.show();
@@ -492,12 +500,13 @@ void DesignerUseTest::saveDialogOpensBesideTheInput() {
     script.Then(TickAndOk({0})).Then([&](QWidget* window) {
         auto* dialog = qobject_cast<QFileDialog*>(window);
         script.Note(dialog->directory().absolutePath() == QFileInfo(input).absolutePath() ? "input's folder"
-                                                                                         : "another folder");
+                                                                                          : "another folder");
         script.Note(QFileInfo(dialog->selectedFiles().value(0)).fileName());
         dialog->reject();
     });
     form.ConvertBtnClick();
-    QCOMPARE(script.Seen, (QStringList{SelectionTitle, "File dialog: Save GENIO File", "input's folder", "Road 1.mos"}));
+    QCOMPARE(script.Seen,
+             (QStringList{SelectionTitle, "File dialog: Save GENIO File", "input's folder", "Road 1.mos"}));
 }
 
 void DesignerUseTest::browseRemembersItsFolderAndRecentFilesAreOffered() {
@@ -510,12 +519,14 @@ void DesignerUseTest::browseRemembersItsFolderAndRecentFilesAreOffered() {
     QVERIFY(!form.RecentBtn->isEnabled()); // nothing converted yet
 
     WindowScript script;
-    script.Then(SaveAs(road)) // Browse: road.12da chosen
+    script
+        .Then(SaveAs(road)) // Browse: road.12da chosen
         .Then([&](QWidget* window) {
             // Browse again: where the last file was chosen.
             auto* dialog = qobject_cast<QFileDialog*>(window);
-            script.Note(dialog->directory().absolutePath() == QFileInfo(road).absolutePath() ? "same folder"
-                                                                                            : "another folder");
+            script.Note(dialog->directory().absolutePath() == QFileInfo(road).absolutePath()
+                            ? "same folder"
+                            : "another folder");
             dialog->reject();
         })
         .Then(Reject())  // Convert road.12da: selection cancelled
@@ -590,6 +601,84 @@ void DesignerUseTest::droppedFileIsConverted() {
     QVERIFY(!script.WatchdogFired());
     QCOMPARE(script.Seen, (QStringList{SelectionTitle, "File dialog: Save GENIO File", Completed}));
     QVERIFY(Scratch::Read(output).startsWith("GENIO   DROPPED\r\n"));
+}
+
+void DesignerUseTest::selectionShowsThePlanOfTheTickedModels() {
+    // A kerb of two points, and the road MC10: north from (0, 0) to (0, 100), a quarter circle of
+    // radius 100 about (100, 100) to (100, 200), east to (200, 200).
+    Scratch scratch;
+    const QString input = scratch.Write(
+        QStringLiteral("road.12da"),
+        "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n   4 5 6\n  }\n }\n}\n"
+        "model \"Roads\"\n{\n string alignment {\n  name MC10\n  hipdata {\n"
+        "   0 0 0\n   0 200 100\n   200 200 0\n  }\n  vipdata {\n   0 10\n   400 10\n  }\n }\n}\n");
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(input);
+    // Waits until the plan shows the drawing of its latest change.
+    const auto drawn = [](TPlanPreview* plan) {
+        QSignalSpy ready(plan, &TPlanPreview::DrawingReady);
+        while (plan->Building() || !plan->Drawing()) {
+            if (!ready.wait(30000))
+                return false;
+        }
+        return true;
+    };
+    const auto near = [](const QColor& c, PlanColour e) {
+        return std::abs(c.red() - e.R) <= 12 && std::abs(c.green() - e.G) <= 12 &&
+               std::abs(c.blue() - e.B) <= 12;
+    };
+    WindowScript script(120);
+    script.Then([&](QWidget* window) {
+        auto* selection = qobject_cast<TSelectModelsForm*>(window);
+        TPlanPreview* plan = selection->Plan;
+        script.Note(plan && plan->isVisible() ? "plan shown" : "no plan");
+        // Right of the buttons, taking the room the dialog gained.
+        script.Note(plan->geometry().left() > selection->OKBtn->geometry().right() ? "right of the buttons"
+                                                                                   : "elsewhere");
+        selection->SetTicked(0, true);
+        selection->SetTicked(1, true);
+        if (!drawn(plan)) {
+            script.Note("no drawing");
+            selection->CancelBtn->click();
+            return;
+        }
+        const PlanDrawing drawing = *plan->Drawing();
+        PlanColour road{};
+        for (const PlanPolyline& line : drawing.Polylines) {
+            if (line.Name == "MC10")
+                road = line.Style.Colour;
+        }
+        QImage image = plan->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto pixel = [&](double x, double y) {
+            const PlanPixel p = drawing.Transform.ToPixel(x, y);
+            return image.pixelColor(static_cast<int>(std::floor(p.X)), static_cast<int>(std::floor(p.Y)));
+        };
+        // Along the road's two straights, in its colour; clear of every string, the background.
+        script.Note(near(pixel(0, 50), road) && near(pixel(150, 200), road) ? "road drawn" : "road missing");
+        script.Note(near(pixel(150, 60), drawing.Background) ? "background between" : "ink between");
+
+        // Roads ticked off: nothing of the road is left in the picture.
+        selection->SetTicked(1, false);
+        if (!drawn(plan)) {
+            script.Note("no drawing");
+            selection->CancelBtn->click();
+            return;
+        }
+        image = plan->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int roadPixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                roadPixels += near(image.pixelColor(x, y), road) ? 1 : 0;
+        script.Note(QStringLiteral("%1 strings, %2 road pixels")
+                        .arg(plan->Drawing()->Polylines.size())
+                        .arg(roadPixels));
+        selection->CancelBtn->click();
+    });
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen, (QStringList{SelectionTitle, "plan shown", "right of the buttons", "road drawn",
+                                       "background between", "1 strings, 0 road pixels"}));
 }
 
 QTEST_MAIN(DesignerUseTest)

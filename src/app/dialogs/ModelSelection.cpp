@@ -1,15 +1,16 @@
 #include "app/dialogs/ModelSelection.h"
 
 #include "app/WindowLook.h"
+#include "app/widgets/PlanPreview.h"
 #include "convert/UserInterface.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QShortcut>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <algorithm>
 
@@ -24,6 +25,8 @@ constexpr int DesignWidth = 658;
 constexpr int DesignHeight = 372;
 // Room between the list and a row's description of its model.
 constexpr int ContentsGap = 12;
+// Room between the plan and the dialog's right edge.
+constexpr int PlanGap = 12;
 
 } // namespace
 
@@ -143,8 +146,8 @@ TSelectModelsForm::TSelectModelsForm(QWidget* parent)
 
     const QFont controlFont =
         FitToControls(DesignFont(ControlCharacterHeight), {Label1, OKBtn, CancelBtn, AllBtn, NoneBtn});
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{Label1, ModelsListBox, OKBtn, CancelBtn, AllBtn, NoneBtn, FilterEdit})
+    for (QWidget* control : std::initializer_list<QWidget*>{Label1, ModelsListBox, OKBtn, CancelBtn, AllBtn,
+                                                            NoneBtn, FilterEdit})
         control->setFont(controlFont);
 
     setTabOrder(FilterEdit, ModelsListBox);
@@ -155,11 +158,47 @@ TSelectModelsForm::TSelectModelsForm(QWidget* parent)
     ModelsListBox->setFocus();
 }
 
-void TSelectModelsForm::AddModel(const QString& name, std::uint32_t colour) {
+void TSelectModelsForm::AddModel(const QString& name, std::uint32_t colour, const std::string& key) {
     auto* item = new QListWidgetItem(name, ModelsListBox);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
     item->setData(ColourRole, static_cast<unsigned int>(colour));
+    item->setData(ModelKeyRole, QByteArray(key.data(), static_cast<qsizetype>(key.size())));
+}
+
+void TSelectModelsForm::ShowPlan() {
+    if (Plan)
+        return;
+    Plan = new TPlanPreview(this);
+    Plan->setObjectName(QStringLiteral("Plan"));
+    Plan->setToolTip(
+        QStringLiteral("The ticked models in plan: the wheel zooms, dragging moves, a double-click "
+                       "fits all, a click names a string"));
+    // The controls keep their places; the plan takes the room the dialog gains on the right.
+    setMinimumWidth(DesignWidth + Plan->minimumSizeHint().width() + PlanGap);
+    resize(width() + PlanWidth + PlanGap, height());
+    connect(ModelsListBox, &QListWidget::itemChanged, this, &TSelectModelsForm::ShowTickedInPlan);
+    ShowTickedInPlan();
+    PlaceControls();
+    Plan->show();
+}
+
+void TSelectModelsForm::SetPlanStrings(std::shared_ptr<const std::vector<PlanString>> strings) {
+    if (Plan)
+        Plan->SetStrings(std::move(strings));
+}
+
+void TSelectModelsForm::ShowTickedInPlan() {
+    if (!Plan)
+        return;
+    std::vector<std::string> ticked;
+    for (int row = 0; row < ModelsListBox->count(); ++row) {
+        if (IsTicked(row)) {
+            const QByteArray key = ModelsListBox->item(row)->data(ModelKeyRole).toByteArray();
+            ticked.emplace_back(key.constData(), static_cast<std::size_t>(key.size()));
+        }
+    }
+    Plan->SetShownModels(std::move(ticked));
 }
 
 void TSelectModelsForm::SetModelContents(int index, const QString& contents) {
@@ -266,8 +305,11 @@ void TSelectModelsForm::SetAllTicks(Qt::CheckState state) {
 }
 
 void TSelectModelsForm::PlaceControls() {
-    const int wider = width() - DesignWidth;
+    // With a plan, the plan takes what the dialog gains in width; without, the list does.
+    const int wider = Plan ? 0 : width() - DesignWidth;
     const int taller = height() - DesignHeight;
+    if (Plan)
+        Plan->setGeometry(DesignWidth, 17, width() - DesignWidth - PlanGap, height() - 17 - 9);
     FilterEdit->move(436 + wider, 17);
     OKBtn->move(572 + wider, 55);
     CancelBtn->move(572 + wider, 94);

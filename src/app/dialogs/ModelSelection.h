@@ -1,6 +1,7 @@
 // The model selection dialog: the user ticks the models of the input file to convert. Models that
 // hold alignment strings are drawn in bold red; each row says what its model holds. The dialog can
 // be made larger (the list grows with it), and a filter narrows the list to the matching names.
+// Given the file's plan, it shows the ticked models' strings beside the list.
 #pragma once
 
 #include <QColor>
@@ -8,6 +9,9 @@
 #include <QFont>
 #include <QStyledItemDelegate>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -15,6 +19,9 @@ class QListWidget;
 class QPushButton;
 
 namespace genioconv {
+
+class TPlanPreview;
+struct PlanString;
 
 class TSelectModelsForm;
 
@@ -41,6 +48,10 @@ public:
     static constexpr int ColourRole = Qt::UserRole + 1;
     // Item data role holding what the item's model holds, in words.
     static constexpr int ContentsRole = Qt::UserRole + 2;
+    // Item data role holding the model's name as the converter has it (Windows-1252 bytes).
+    static constexpr int ModelKeyRole = Qt::UserRole + 3;
+    // The width the plan takes beside the controls when the dialog opens with one.
+    static constexpr int PlanWidth = 420;
 
     explicit TSelectModelsForm(QWidget* parent = nullptr);
 
@@ -51,15 +62,23 @@ public:
     QPushButton* AllBtn;
     QPushButton* NoneBtn;
     QLineEdit* FilterEdit;
+    // The plan of the ticked models, right of the buttons; null until ShowPlan.
+    TPlanPreview* Plan = nullptr;
 
     // Adds an unticked item; `colour` is a colour value with red in its low byte (255 pure red).
-    void AddModel(const QString& name, std::uint32_t colour);
+    // `key` is the model's name as the converter has it, which the plan's strings carry.
+    void AddModel(const QString& name, std::uint32_t colour, const std::string& key = {});
     // What the model of item `index` holds ("12 point strings, 2 alignments"), shown in its row.
     void SetModelContents(int index, const QString& contents);
     // Ticks the item, or leaves it unticked.
     void SetTicked(int index, bool ticked);
     // The rows left visible by the filter (a name holding its text, in any letter case).
     int VisibleCount() const;
+    // Gives the dialog its plan beside the controls, widening it; it draws "Drawing the plan..."
+    // until SetPlanStrings.
+    void ShowPlan();
+    // Every string of the file (see TPlanPreview::SetStrings); the ticked models' are drawn.
+    void SetPlanStrings(std::shared_ptr<const std::vector<PlanString>> strings);
     int TickedCount() const;
     bool IsTicked(int index) const;
 
@@ -83,6 +102,8 @@ protected:
 
 private:
     void SetAllTicks(Qt::CheckState state);
+    // Tells the plan which models are ticked.
+    void ShowTickedInPlan();
     // Places the controls for the dialog's size: the list takes what the dialog gains.
     void PlaceControls();
     bool Centred = false;
