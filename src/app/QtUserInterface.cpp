@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTextEdit>
 
 namespace genioconv {
 
@@ -259,6 +260,11 @@ void QtUserInterface::ShowSummary(const std::string& text, const std::string& de
     for (QAbstractButton* button : box.buttons()) {
         if (box.buttonRole(button) == QMessageBox::ActionRole)
             button->click(); // "Show Details..."
+    }
+    // Room for a path and a dropped string's reason on a line of their own.
+    if (auto* shown = box.findChild<QTextEdit*>()) {
+        shown->setMinimumSize(QFontMetrics(shown->font()).averageCharWidth() * 72, 180);
+        shown->setLineWrapMode(QTextEdit::WidgetWidth);
     }
     box.exec();
 }

@@ -1,26 +1,37 @@
-// Shows each window of the desktop program with sample content and saves a picture of it:
-//   genioconv-gui-screenshots FOLDER
-// writes FOLDER/main-window.png, model-selection.png, output-file-name.png and progress.png. Run it under a
-// display with a window manager (the pictures include the title bars when the screen can be read).
+// Shows each window of the desktop program and saves a picture of it:
+//   genioconv-gui-screenshots FOLDER LARGE.12da SMALL.12da
+// writes FOLDER/main-window.png and output-file-name.png (windows with sample content), then runs
+// the program on real files: model-selection.png (LARGE's models with their contents, some ticked,
+// and their plan), progress.png (LARGE converting, with Cancel, which is then pressed) and
+// summary.png (SMALL converted and saved into a scratch folder, the details open). Run it under a
+// display with a window manager (scripts/screenshots does), so that the title bars show.
+#include "GuiTestSupport.h"
 #include "app/ConvertForm.h"
 #include "app/QtUserInterface.h"
 #include "app/dialogs/ModelSelection.h"
 #include "app/dialogs/SaveFileForm.h"
+#include "app/widgets/PlanPreview.h"
 #include "convert/UserInterface.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
 
 using namespace genioconv;
+using namespace genioconv::testing;
 
 namespace {
 
@@ -49,10 +60,30 @@ bool Picture(QWidget* window, const QString& file) {
     return saved;
 }
 
+// A window that is up already (a dialog running its own event loop): pictured where it stands.
+bool PictureShown(QWidget* window, const QString& file) {
+    window->raise();
+    window->activateWindow();
+    Wait(1500);
+    QPixmap picture;
+    const QRect frame = window->frameGeometry();
+    if (QScreen* screen = window->screen())
+        picture = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    if (picture.isNull() || picture.size() != frame.size())
+        picture = window->grab();
+    const bool saved = picture.save(file);
+    std::printf("%s %dx%d%s\n", qPrintable(file), picture.width(), picture.height(),
+                saved ? "" : " NOT SAVED");
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("genioconv-gui")); // as the program calls itself
+    QtUserInterface::ProgressDelay = 0; // the progress of the large file shows at once
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(folder);
     bool ok = true;
@@ -62,34 +93,75 @@ int main(int argc, char** argv) {
     convertForm.FileNameEdit->setText(QStringLiteral("/home/designer/projects/bypass/bypass-design.12da"));
     ok = Picture(&convertForm, folder + "/main-window.png") && ok;
 
-    TSelectModelsForm selection;
-    const struct {
-        const char* Name;
-        std::uint32_t Colour;
-        bool Ticked;
-    } models[] = {
-        {"Design Alignments", ModelColourAlignment, true}, {"Existing Kerbs", ModelColourPlain, false},
-        {"Design Kerbs", ModelColourPlain, true},          {"Ramp Alignments", ModelColourAlignment, true},
-        {"Survey Breaklines", ModelColourPlain, false},    {"Design Edges of Seal", ModelColourPlain, false},
-        {"Drainage Inverts", ModelColourPlain, false},
-    };
-    for (const auto& model : models) {
-        selection.AddModel(QString::fromLatin1(model.Name), model.Colour);
-        if (model.Ticked)
-            selection.ModelsListBox->item(selection.ModelsListBox->count() - 1)->setCheckState(Qt::Checked);
-    }
-    selection.ModelsListBox->setCurrentRow(0);
-    ok = Picture(&selection, folder + "/model-selection.png") && ok;
-
     outputForm.FileName = "/home/designer/projects/bypass/out/bypass-design.mos";
     ok = Picture(&outputForm, folder + "/output-file-name.png") && ok;
+    if (argc < 4)
+        return ok ? 0 : 1;
+    const QString large = QString::fromLocal8Bit(argv[2]);
+    const QString small = QString::fromLocal8Bit(argv[3]);
 
-    // A conversion that reports 45 % done after a long while, so that its dialog shows.
-    QtUserInterface ui(convertForm);
-    ui.ShowProgress(100'000, 1'000'000);
-    QThread::msleep(1100);
-    ui.ShowProgress(450'000, 1'000'000);
-    ok = Picture(ui.ProgressDialog(), folder + "/progress.png") && ok;
-    ui.ShowProgress(1'000'000, 1'000'000);
+    // The selection of the large file: four models ticked, their plan drawn; then Cancel.
+    TConvertForm runForm(&outputForm);
+    runForm.show();
+    Wait(500);
+    runForm.FileNameEdit->setText(large);
+    {
+        WindowScript script(600);
+        script.Then([&](QWidget* window) {
+            auto* selection = qobject_cast<TSelectModelsForm*>(window);
+            selection->resize(selection->width() + 120, selection->height() + 160);
+            for (int row : {0, 1, 2, 5})
+                selection->SetTicked(row, true);
+            selection->ModelsListBox->setCurrentRow(5);
+            QSignalSpy ready(selection->Plan, &TPlanPreview::DrawingReady);
+            while (selection->Plan->Building() || !selection->Plan->Drawing())
+                if (!ready.wait(60000))
+                    break;
+            ok = PictureShown(selection, folder + "/model-selection.png") && ok;
+            selection->CancelBtn->click();
+        });
+        runForm.ConvertBtnClick();
+    }
+
+    // The large file converting: its progress with Cancel, which stops it.
+    {
+        WindowScript script(600);
+        script
+            .Then([](QWidget* window) {
+                auto* selection = qobject_cast<TSelectModelsForm*>(window);
+                selection->AllBtn->click();
+                selection->OKBtn->click();
+            })
+            .Then([&](QWidget* window) {
+                ok = PictureShown(window, folder + "/progress.png") && ok;
+                for (QPushButton* button : window->findChildren<QPushButton*>())
+                    if (button->text().remove('&') == QStringLiteral("Cancel"))
+                        button->click();
+            });
+        runForm.ConvertBtnClick();
+    }
+
+    // The small file saved: the completion box with its details.
+    QTemporaryDir scratch;
+    runForm.FileNameEdit->setText(small);
+    {
+        WindowScript script(600);
+        script
+            .Then([](QWidget* window) {
+                auto* selection = qobject_cast<TSelectModelsForm*>(window);
+                selection->AllBtn->click();
+                selection->OKBtn->click();
+            })
+            .Then([&](QWidget* window) {
+                auto* dialog = qobject_cast<QFileDialog*>(window);
+                dialog->selectFile(scratch.filePath(QFileInfo(small).completeBaseName() + ".mos"));
+                static_cast<QDialog*>(dialog)->accept();
+            })
+            .Then([&](QWidget* window) {
+                ok = PictureShown(window, folder + "/summary.png") && ok;
+                static_cast<QDialog*>(window)->accept();
+            });
+        runForm.ConvertBtnClick();
+    }
     return ok ? 0 : 1;
 }
