@@ -41,26 +41,8 @@ void Wait(int milliseconds) {
     loop.exec();
 }
 
-bool Picture(QWidget* window, const QString& file) {
-    window->show();
-    window->raise();
-    window->activateWindow();
-    Wait(1500);
-    QPixmap picture;
-    const QRect frame = window->frameGeometry();
-    if (QScreen* screen = window->screen())
-        picture = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    if (picture.isNull() || picture.size() != frame.size())
-        picture = window->grab();
-    const bool saved = picture.save(file);
-    std::printf("%s %dx%d%s\n", qPrintable(file), picture.width(), picture.height(),
-                saved ? "" : " NOT SAVED");
-    window->hide();
-    Wait(200);
-    return saved;
-}
-
-// A window that is up already (a dialog running its own event loop): pictured where it stands.
+// A window that is up (a dialog may be running its own event loop): pictured where it stands,
+// with its frame when the screen can be read.
 bool PictureShown(QWidget* window, const QString& file) {
     window->raise();
     window->activateWindow();
@@ -74,6 +56,15 @@ bool PictureShown(QWidget* window, const QString& file) {
     const bool saved = picture.save(file);
     std::printf("%s %dx%d%s\n", qPrintable(file), picture.width(), picture.height(),
                 saved ? "" : " NOT SAVED");
+    return saved;
+}
+
+// A window shown for its picture and hidden again.
+bool Picture(QWidget* window, const QString& file) {
+    window->show();
+    const bool saved = PictureShown(window, file);
+    window->hide();
+    Wait(200);
     return saved;
 }
 
