@@ -137,7 +137,8 @@ namespace {
 // A file's bytes read into one large block, freed when the last owner lets go.
 class FileBlock {
 public:
-    explicit FileBlock(std::size_t size) : data_(static_cast<char*>(AllocateBlock(size))), size_(size) {}
+    explicit FileBlock(std::size_t size)
+        : data_(static_cast<char*>(AllocateBlock(size, true))), size_(size) {}
     ~FileBlock() { FreeBlock(data_, size_); }
     FileBlock(const FileBlock&) = delete;
     FileBlock& operator=(const FileBlock&) = delete;

@@ -4,10 +4,10 @@
 
 namespace genioconv {
 
-void* AllocateBlock(std::size_t bytes) {
+void* AllocateBlock(std::size_t bytes, bool filledOnce) {
     if (bytes < LargeBlockThreshold)
         return ::operator new(bytes);
-    void* block = platform::MapBlock(bytes);
+    void* block = platform::MapBlock(bytes, filledOnce);
     if (block == nullptr)
         throw std::bad_alloc();
     return block;

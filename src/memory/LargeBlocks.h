@@ -14,7 +14,9 @@ namespace genioconv {
 inline constexpr std::size_t LargeBlockThreshold = std::size_t{4} << 20;
 
 // A block of `bytes` bytes (any size; small ones come from operator new). Throws std::bad_alloc.
-void* AllocateBlock(std::size_t bytes);
+// `filledOnce`: the block is written once, front to back, and then only read (a file's bytes);
+// the system is asked for huge pages for it (platform::MapBlock).
+void* AllocateBlock(std::size_t bytes, bool filledOnce = false);
 // Frees a block from AllocateBlock, given the same size.
 void FreeBlock(void* block, std::size_t bytes) noexcept;
 

@@ -23,10 +23,12 @@ extern const ErrorCode ErrorIsFolder; // a folder where a file was wanted
 std::string ErrorText(ErrorCode error);
 
 // Memory straight from the system for a large buffer: `bytes` bytes, nullptr when there is none.
-// Pages never touched cost no memory. Where the system offers huge pages, the block is made of
-// them: a buffer of a hundred megabytes then needs a few dozen page faults instead of tens of
-// thousands.
-void* MapBlock(std::size_t bytes);
+// Pages never touched cost no memory. The block starts on a huge page boundary, so that where the
+// system hands out huge pages of its own accord the block can be made of them. With `askHugePages`
+// it is also advised to (Linux: MADV_HUGEPAGE), which makes the system work for them at the first
+// touch: worth it for a block filled once from a file, dearer than it saves for buffers that grow
+// by copying into ever larger blocks (measured on the bench inputs: bench/RESULTS.md).
+void* MapBlock(std::size_t bytes, bool askHugePages = false);
 // Returns a block of MapBlock, given the same size.
 void UnmapBlock(void* block, std::size_t bytes) noexcept;
 

@@ -37,7 +37,7 @@ EntryKind KindOfMode(mode_t mode) {
 
 } // namespace
 
-void* MapBlock(std::size_t bytes) {
+void* MapBlock(std::size_t bytes, bool askHugePages) {
     const std::size_t size = RoundUp(bytes);
     if (size < bytes || size + HugePage < size)
         return nullptr;
@@ -56,7 +56,10 @@ void* MapBlock(std::size_t bytes) {
     void* block = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
     // Only advice: where huge pages are off, the block is made of ordinary pages.
-    ::madvise(block, size, MADV_HUGEPAGE);
+    if (askHugePages)
+        ::madvise(block, size, MADV_HUGEPAGE);
+#else
+    (void)askHugePages;
 #endif
     return block;
 }

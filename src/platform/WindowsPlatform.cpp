@@ -101,7 +101,7 @@ std::string ErrorText(ErrorCode error) {
     return text;
 }
 
-void* MapBlock(std::size_t bytes) {
+void* MapBlock(std::size_t bytes, bool /*askHugePages*/) {
     // Large pages need a right that ordinary users do not hold; committed pages that are never
     // touched cost no memory all the same.
     return ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
