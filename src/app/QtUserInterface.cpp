@@ -121,9 +121,14 @@ void QtUserInterface::OfferFilePlan(const InputLines& lines) {
     StopPlan = false;
     PlanThread = std::thread([this, &lines, dialog]() {
         std::shared_ptr<const std::vector<PlanString>> strings;
+        QString note;
         try {
-            strings =
-                std::make_shared<const std::vector<PlanString>>(CollectFilePlan(lines, StopPlan).Strings);
+            FilePlan plan = CollectFilePlan(lines, StopPlan);
+            strings = std::make_shared<const std::vector<PlanString>>(std::move(plan.Strings));
+            // A value that cannot be read: what came before it is drawn, and the plan says where it
+            // stops (the conversion will end there too).
+            if (!plan.Failure.empty())
+                note = QStringLiteral("The plan stops at ") + ToDisplayText(plan.Failure);
         } catch (const RunCancelled&) {
             return; // no longer wanted
         } catch (const std::exception&) {
@@ -132,9 +137,9 @@ void QtUserInterface::OfferFilePlan(const InputLines& lines) {
         }
         QMetaObject::invokeMethod(
             dialog.data(),
-            [dialog, strings]() {
+            [dialog, strings, note]() {
                 if (dialog)
-                    dialog->SetPlanStrings(strings);
+                    dialog->SetPlanStrings(strings, note);
             },
             Qt::QueuedConnection);
     });

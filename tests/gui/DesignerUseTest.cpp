@@ -110,6 +110,7 @@ private slots:
     void mainWindowWidensAndEscCloses();
     void droppedFileIsConverted();
     void selectionShowsThePlanOfTheTickedModels();
+    void planSaysWhereAnUnreadableValueStopsIt();
 };
 
 void DesignerUseTest::summaryNamesTheSavedFileAndTheStringsThatWroteNothing() {
@@ -679,6 +680,37 @@ void DesignerUseTest::selectionShowsThePlanOfTheTickedModels() {
     QVERIFY(!script.WatchdogFired());
     QCOMPARE(script.Seen, (QStringList{SelectionTitle, "plan shown", "right of the buttons", "road drawn",
                                        "background between", "1 strings, 0 road pixels"}));
+}
+
+void DesignerUseTest::planSaysWhereAnUnreadableValueStopsIt() {
+    // Line 16 holds "1,5": the kerb before it is drawn, the edge is not, and the plan says why.
+    Scratch scratch;
+    const QString input = scratch.Write(
+        QStringLiteral("bad-edge.12da"),
+        "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n   4 5 6\n  }\n }\n}\n"
+        "model \"Edges\"\n{\n string 2d {\n  name edge\n  data {\n   1,5 10\n   9 10\n  }\n }\n}\n");
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(input);
+    WindowScript script(120);
+    script.Then([&](QWidget* window) {
+        auto* selection = qobject_cast<TSelectModelsForm*>(window);
+        TPlanPreview* plan = selection->Plan;
+        selection->SetTicked(0, true);
+        selection->SetTicked(1, true);
+        QSignalSpy ready(plan, &TPlanPreview::DrawingReady);
+        while (plan->Building() || !plan->Drawing())
+            if (!ready.wait(30000))
+                break;
+        script.Note(plan->NoteText());
+        script.Note(QStringLiteral("%1 drawn").arg(plan->Drawing() ? plan->Drawing()->Polylines.size() : 0));
+        selection->CancelBtn->click();
+    });
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen, (QStringList{SelectionTitle,
+                                       "The plan stops at line 16: '1,5' is not a valid floating point value",
+                                       "1 drawn"}));
 }
 
 QTEST_MAIN(DesignerUseTest)

@@ -183,9 +183,12 @@ void TSelectModelsForm::ShowPlan() {
     Plan->show();
 }
 
-void TSelectModelsForm::SetPlanStrings(std::shared_ptr<const std::vector<PlanString>> strings) {
-    if (Plan)
-        Plan->SetStrings(std::move(strings));
+void TSelectModelsForm::SetPlanStrings(std::shared_ptr<const std::vector<PlanString>> strings,
+                                       const QString& note) {
+    if (!Plan)
+        return;
+    Plan->SetStrings(std::move(strings));
+    Plan->SetNote(note);
 }
 
 void TSelectModelsForm::ShowTickedInPlan() {

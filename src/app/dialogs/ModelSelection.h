@@ -77,8 +77,9 @@ public:
     // Gives the dialog its plan beside the controls, widening it; it draws "Drawing the plan..."
     // until SetPlanStrings.
     void ShowPlan();
-    // Every string of the file (see TPlanPreview::SetStrings); the ticked models' are drawn.
-    void SetPlanStrings(std::shared_ptr<const std::vector<PlanString>> strings);
+    // Every string of the file (see TPlanPreview::SetStrings); the ticked models' are drawn. `note`
+    // says why the strings end early, when they do.
+    void SetPlanStrings(std::shared_ptr<const std::vector<PlanString>> strings, const QString& note = {});
     int TickedCount() const;
     bool IsTicked(int index) const;
 

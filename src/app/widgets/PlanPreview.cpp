@@ -33,6 +33,7 @@ constexpr double MaxPendingZoom = 64;
 constexpr double WheelNotch = 120;
 
 const QColor MessageColour(128, 128, 128);
+const QColor NoteColour(160, 0, 0);
 const QColor MessageBackground(255, 255, 255);
 
 // The drawing of the strings of the shown models (every model when `models` is none), or none
@@ -229,8 +230,28 @@ void TPlanPreview::PaintMessage(QPainter& painter, const QString& text) {
     painter.drawText(rect(), Qt::AlignCenter, text);
 }
 
+void TPlanPreview::SetNote(const QString& note) {
+    Note = note;
+    update();
+}
+
 void TPlanPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    PaintContent(painter);
+    if (Note.isEmpty())
+        return;
+    // Along the bottom edge, on a band of the background so that it reads over the strings.
+    painter.resetTransform();
+    painter.setClipping(false);
+    const QFontMetrics metrics(font());
+    const QRect band(0, height() - metrics.height() - 6, width(), metrics.height() + 6);
+    painter.fillRect(band, QColor(255, 255, 255, 220));
+    painter.setPen(NoteColour);
+    painter.drawText(band.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(Note, Qt::ElideRight, band.width() - 12));
+}
+
+void TPlanPreview::PaintContent(QPainter& painter) {
     if (!Shown) {
         PaintMessage(painter,
                      HaveStrings && NothingToShow ? tr("No plan to show") : tr("Drawing the plan..."));

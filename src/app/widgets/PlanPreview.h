@@ -49,6 +49,9 @@ public:
     const PlanDrawing* Drawing() const;
     // True from a change (strings, models, zoom, move, size) until its drawing is shown.
     bool Building() const;
+    // A line of text along the bottom of the picture (why the plan ends early); empty for none.
+    void SetNote(const QString& note);
+    QString NoteText() const { return Note; }
     // "Model: X\nString: Y" of the string the last click picked; empty when it picked none.
     QString PickedText() const;
 
@@ -90,6 +93,9 @@ private:
     void Pick(QPointF pixel);
     void ClearPick();
     void PaintMessage(QPainter& painter, const QString& text);
+    // The drawing, or the message standing for it.
+    void PaintContent(QPainter& painter);
+    QString Note;
 
     std::shared_ptr<const std::vector<PlanString>> Strings;
     bool HaveStrings = false;
