@@ -28,7 +28,9 @@ std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes) {
     std::string text;
     for (const FileOutcome& outcome : outcomes) {
         text += FileNameOf(outcome.Input) + ": ";
-        if (outcome.Report.Failed())
+        if (!outcome.Reached)
+            text += "not converted (the run stopped before it)";
+        else if (outcome.Report.Failed())
             text += "failed";
         else if (outcome.Report.End == RunEnd::Cancelled && outcome.Report.Summary.StringsByType.empty())
             text += "cancelled";
@@ -43,15 +45,25 @@ std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes) {
             text += " (" + std::to_string(outcome.Report.Summary.Dropped.size()) + " strings not written)";
         text += "\n";
     }
-    // Then every string that wrote nothing, file by file.
+    // Then every string that wrote nothing and every warning, file by file.
+    const auto place = [](const std::string& model, const std::string& name, std::size_t line) {
+        return "model \"" + Windows1252ToUtf8(model) + "\", string \"" + Windows1252ToUtf8(name) +
+               "\", line " + std::to_string(line) + ": ";
+    };
     for (const FileOutcome& outcome : outcomes) {
-        if (outcome.Report.Summary.Dropped.empty())
-            continue;
-        text += "\n" + FileNameOf(outcome.Input) + ", strings that wrote nothing:\n";
-        for (const DroppedString& dropped : outcome.Report.Summary.Dropped)
-            text += "model \"" + Windows1252ToUtf8(dropped.Model) + "\", string \"" +
-                    Windows1252ToUtf8(dropped.Name) + "\", line " + std::to_string(dropped.Line) + ": " +
-                    Windows1252ToUtf8(dropped.Reason) + "\n";
+        const AssemblySummary& summary = outcome.Report.Summary;
+        if (!summary.Dropped.empty()) {
+            text += "\n" + FileNameOf(outcome.Input) + ", strings that wrote nothing:\n";
+            for (const DroppedString& dropped : summary.Dropped)
+                text += place(dropped.Model, dropped.Name, dropped.Line) + Windows1252ToUtf8(dropped.Reason) +
+                        "\n";
+        }
+        if (!summary.Warnings.empty()) {
+            text += "\n" + FileNameOf(outcome.Input) + ", warnings:\n";
+            for (const StringWarning& warning : summary.Warnings)
+                text +=
+                    place(warning.Model, warning.Name, warning.Line) + Windows1252ToUtf8(warning.Text) + "\n";
+        }
     }
     return text;
 }
@@ -59,9 +71,11 @@ std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes) {
 std::vector<FileOutcome> ConvertFilesOneByOne(const std::vector<std::string>& inputs,
                                               const std::string& folder, UserInterface& ui) {
     std::vector<FileOutcome> outcomes;
-    for (const std::string& input : inputs) {
-        FileOutcome& outcome = outcomes.emplace_back();
-        outcome.Input = input;
+    for (const std::string& input : inputs)
+        outcomes.push_back({input, {}, false, false});
+    for (FileOutcome& outcome : outcomes) {
+        const std::string& input = outcome.Input;
+        outcome.Reached = true;
         RunSettings settings;
         settings.InputFileName = input;
         settings.OutputFileName =
@@ -81,7 +95,7 @@ std::vector<FileOutcome> ConvertFilesOneByOne(const std::vector<std::string>& in
 std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inputs, UserInterface& ui) {
     std::vector<FileOutcome> outcomes;
     for (const std::string& input : inputs)
-        outcomes.push_back({input, {}, false});
+        outcomes.push_back({input, {}, false, false});
     OutputLines output;
     ConversionState state;
     bool complete = true;
@@ -89,16 +103,22 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
     // body of their own first.
     for (FileOutcome& outcome : outcomes) {
         bool selectionCreated = false;
+        outcome.Reached = true;
         ui.BeginRun(outcome.Input);
         try {
             const InputLines lines = LoadInputLines(outcome.Input);
             ui.CreateModelSelection();
             selectionCreated = true;
-            const std::optional<ModelSelection> selection = ChooseModels(lines, ui, outcome.Cancelled);
+            bool nothingOffered = false;
+            const std::optional<ModelSelection> selection =
+                ChooseModels(lines, ui, outcome.Cancelled, &nothingOffered);
             ui.ReleaseModelSelection();
             selectionCreated = false;
             if (!selection) {
-                if (!outcome.Cancelled) {
+                if (nothingOffered) {
+                    // Its own box said so; the merge is all or nothing, so it stops here.
+                    outcome.Report.End = RunEnd::NothingSaved;
+                } else if (!outcome.Cancelled) {
                     ui.ShowError(messages::ErrorProcessingFile(outcome.Input));
                     outcome.Report.End = RunEnd::Failed;
                     outcome.Report.Failure.File = outcome.Input;
@@ -212,6 +232,18 @@ std::vector<FileOutcome> ConvertSeveralRequested(const std::vector<std::string>&
     if (*merge) {
         outcomes = ConvertFilesMerged(found, ui);
     } else {
+        // Each is saved under its own name in one folder: two of the same name would overwrite each
+        // other.
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (DefaultOutputName(found[i]) == DefaultOutputName(found[j])) {
+                    ui.ShowError(FileNameOf(found[j]) + " and " + FileNameOf(found[i]) +
+                                 " would both be saved as " + DefaultOutputName(found[i]) +
+                                 "; convert them one at a time, or merge them");
+                    return {};
+                }
+            }
+        }
         const std::optional<std::string> folder = ui.AskOutputFolder(FolderToPropose(found.front()));
         if (!folder)
             return {};

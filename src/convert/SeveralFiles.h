@@ -17,6 +17,7 @@ struct FileOutcome {
     std::string Input;
     RunReport Report;
     bool Cancelled = false; // by the user, or nothing to convert (a box said so)
+    bool Reached = false;   // false: the run stopped before this file (a Cancel, a failed merge)
 };
 
 // Asks whether to save each file on its own or merge them, then converts them (ConvertFilesOneByOne or

@@ -99,9 +99,61 @@ TEST_F(SeveralFiles, MergedIsAllOrNothing) {
     EXPECT_NE(std::find(ui.Events.begin(), ui.Events.end(),
                         "Exception: Exception 'two' is not a valid floating point value"),
               ui.Events.end());
+    // The summary says which file stopped the merge and that the last was never converted.
+    EXPECT_EQ(ui.SummaryDetails, "kerbs.12da: 1 design string, not saved\nbad.12da: failed\n"
+                                 "fences.12da: not converted (the run stopped before it)\n");
     // Cancelling the question converts nothing.
     FakeUserInterface cancel;
     cancel.MergeAnswer = std::nullopt;
     EXPECT_TRUE(ConvertSeveralRequested({kerbs_, fences_}, cancel).empty());
     EXPECT_EQ(cancel.Events, (Events{"Merge question: 2 files"}));
+}
+
+// Two files of one name would overwrite each other in the chosen folder: refused before anything is
+// asked or written.
+TEST_F(SeveralFiles, TwoFilesOfOneNameAreRefusedEachOnItsOwn) {
+    fs::create_directories(folder_ / "stage2");
+    const std::string again = Write("stage2/kerbs.12da", Fences);
+    const std::string archive = Write("kerbs.12daz", Fences);
+    for (const std::string& second : {again, archive}) {
+        SCOPED_TRACE(second);
+        FakeUserInterface ui;
+        ui.FolderAnswer = PathOf("out");
+        EXPECT_TRUE(ConvertSeveralRequested({kerbs_, second}, ui).empty());
+        EXPECT_EQ(ui.Events,
+                  (Events{"Merge question: 2 files",
+                          "Error: kerbs.12da and " + fs::path(second).filename().string() +
+                              " would both be saved as kerbs.mos; convert them one at a time, or merge "
+                              "them"}));
+        EXPECT_TRUE(fs::is_empty(folder_ / "out"));
+    }
+}
+
+// The summary of several files lists, file by file, the strings that wrote nothing and the warnings;
+// a merge that meets a file with nothing to convert stops there without calling it cancelled.
+TEST_F(SeveralFiles, SummaryListsWarningsAndWhatStoppedAMerge) {
+    const std::string origin =
+        Write("origin.12da",
+              "model \"Spots\"\n{\n string 3d {\n  name spot\n  data {\n   0 0 5\n   1 1 5\n  }\n }\n}\n");
+    FakeUserInterface ui;
+    ui.FolderAnswer = PathOf("out");
+    ui.SelectionAnswers = {{{0}, true, false}, {{0}, true, false}};
+    ConvertSeveralRequested({kerbs_, origin}, ui);
+    const std::string& details = ui.SummaryDetails;
+    EXPECT_NE(details.find("\norigin.12da, warnings:\nmodel \"Spots\", string \"spot\", line 6: "),
+              std::string::npos)
+        << details;
+
+    const std::string notes = Write("notes.12da", "model \"Notes\"\n{\n string text {\n  name n\n }\n}\n");
+    FakeUserInterface merge;
+    merge.MergeAnswer = true;
+    merge.SelectionAnswers = {{{0}, true, false}};
+    merge.SaveAnswers = {PathOf("set.mos")};
+    const std::vector<FileOutcome> outcomes = ConvertSeveralRequested({kerbs_, notes, fences_}, merge);
+    EXPECT_FALSE(fs::exists(PathOf("set.mos")));
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[1].Report.End, RunEnd::NothingSaved);
+    EXPECT_EQ(merge.SummaryDetails,
+              "kerbs.12da: 1 design string, not saved\nnotes.12da: nothing written\n"
+              "fences.12da: not converted (the run stopped before it)\n");
 }
