@@ -6,6 +6,7 @@
 #include "convert/FileIO.h"
 #include "convert/SeveralFiles.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
@@ -110,6 +112,14 @@ void TConvertForm::PlaceControls() {
     CloseBtn->move(282 + wider / 2, 77);
 }
 
+void TConvertForm::closeEvent(QCloseEvent* event) {
+    if (Running) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 void TConvertForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     PlaceControls();
@@ -138,7 +148,8 @@ void TConvertForm::BrowseBtnClick() {
     openDialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Several files may be chosen together: they are converted in one go.
     openDialog.setFileMode(QFileDialog::ExistingFiles);
-    openDialog.setNameFilters({QStringLiteral("12d Model Files (*.12da *.12daz)"), QStringLiteral("All files (*)")});
+    openDialog.setNameFilters(
+        {QStringLiteral("12d Model Files (*.12da *.12daz)"), QStringLiteral("All files (*)")});
     openDialog.setDefaultSuffix(QStringLiteral("12da"));
     // Where the last file was chosen.
     const QString folder = LastFolder(QStringLiteral("open"));
@@ -146,7 +157,8 @@ void TConvertForm::BrowseBtnClick() {
         openDialog.setDirectory(folder);
     if (openDialog.exec() == QDialog::Accepted && !openDialog.selectedFiles().isEmpty()) {
         SetFileNames(openDialog.selectedFiles());
-        RememberFolder(QStringLiteral("open"), QFileInfo(openDialog.selectedFiles().constFirst()).absolutePath());
+        RememberFolder(QStringLiteral("open"),
+                       QFileInfo(openDialog.selectedFiles().constFirst()).absolutePath());
     }
 }
 
@@ -197,7 +209,15 @@ RunOutcome TConvertForm::OutcomeOf(const RunReport& report) {
 }
 
 void TConvertForm::ConvertBtnClick() {
-    const QStringList files = FileNames(FileNameEdit->text());
+    // One run at a time: while a conversion lets the windows repaint, a click that slipped through
+    // (Convert right after the progress dialog's Cancel) must not start a run inside the run.
+    if (Running)
+        return;
+    Running = true;
+    const auto finished = qScopeGuard([this] { Running = false; });
+    // A name given on the command line is the file's whole name, whatever quotes it holds; typed or
+    // dropped names may list several files in double quotes.
+    const QStringList files = BatchMode ? QStringList{FileNameEdit->text()} : FileNames(FileNameEdit->text());
     if (files.size() > 1) {
         ConvertSeveral(files);
         return;

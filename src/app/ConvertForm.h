@@ -67,6 +67,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The window stays while a run is under way.
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -85,6 +87,7 @@ private:
 
     TOutputFileNameForm* OutputNameForm;
     RunOutcome Outcome = RunOutcome::NotRun;
+    bool Running = false; // a run is under way (ConvertBtnClick)
     bool Centred = false;
 };
 

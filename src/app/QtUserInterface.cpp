@@ -5,6 +5,7 @@
 #include "app/WindowLook.h"
 #include "app/dialogs/ModelSelection.h"
 #include "app/dialogs/SaveFileForm.h"
+#include "app/widgets/PlanPreview.h"
 #include "convert/ConversionRun.h"
 #include "convert/FilePlan.h"
 #include "convert/Progress.h"
@@ -154,6 +155,9 @@ void QtUserInterface::StopFilePlan() {
 void QtUserInterface::EndModelSelection() {
     // The run goes on with the lines the plan reads, and lets go of them afterwards.
     StopFilePlan();
+    // The conversion needs the memory more than the hidden dialog needs its plan.
+    if (SelectModelsForm && SelectModelsForm->Plan)
+        SelectModelsForm->Plan->SetWaiting();
 }
 
 bool QtUserInterface::ShowModelSelection() {

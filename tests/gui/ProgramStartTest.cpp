@@ -41,6 +41,7 @@ private slots:
     void emptyMainWindow();
     void commandLineRun_data();
     void commandLineRun();
+    void quotedNameOnTheCommandLine();
 };
 
 void ProgramStartTest::emptyMainWindow_data() {
@@ -188,6 +189,41 @@ void ProgramStartTest::commandLineRun() {
         QVERIFY(text.endsWith("999\r\nFINISH  \r\n"));
     }
     QVERIFY(!QApplication::overrideCursor());
+}
+
+// A name given on the command line is the whole name, double quotes and all; the main window's
+// reading of quoted lists of names is for what is typed or dropped.
+void ProgramStartTest::quotedNameOnTheCommandLine() {
+    Scratch scratch;
+    const QString input = scratch.Write(QStringLiteral("\"two\".12da"), TwoModels);
+    const QString output = scratch.Path(QStringLiteral("out.mos"));
+    WindowScript script;
+    script
+        .Then([](QWidget* window) {
+            auto* selection = qobject_cast<TSelectModelsForm*>(window);
+            if (!selection)
+                return Reject()(window);
+            selection->ModelsListBox->item(0)->setCheckState(Qt::Checked);
+            selection->OKBtn->click();
+        })
+        .Then([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            if (!dialog)
+                return Reject()(window);
+            dialog->selectFile(output);
+            static_cast<QDialog*>(dialog)->accept();
+        })
+        .Then(Press(QMessageBox::Ok));
+    // As a file manager in that folder passes it: the bare name, starting with its quote.
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QFileInfo(input).path());
+    const int status = StartProgram({QFileInfo(input).fileName().toStdString()});
+    QDir::setCurrent(before);
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen, (QStringList{SelectionTitle, "File dialog: Save GENIO File",
+                                       "Information: File processing completed"}));
+    QCOMPARE(status, 0);
+    QVERIFY(Scratch::Read(output).contains("080,kerb,"));
 }
 
 QTEST_MAIN(ProgramStartTest)
