@@ -74,6 +74,16 @@ QStringList FilesIn(const QString& path) {
     return QDir(QFileInfo(path).path()).entryList(QDir::Files);
 }
 
+// Waits until the plan shows the drawing of its latest change; false when none comes.
+bool PlanDrawn(TPlanPreview* plan) {
+    QSignalSpy ready(plan, &TPlanPreview::DrawingReady);
+    while (plan->Building() || !plan->Drawing()) {
+        if (!ready.wait(30000))
+            return false;
+    }
+    return true;
+}
+
 QPushButton* CancelButtonOf(QProgressDialog* dialog) {
     for (QPushButton* button : dialog->findChildren<QPushButton*>())
         if (button->text().remove('&') == QStringLiteral("Cancel"))
@@ -616,15 +626,6 @@ void DesignerUseTest::selectionShowsThePlanOfTheTickedModels() {
     TOutputFileNameForm outputForm;
     TConvertForm form(&outputForm);
     form.FileNameEdit->setText(input);
-    // Waits until the plan shows the drawing of its latest change.
-    const auto drawn = [](TPlanPreview* plan) {
-        QSignalSpy ready(plan, &TPlanPreview::DrawingReady);
-        while (plan->Building() || !plan->Drawing()) {
-            if (!ready.wait(30000))
-                return false;
-        }
-        return true;
-    };
     const auto near = [](const QColor& c, PlanColour e) {
         return std::abs(c.red() - e.R) <= 12 && std::abs(c.green() - e.G) <= 12 &&
                std::abs(c.blue() - e.B) <= 12;
@@ -639,7 +640,7 @@ void DesignerUseTest::selectionShowsThePlanOfTheTickedModels() {
                                                                                    : "elsewhere");
         selection->SetTicked(0, true);
         selection->SetTicked(1, true);
-        if (!drawn(plan)) {
+        if (!PlanDrawn(plan)) {
             script.Note("no drawing");
             selection->CancelBtn->click();
             return;
@@ -661,7 +662,7 @@ void DesignerUseTest::selectionShowsThePlanOfTheTickedModels() {
 
         // Roads ticked off: nothing of the road is left in the picture.
         selection->SetTicked(1, false);
-        if (!drawn(plan)) {
+        if (!PlanDrawn(plan)) {
             script.Note("no drawing");
             selection->CancelBtn->click();
             return;
@@ -698,10 +699,7 @@ void DesignerUseTest::planSaysWhereAnUnreadableValueStopsIt() {
         TPlanPreview* plan = selection->Plan;
         selection->SetTicked(0, true);
         selection->SetTicked(1, true);
-        QSignalSpy ready(plan, &TPlanPreview::DrawingReady);
-        while (plan->Building() || !plan->Drawing())
-            if (!ready.wait(30000))
-                break;
+        PlanDrawn(plan);
         script.Note(plan->NoteText());
         script.Note(QStringLiteral("%1 drawn").arg(plan->Drawing() ? plan->Drawing()->Polylines.size() : 0));
         selection->CancelBtn->click();

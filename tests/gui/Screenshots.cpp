@@ -59,6 +59,13 @@ bool PictureShown(QWidget* window, const QString& file) {
     return saved;
 }
 
+// The model selection answered with All and OK.
+void TickAllAndOk(QWidget* window) {
+    auto* selection = qobject_cast<TSelectModelsForm*>(window);
+    selection->AllBtn->click();
+    selection->OKBtn->click();
+}
+
 // A window shown for its picture and hidden again.
 bool Picture(QWidget* window, const QString& file) {
     window->show();
@@ -117,18 +124,12 @@ int main(int argc, char** argv) {
     // The large file converting: its progress with Cancel, which stops it.
     {
         WindowScript script(600);
-        script
-            .Then([](QWidget* window) {
-                auto* selection = qobject_cast<TSelectModelsForm*>(window);
-                selection->AllBtn->click();
-                selection->OKBtn->click();
-            })
-            .Then([&](QWidget* window) {
-                ok = PictureShown(window, folder + "/progress.png") && ok;
-                for (QPushButton* button : window->findChildren<QPushButton*>())
-                    if (button->text().remove('&') == QStringLiteral("Cancel"))
-                        button->click();
-            });
+        script.Then(TickAllAndOk).Then([&](QWidget* window) {
+            ok = PictureShown(window, folder + "/progress.png") && ok;
+            for (QPushButton* button : window->findChildren<QPushButton*>())
+                if (button->text().remove('&') == QStringLiteral("Cancel"))
+                    button->click();
+        });
         runForm.ConvertBtnClick();
     }
 
@@ -137,12 +138,7 @@ int main(int argc, char** argv) {
     runForm.FileNameEdit->setText(small);
     {
         WindowScript script(600);
-        script
-            .Then([](QWidget* window) {
-                auto* selection = qobject_cast<TSelectModelsForm*>(window);
-                selection->AllBtn->click();
-                selection->OKBtn->click();
-            })
+        script.Then(TickAllAndOk)
             .Then([&](QWidget* window) {
                 auto* dialog = qobject_cast<QFileDialog*>(window);
                 dialog->selectFile(scratch.filePath(QFileInfo(small).completeBaseName() + ".mos"));
