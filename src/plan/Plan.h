@@ -56,8 +56,5 @@ private:
     std::vector<PlanString> Collected;
 };
 
-// Windows-1252 text as UTF-8. The five bytes that the code page leaves unused (0x81, 0x8D, 0x8F,
-// 0x90, 0x9D) become the C1 controls of the same number, as the reader maps them.
-std::string Utf8FromWindows1252(std::string_view text);
 
 } // namespace genioconv

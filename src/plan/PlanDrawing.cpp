@@ -1,5 +1,7 @@
 #include "plan/PlanDrawing.h"
 
+#include "base/Windows1252.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -456,7 +458,7 @@ void AddAlignmentLabels(const PlanString& s, std::size_t index, PlanColour colou
     const Direction firstLeft{first.Y, -first.X};
     const PlanPixel start = transform.ToPixel(drawn.Points.front().X, drawn.Points.front().Y);
     const double aside = AlignmentWidth / 2 + LabelGap + AlignmentNameSize / 2;
-    PlanLabel name = LabelAlong(Utf8FromWindows1252(s.Name),
+    PlanLabel name = LabelAlong(Windows1252ToUtf8(s.Name),
                                 {start.X + first.X * AlignmentNameStart + firstLeft.X * aside,
                                  start.Y + first.Y * AlignmentNameStart + firstLeft.Y * aside},
                                 first, AlignmentNameSize, colour, index);
@@ -485,7 +487,7 @@ void AddAlignmentLabels(const PlanString& s, std::size_t index, PlanColour colou
         std::string code = TrimmedCode(t.Code);
         if (!code.empty()) {
             const double reach = TangentTickHalf + LabelGap;
-            drawing.Labels.push_back(LabelAlong(Utf8FromWindows1252(code),
+            drawing.Labels.push_back(LabelAlong(Windows1252ToUtf8(code),
                                                 {at.X + left.X * reach, at.Y + left.Y * reach}, left,
                                                 TangentLabelSize, colour, index));
         }
@@ -718,7 +720,7 @@ PlanDrawing BuildPlanDrawing(std::span<const PlanString* const> strings, const P
         colourOf[i] = ModelColours[static_cast<std::size_t>(found - models.begin()) % ModelColours.size()];
         if (found == models.end()) {
             models.push_back(s.Model);
-            modelItems.push_back({Utf8FromWindows1252(s.Model), {colourOf[i], 2, {}}});
+            modelItems.push_back({Windows1252ToUtf8(s.Model), {colourOf[i], 2, {}}});
         }
         anyInterface = anyInterface || s.Kind == PlanStringKind::InterfaceCut;
     }
@@ -731,8 +733,8 @@ PlanDrawing BuildPlanDrawing(std::span<const PlanString* const> strings, const P
         PlanPolyline look;
         look.Kind = s.Kind;
         look.StringIndex = i;
-        look.Model = Utf8FromWindows1252(s.Model);
-        look.Name = Utf8FromWindows1252(s.Name);
+        look.Model = Windows1252ToUtf8(s.Model);
+        look.Name = Windows1252ToUtf8(s.Name);
         look.Style.Colour = colourOf[i];
         look.Style.Width = s.Kind == PlanStringKind::Alignment ? AlignmentWidth : PointStringWidth;
         if (s.Kind == PlanStringKind::InterfaceCut)
@@ -817,7 +819,7 @@ PlanDrawing BuildPlanDrawing(std::span<const PlanString* const> strings, const P
         if (s.Kind != PlanStringKind::Alignment || !draw(i))
             continue;
         AddAlignmentLabels(s, i, colourOf[i], transform, chainageStep, fixed ? &labelArea : nullptr, drawing);
-        legend.push_back({Utf8FromWindows1252(s.Name) + " (" + Utf8FromWindows1252(s.Model) + ")",
+        legend.push_back({Windows1252ToUtf8(s.Name) + " (" + Windows1252ToUtf8(s.Model) + ")",
                           {colourOf[i], AlignmentWidth, {}}});
     }
     if (anyInterface)

@@ -144,23 +144,6 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
     return identity;
 }
 
-File::~File() {
-    Close();
-}
-
-File::File(File&& other) noexcept : handle_(other.handle_) {
-    other.handle_ = -1;
-}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = other.handle_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
-
 File File::OpenForReading(const std::string& path, ErrorCode& error) {
     File file;
     // Others may go on reading and writing the file meanwhile, as they may on other systems.

@@ -12,13 +12,6 @@ namespace genioconv {
 
 namespace {
 
-// The 32 code points that Windows-1252 places at bytes 0x80 to 0x9F (0 where the byte is unused
-// and maps to the C1 control of the same number).
-constexpr std::uint16_t HighBlock[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 constexpr std::uint32_t LineSeparator = 0x2028;
 
 // Length of the valid UTF-8 sequence starting at p (1 to 4), or 0 when it is not valid.
@@ -295,7 +288,7 @@ char ToWindows1252(std::uint32_t codePoint) {
     if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
         return static_cast<char>(codePoint);
     for (int k = 0; k < 32; ++k) {
-        if (HighBlock[k] == codePoint)
+        if (Windows1252HighBlock[k] == codePoint)
             return static_cast<char>(0x80 + k);
     }
     // The five unused bytes of the high block map to the C1 controls of the same number.
@@ -336,27 +329,6 @@ std::string Utf8ToWindows1252(std::string_view text) {
     return result;
 }
 
-std::string Windows1252ToUtf8(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        std::uint32_t cp = c;
-        if (c >= 0x80 && c < 0xA0 && HighBlock[c - 0x80] != 0)
-            cp = HighBlock[c - 0x80];
-        if (cp < 0x80) {
-            result.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            result.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            result.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            result.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            result.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            result.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return result;
-}
 
 namespace {
 

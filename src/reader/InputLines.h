@@ -1,6 +1,7 @@
 // The input file as 8-bit lines: one buffer plus the start of each line.
 #pragma once
 
+#include "base/Windows1252.h" // Windows1252ToUtf8, for names read from the input
 #include "memory/LargeBlocks.h"
 
 #include <cstddef>
@@ -93,8 +94,6 @@ bool DecodeText(std::string& bytes);
 // Converts UTF-8 text (file names, command-line words) to Windows-1252; text that is not valid
 // UTF-8 is taken to be Windows-1252 already and returned unchanged.
 std::string Utf8ToWindows1252(std::string_view text);
-// Converts Windows-1252 text (names read from the input) to UTF-8 for display.
-std::string Windows1252ToUtf8(std::string_view text);
 
 // Maps a Unicode code point to its Windows-1252 byte, or '?' when the code page has none.
 char ToWindows1252(std::uint32_t codePoint);

@@ -1,5 +1,7 @@
 #include "plan/Plan.h"
 
+#include "base/Windows1252.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -25,7 +27,7 @@ TEST(PlanText, Windows1252BecomesUtf8) {
         {"Caf\xE9 \x80 5", "Caf\xC3\xA9 \xE2\x82\xAC 5"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Utf8FromWindows1252(c.in), c.out) << c.in;
+        EXPECT_EQ(Windows1252ToUtf8(c.in), c.out) << c.in;
 }
 
 TEST(PlanCollector, KeepsStringsInOrderWithoutCopyingTheirPoints) {

@@ -1,0 +1,42 @@
+// Windows-1252, the text of the converter and of GENIO files, shown as UTF-8: names read from the
+// input for the user's eyes and for the plan drawing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace genioconv {
+
+// The 32 code points that Windows-1252 places at bytes 0x80 to 0x9F (0 where the byte is unused
+// and maps to the C1 control of the same number).
+inline constexpr std::uint16_t Windows1252HighBlock[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Converts Windows-1252 text to UTF-8. The five bytes that the code page leaves unused (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) become the C1 controls of the same number, as the reader maps them.
+inline std::string Windows1252ToUtf8(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        std::uint32_t cp = c;
+        if (c >= 0x80 && c < 0xA0 && Windows1252HighBlock[c - 0x80] != 0)
+            cp = Windows1252HighBlock[c - 0x80];
+        if (cp < 0x80) {
+            result.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            result.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            result.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            result.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            result.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            result.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return result;
+}
+
+} // namespace genioconv
