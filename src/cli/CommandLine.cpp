@@ -105,6 +105,8 @@ int ListModelsOf(const std::string& input, std::ostream& out, std::ostream& err)
     try {
         const InputLines lines = LoadInputLines(input);
         const std::vector<ModelEntry> models = ListModels(lines);
+        if (lines.BytesLost())
+            throw RunError(input + ": " + messages::FileChangedWhileRead);
         if (models.empty()) {
             err << Program << ": " << input << ": " << messages::NoSuitableModels << "\n";
             return ExitNothingToConvert;

@@ -181,17 +181,28 @@ void AssembleStrings(const InputLines& lines, const ModelSelection& selection, C
     StringBlockTracker tracker;
     LineWords words;
     const std::size_t count = lines.Count();
-    for (std::size_t i = 0; i < count; ++i) {
-        state.Progress.AtLine(i);
-        const BlockStartLine line = ClassifyLine(lines, i, words);
-        if (!tracker.InString() && line.ModelHeader && selection.IsModelSelected(i)) {
-            const std::string modelName = GetModelName(lines, i);
-            WalkModel(lines, i, modelName, state, output, summary, ui);
-            if (summary)
-                ++summary->ModelsWalked;
+    // A file changed under the walk (seen where it lies, see LoadInputLines) gives neither a result
+    // nor the error its changed bytes led to, but says what happened.
+    try {
+        for (std::size_t i = lines.NextLineWith(0, BlockLineFlags); i < count;
+             i = lines.NextLineWith(i + 1, BlockLineFlags)) {
+            state.Progress.AtLine(i);
+            const BlockStartLine line = ClassifyLine(lines, i, words);
+            if (!tracker.InString() && line.ModelHeader && selection.IsModelSelected(i)) {
+                const std::string modelName = GetModelName(lines, i);
+                WalkModel(lines, i, modelName, state, output, summary, ui);
+                if (summary)
+                    ++summary->ModelsWalked;
+            }
+            tracker.Update(line.StringStart, BracesOf(lines, i));
         }
-        tracker.Update(line.StringStart, BracesOf(lines, i));
+    } catch (const RunError&) {
+        if (lines.BytesLost())
+            throw RunError(messages::FileChangedWhileRead);
+        throw;
     }
+    if (lines.BytesLost())
+        throw RunError(messages::FileChangedWhileRead);
     state.Progress.Finish();
     if (summary) {
         for (std::size_t k = namesBefore; k < state.Names.size(); ++k) {

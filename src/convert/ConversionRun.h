@@ -28,6 +28,8 @@ inline constexpr const char* OutputIsInput =
     "The GENIO file cannot replace the 12d ASCII file it is converted from; choose another name";
 inline constexpr const char* NothingConverted =
     "None of the strings of the selected models could be converted; nothing was saved";
+inline constexpr const char* FileChangedWhileRead =
+    "The file was changed by another program while it was being converted; nothing was saved";
 inline constexpr const char* Completed = "File processing completed";
 inline constexpr const char* ExceptionPrefix = "Exception ";
 inline std::string ErrorProcessingFile(const std::string& fileName) {

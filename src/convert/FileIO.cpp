@@ -160,6 +160,20 @@ InputLines LoadInputLines(const std::string& path) {
     // goes the general way, which also words the errors.
     if (!file.IsOpen() || !file.Describe(kind, fileSize, error) || kind != EntryKind::File || fileSize == 0)
         return InputLines::FromBytes(ReadInputBytes(path));
+    // Where the system can, the file is seen where it lies in its file cache: no copy, no fresh
+    // memory. A file changed while it was indexed (an export still being written) is read again
+    // whole, the general way; one changed later fails the run that reads it (BytesLost).
+    if (const std::shared_ptr<const platform::MappedFile> mapped = platform::MappedFile::Map(file)) {
+        const std::string_view bytes(mapped->Data(), mapped->Size());
+        InputLines lines = IsZipArchive(bytes)
+                               ? InputLines::FromBytes(UnpackSingleMember(path, bytes))
+                               : InputLines::FromSharedBytes(bytes, mapped, [view = mapped.get()] {
+                                     return !view->Unchanged();
+                                 });
+        if (!mapped->Unchanged())
+            return InputLines::FromBytes(ReadInputBytes(path));
+        return lines;
+    }
     const auto size = static_cast<std::size_t>(fileSize);
     const auto block = std::make_shared<const FileBlock>(size);
     std::size_t done = 0;

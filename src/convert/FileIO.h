@@ -21,7 +21,8 @@ std::string ReadFileBytes(const std::string& path);
 std::string ReadInputBytes(const std::string& path);
 
 // The lines of a 12d ASCII file to convert, read as ReadInputBytes does. A plain file in plain
-// ASCII is indexed where it was read, without a copy.
+// ASCII is indexed where it lies (mapped, where the system allows) or where it was read, without
+// a copy; a mapped file that another program changes later shows it through BytesLost.
 InputLines LoadInputLines(const std::string& path);
 
 // True when a file (not a folder) of that name exists, the name taken exactly as given.

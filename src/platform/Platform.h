@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,7 +80,41 @@ public:
     ErrorCode Close();
 
 private:
+    friend class MappedFile;
     std::intptr_t handle_ = -1;
+};
+
+// An open file's bytes seen where they lie in the system's file cache (a private, read-only
+// mapping): a large input is then neither copied nor given fresh memory, which is most of the
+// cost of reading it.
+//
+// Another program may shorten the file while it is mapped (an export written anew). Reading a
+// part that is gone would end the process (SIGBUS); instead that part reads as NUL bytes from
+// then on, and Unchanged() turns false. The same holds for a part the system can no longer read.
+class MappedFile {
+public:
+    // Maps the whole of an open plain file that is not empty, with a handle of its own on it.
+    // Nothing where the system does not map files this way (the caller reads the file instead),
+    // or cannot map this one.
+    static std::unique_ptr<MappedFile> Map(const File& file);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const char* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+
+    // False once the file is not as it was when mapped: a part of it lost, or its size or time of
+    // last change not the same. The bytes seen may then be a mix of old and new.
+    bool Unchanged() const;
+
+private:
+    MappedFile() = default;
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+    int slot_ = -1;               // where the guard against lost parts knows the mapping
+    std::intptr_t handle_ = -1;   // the mapping's own handle on the file
+    std::int64_t changedAt_ = 0;  // the file's time of last change when mapped, in nanoseconds
 };
 
 // Puts `source` in the place of `target` in one step: whoever opens `target` meanwhile finds the

@@ -1,11 +1,14 @@
 // The platform on Linux and other POSIX systems: names are bytes passed as they are, large blocks
-// are mappings in huge pages, the replace is rename(2).
+// are mappings in huge pages, input files are mapped where they lie, the replace is rename(2).
 #include "platform/Platform.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,6 +142,113 @@ ErrorCode File::Close() {
     const int fd = static_cast<int>(handle_);
     handle_ = -1;
     return ::close(fd) == 0 ? 0 : errno;
+}
+
+namespace {
+
+// The guard against parts of a mapped file that are gone. A read from a page of a file mapping
+// that lies past the file's end raises SIGBUS; the handler puts zero pages in place of the
+// mapping from that page on, notes the loss and lets the read go on. The mappings it may act on
+// are kept in a fixed table that the handler reads without locks or allocation.
+struct GuardedMapping {
+    std::atomic<bool> InUse{false};
+    std::atomic<std::uintptr_t> Begin{0}; // 0 while the slot is being filled or emptied
+    std::atomic<std::uintptr_t> End{0};
+    std::atomic<bool> Lost{false};
+};
+constexpr int GuardedMappings = 256;
+GuardedMapping Guarded[GuardedMappings];
+struct sigaction PreviousBusAction {};
+
+void OnBusError(int, siginfo_t* info, void*) {
+    // Only a fault the system raised for a read carries the address read; a SIGBUS sent by a
+    // program does not.
+    if (info->si_code > 0) {
+        const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+        for (GuardedMapping& mapping : Guarded) {
+            const std::uintptr_t begin = mapping.Begin.load(std::memory_order_acquire);
+            if (begin == 0 || address < begin || address >= mapping.End.load(std::memory_order_acquire))
+                continue;
+            const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+            const std::uintptr_t from = address & ~(page - 1);
+            void* zeros = ::mmap(reinterpret_cast<void*>(from), mapping.End.load() - from, PROT_READ,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+            if (zeros == MAP_FAILED)
+                break;
+            mapping.Lost.store(true);
+            return;
+        }
+    }
+    // Not a part of a guarded mapping: the action there was before takes the signal when the
+    // read faults again.
+    ::sigaction(SIGBUS, &PreviousBusAction, nullptr);
+}
+
+void InstallBusGuard() {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action {};
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &PreviousBusAction);
+    });
+}
+
+std::int64_t ChangedAt(const struct stat& info) {
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+std::unique_ptr<MappedFile> MappedFile::Map(const File& file) {
+    struct stat info {};
+    if (!file.IsOpen() || ::fstat(static_cast<int>(file.handle_), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size <= 0 || static_cast<std::uint64_t>(info.st_size) > SIZE_MAX)
+        return nullptr;
+    int slot = 0;
+    for (bool expected = false; slot < GuardedMappings; ++slot, expected = false) {
+        if (Guarded[slot].InUse.compare_exchange_strong(expected, true))
+            break;
+    }
+    if (slot == GuardedMappings)
+        return nullptr;
+    std::unique_ptr<MappedFile> mapped(new MappedFile);
+    mapped->slot_ = slot;
+    mapped->size_ = static_cast<std::size_t>(info.st_size);
+    mapped->changedAt_ = ChangedAt(info);
+    mapped->handle_ = ::fcntl(static_cast<int>(file.handle_), F_DUPFD_CLOEXEC, 0);
+    if (mapped->handle_ < 0)
+        return nullptr;
+    InstallBusGuard();
+    // Every page is brought in at once: one call instead of a fault for each page at its first read.
+    void* data = ::mmap(nullptr, mapped->size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                        static_cast<int>(mapped->handle_), 0);
+    if (data == MAP_FAILED)
+        return nullptr;
+    mapped->data_ = static_cast<const char*>(data);
+    GuardedMapping& guard = Guarded[slot];
+    guard.Lost.store(false);
+    guard.End.store(reinterpret_cast<std::uintptr_t>(data) + mapped->size_, std::memory_order_release);
+    guard.Begin.store(reinterpret_cast<std::uintptr_t>(data), std::memory_order_release);
+    return mapped;
+}
+
+MappedFile::~MappedFile() {
+    if (slot_ >= 0)
+        Guarded[slot_].Begin.store(0, std::memory_order_release);
+    if (data_ != nullptr)
+        ::munmap(const_cast<char*>(data_), size_);
+    if (handle_ >= 0)
+        ::close(static_cast<int>(handle_));
+    if (slot_ >= 0)
+        Guarded[slot_].InUse.store(false, std::memory_order_release);
+}
+
+bool MappedFile::Unchanged() const {
+    struct stat info {};
+    return !Guarded[slot_].Lost.load() && ::fstat(static_cast<int>(handle_), &info) == 0 &&
+           static_cast<std::uint64_t>(info.st_size) == size_ && ChangedAt(info) == changedAt_;
 }
 
 ErrorCode MoveIntoPlace(const std::string& source, const std::string& target) {

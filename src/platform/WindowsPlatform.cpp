@@ -112,6 +112,18 @@ void UnmapBlock(void* block, std::size_t) noexcept {
         ::VirtualFree(block, 0, MEM_RELEASE);
 }
 
+// Files are read rather than mapped here; mapping them as well waits until it is measured on
+// Windows.
+std::unique_ptr<MappedFile> MappedFile::Map(const File&) {
+    return nullptr;
+}
+
+MappedFile::~MappedFile() = default;
+
+bool MappedFile::Unchanged() const {
+    return true;
+}
+
 EntryKind KindOf(const std::string& path) {
     const HANDLE handle = OpenForQuery(path);
     if (handle == INVALID_HANDLE_VALUE)

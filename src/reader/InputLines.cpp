@@ -358,12 +358,13 @@ struct ByteClasses {
 };
 constexpr ByteClasses Classes;
 
-// Flags of the bytes [p, stop), one byte at a time; used only for lines that hold a byte with
-// bit 6 set (every letter and both braces have it, digits, blanks, signs and points do not).
-std::uint8_t ClassifyLine(const char* p, const char* stop) {
+// The flags of the bytes of a 64-byte block that `bytes` picks (bit k for byte k). Only bytes with
+// bit 6 set carry a flag (every letter and both braces have it; digits, blanks, signs and points
+// do not), so a line of numbers costs nothing here and a line of text only its letters.
+std::uint8_t FlagsOfBytes(const char* block, std::uint64_t bytes) {
     std::uint8_t flags = 0;
-    for (; p < stop; ++p)
-        flags |= Classes.Bits[static_cast<unsigned char>(*p)];
+    for (; bytes != 0; bytes &= bytes - 1)
+        flags |= Classes.Bits[static_cast<unsigned char>(block[std::countr_zero(bytes)])];
     return flags;
 }
 
@@ -432,12 +433,14 @@ InputLines InputLines::FromBytes(std::string bytes) {
     return FromDecoded(std::move(owned));
 }
 
-InputLines InputLines::FromSharedBytes(std::string_view bytes, std::shared_ptr<const void> owner) {
+InputLines InputLines::FromSharedBytes(std::string_view bytes, std::shared_ptr<const void> owner,
+                                       std::function<bool()> lost) {
     InputLines lines;
     lines.text_ = bytes;
     if (!lines.text_.empty() && lines.text_.back() == '\n')
         lines.text_.remove_suffix(1);
     lines.owner_ = std::move(owner);
+    lines.lost_ = std::move(lost);
     if (bytes.empty() || lines.IndexLines(true))
         return lines;
     return FromDecoded(std::make_shared<std::string>(bytes));
@@ -453,17 +456,36 @@ InputLines InputLines::FromDecoded(std::shared_ptr<std::string> bytes) {
     return lines;
 }
 
+std::size_t InputLines::NextLineWith(std::size_t index, std::uint8_t flags) const {
+    const std::size_t count = flags_.size();
+    const std::uint8_t* all = flags_.data();
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(flags));
+    const __m128i zero = _mm_setzero_si128();
+    for (; index + 16 <= count; index += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(all + index));
+        const auto none = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, wanted), zero)));
+        if (none != 0xFFFF)
+            return index + static_cast<std::size_t>(std::countr_one(none));
+    }
+#endif
+    for (; index < count; ++index) {
+        if ((all[index] & flags) != 0)
+            return index;
+    }
+    return count;
+}
+
 bool InputLines::IndexLines(bool plainOnly) {
     const std::size_t estimate = text_.size() / 24 + 16;
     starts_.reserve(estimate);
     flags_.reserve(estimate);
     // One pass over the text in blocks of 64 bytes finds the line breaks and the bytes that need a
-    // closer look; a line that holds none of the latter (a line of numbers, the bulk of a file)
-    // gets its flags without any byte of it being looked at again.
+    // closer look; only the latter are looked at again, each for the flags of its own line.
     const char* base = text_.data();
     const std::size_t size = text_.size();
     std::size_t lineStart = 0;
-    bool lineMarked = false;
+    std::uint8_t lineFlags = 0;
     char tail[64];
     for (std::size_t block = 0; block < size; block += 64) {
         const char* p = base + block;
@@ -473,28 +495,29 @@ bool InputLines::IndexLines(bool plainOnly) {
             std::memcpy(tail, p, size - block);
             p = tail;
         }
+        // The text is read once, front to back, from memory that is seldom in any cache; a read
+        // ahead that runs past the ends of pages keeps the memory busy where the processor's own
+        // stops at each one (half the time of the pass on a file in the system's file cache).
+        __builtin_prefetch(p + 4096);
         const BlockMasks masks = ClassifyBlock(p);
         if (plainOnly && masks.NotPlain != 0)
             return false;
-        std::uint64_t breaks = masks.Breaks;
-        // A block never starts after the start of the line that runs into it.
-        std::uint64_t fromLineStart = ~std::uint64_t{0};
-        while (breaks != 0) {
+        std::uint64_t marked = masks.Marked;
+        for (std::uint64_t breaks = masks.Breaks; breaks != 0; breaks &= breaks - 1) {
             const int at = std::countr_zero(breaks);
             const std::uint64_t beforeBreak = (std::uint64_t{1} << at) - 1;
-            lineMarked = lineMarked || (masks.Marked & fromLineStart & beforeBreak) != 0;
+            lineFlags |= FlagsOfBytes(p, marked & beforeBreak);
+            marked &= ~beforeBreak;
             starts_.push_back(lineStart);
-            flags_.push_back(lineMarked ? ClassifyLine(base + lineStart, base + block + at) : 0);
+            flags_.push_back(lineFlags);
             lineStart = block + static_cast<std::size_t>(at) + 1;
-            lineMarked = false;
-            fromLineStart = at == 63 ? 0 : ~std::uint64_t{0} << (at + 1);
-            breaks &= breaks - 1;
+            lineFlags = 0;
         }
-        lineMarked = lineMarked || (masks.Marked & fromLineStart) != 0;
+        lineFlags |= FlagsOfBytes(p, marked);
     }
     // The text after the last line break is the last line (empty when the text ends in a break).
     starts_.push_back(lineStart);
-    flags_.push_back(lineMarked ? ClassifyLine(base + lineStart, base + size) : 0);
+    flags_.push_back(lineFlags);
     return true;
 }
 

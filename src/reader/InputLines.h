@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,8 +39,10 @@ public:
 
     // Indexes bytes that the caller keeps alive through `owner` (a file mapped into memory). Plain
     // ASCII text, by far the usual case, is its own decoding and is used where it lies, without a
-    // copy; any other text is copied and decoded as FromBytes does.
-    static InputLines FromSharedBytes(std::string_view bytes, std::shared_ptr<const void> owner);
+    // copy; any other text is copied and decoded as FromBytes does. `lost`, when given, tells
+    // whether the bytes where they lie stayed as they were (see BytesLost).
+    static InputLines FromSharedBytes(std::string_view bytes, std::shared_ptr<const void> owner,
+                                      std::function<bool()> lost = {});
 
     std::size_t Count() const { return starts_.size(); }
     bool Empty() const { return starts_.empty(); }
@@ -52,6 +55,11 @@ public:
 
     std::string_view Text() const { return text_; }
 
+    // True when the text is seen where it lies in a file that another program has since changed
+    // or shortened: what was read from it may be a mix of old and new, and a lost part reads as
+    // NUL bytes. Asked once a walk over the lines is done, so that its result is not trusted.
+    bool BytesLost() const { return lost_ && lost_(); }
+
     std::uint8_t Flags(std::size_t index) const { return flags_[index]; }
     bool Opens(std::size_t index) const { return (flags_[index] & LineOpens) != 0; }
     bool Closes(std::size_t index) const { return (flags_[index] & LineCloses) != 0; }
@@ -61,6 +69,11 @@ public:
     bool MayStartBlock(std::size_t index) const { return (flags_[index] & LineMayStartBlock) != 0; }
     // False when the line cannot hold "HIPDATA" or "VIPDATA".
     bool MayHoldPointData(std::size_t index) const { return (flags_[index] & LineMayHoldPointData) != 0; }
+
+    // The first line at or after `index` whose flags share a bit with `flags`; Count() when none.
+    // A walk that has nothing to do on other lines goes from one such line to the next, past the
+    // runs of number lines in between at the speed of memory.
+    std::size_t NextLineWith(std::size_t index, std::uint8_t flags) const;
 
 private:
     // Decodes the raw bytes in place (see DecodeText) and indexes the decoded lines.
@@ -72,6 +85,7 @@ private:
 
     // Whatever holds the bytes of text_: a decoded string of our own or the caller's mapping.
     std::shared_ptr<const void> owner_;
+    std::function<bool()> lost_;
     std::string_view text_;
     std::vector<std::size_t, LargeBlockAllocator<std::size_t>> starts_;
     std::vector<std::uint8_t, LargeBlockAllocator<std::uint8_t>> flags_;

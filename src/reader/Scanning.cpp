@@ -70,6 +70,10 @@ LineBlock StringBlockAt(const InputLines& lines, std::size_t index, bool* hasHip
     long count = 0;
     LineWords words;
     std::size_t k = index;
+    // Only lines with a brace or a possible HIPDATA/VIPDATA change anything; the others are
+    // passed over (a point block may be millions of lines).
+    constexpr std::uint8_t WhatCounts =
+        InputLines::LineOpens | InputLines::LineCloses | InputLines::LineMayHoldPointData;
     do {
         if (lines.MayHoldPointData(k)) {
             words.Split(lines[k]);
@@ -79,6 +83,8 @@ LineBlock StringBlockAt(const InputLines& lines, std::size_t index, bool* hasHip
         const LineBraces braces = BracesOf(lines, k);
         count += static_cast<long>(braces.Opens) - static_cast<long>(braces.Closes);
         ++k;
+        if (count != 0)
+            k = lines.NextLineWith(k, WhatCounts);
     } while (k < lines.Count() && count != 0);
     if (hasHipAndVip)
         *hasHipAndVip = hip && vip;
@@ -176,7 +182,9 @@ std::vector<ModelEntry> ListModels(const InputLines& lines) {
     std::vector<ModelEntry> models;
     StringBlockTracker tracker;
     LineWords words;
-    for (std::size_t i = 0; i < lines.Count(); ++i) {
+    // Lines that can neither start a block nor hold a brace change nothing here.
+    for (std::size_t i = lines.NextLineWith(0, BlockLineFlags); i < lines.Count();
+         i = lines.NextLineWith(i + 1, BlockLineFlags)) {
         const BlockStartLine line = ClassifyLine(lines, i, words);
         if (!tracker.InString() && line.ModelHeader) {
             bool hasAlignment = false;

@@ -70,6 +70,11 @@ struct ModelEntry {
 // Tracks whether a whole-file walk is inside a string block, so that model headers are recognised
 // only outside strings. Feed it every line after the line's own handling: whether the line opens a
 // string, and the line's braces.
+// The lines a walk over the file's blocks needs to see: those that may start a model or a string
+// and those with a brace. Every other line leaves ClassifyLine and StringBlockTracker as they are.
+inline constexpr std::uint8_t BlockLineFlags =
+    InputLines::LineMayStartBlock | InputLines::LineOpens | InputLines::LineCloses;
+
 class StringBlockTracker {
 public:
     bool InString() const { return inString_; }
