@@ -159,8 +159,14 @@ struct GuardedMapping {
 constexpr int GuardedMappings = 256;
 GuardedMapping Guarded[GuardedMappings];
 struct sigaction PreviousBusAction {};
+std::uintptr_t PageSize = 4096; // the system's, read when the handler is installed
 
 void OnBusError(int, siginfo_t* info, void*) {
+    // The interrupted code may be about to read errno.
+    struct KeepErrno {
+        int Saved = errno;
+        ~KeepErrno() { errno = Saved; }
+    } keepErrno;
     // Only a fault the system raised for a read carries the address read; a SIGBUS sent by a
     // program does not.
     if (info->si_code > 0) {
@@ -169,8 +175,7 @@ void OnBusError(int, siginfo_t* info, void*) {
             const std::uintptr_t begin = mapping.Begin.load(std::memory_order_acquire);
             if (begin == 0 || address < begin || address >= mapping.End.load(std::memory_order_acquire))
                 continue;
-            const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-            const std::uintptr_t from = address & ~(page - 1);
+            const std::uintptr_t from = address & ~(PageSize - 1);
             void* zeros = ::mmap(reinterpret_cast<void*>(from), mapping.End.load() - from, PROT_READ,
                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
             if (zeros == MAP_FAILED)
@@ -187,6 +192,7 @@ void OnBusError(int, siginfo_t* info, void*) {
 void InstallBusGuard() {
     static std::once_flag installed;
     std::call_once(installed, [] {
+        PageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
         struct sigaction action {};
         action.sa_sigaction = OnBusError;
         action.sa_flags = SA_SIGINFO;
