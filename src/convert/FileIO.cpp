@@ -167,9 +167,8 @@ InputLines LoadInputLines(const std::string& path) {
         const std::string_view bytes(mapped->Data(), mapped->Size());
         InputLines lines = IsZipArchive(bytes)
                                ? InputLines::FromBytes(UnpackSingleMember(path, bytes))
-                               : InputLines::FromSharedBytes(bytes, mapped, [view = mapped.get()] {
-                                     return !view->Unchanged();
-                                 });
+                               : InputLines::FromSharedBytes(
+                                     bytes, mapped, [view = mapped.get()] { return !view->Unchanged(); });
         if (!mapped->Unchanged())
             return InputLines::FromBytes(ReadInputBytes(path));
         return lines;

@@ -112,9 +112,9 @@ private:
     MappedFile() = default;
     const char* data_ = nullptr;
     std::size_t size_ = 0;
-    int slot_ = -1;               // where the guard against lost parts knows the mapping
-    std::intptr_t handle_ = -1;   // the mapping's own handle on the file
-    std::int64_t changedAt_ = 0;  // the file's time of last change when mapped, in nanoseconds
+    int slot_ = -1;              // where the guard against lost parts knows the mapping
+    std::intptr_t handle_ = -1;  // the mapping's own handle on the file
+    std::int64_t changedAt_ = 0; // the file's time of last change when mapped, in nanoseconds
 };
 
 // Puts `source` in the place of `target` in one step: whoever opens `target` meanwhile finds the

@@ -329,7 +329,6 @@ std::string Utf8ToWindows1252(std::string_view text) {
     return result;
 }
 
-
 namespace {
 
 // The flag bits that each byte contributes to its line.
@@ -464,7 +463,8 @@ std::size_t InputLines::NextLineWith(std::size_t index, std::uint8_t flags) cons
     const __m128i zero = _mm_setzero_si128();
     for (; index + 16 <= count; index += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(all + index));
-        const auto none = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, wanted), zero)));
+        const auto none =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, wanted), zero)));
         if (none != 0xFFFF)
             return index + static_cast<std::size_t>(std::countr_one(none));
     }

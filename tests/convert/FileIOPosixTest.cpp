@@ -257,7 +257,8 @@ TEST(MappedInputDeathTest, ABusErrorOutsideAnInputStillEndsTheProcess) {
     EXPECT_DEATH(
         {
             const int fd = ::open(other.c_str(), O_RDWR);
-            const auto* bytes = static_cast<const volatile char*>(::mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0));
+            const auto* bytes =
+                static_cast<const volatile char*>(::mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0));
             if (::ftruncate(fd, 0) == 0)
                 std::fprintf(stderr, "%c", bytes[2 * 4096]);
         },

@@ -82,10 +82,10 @@ void ExpectIndexedAsSplit(const InputLines& lines, const std::string& text) {
         EXPECT_EQ(lines.Flags(i), ExpectedFlags(expected[i])) << expected[i];
     }
     // The next line with given flags, from every line (and from the end), as a plain search finds it.
-    for (const std::uint8_t wanted : {std::uint8_t{InputLines::LineOpens},
-                                      std::uint8_t{InputLines::LineOpens | InputLines::LineCloses |
-                                                   InputLines::LineMayStartBlock},
-                                      std::uint8_t{InputLines::LineMayHoldPointData}}) {
+    for (const std::uint8_t wanted :
+         {std::uint8_t{InputLines::LineOpens},
+          std::uint8_t{InputLines::LineOpens | InputLines::LineCloses | InputLines::LineMayStartBlock},
+          std::uint8_t{InputLines::LineMayHoldPointData}}) {
         for (std::size_t from = 0; from <= expected.size(); ++from) {
             std::size_t next = from;
             while (next < expected.size() && (ExpectedFlags(expected[next]) & wanted) == 0)
