@@ -2,6 +2,8 @@
 // before the test and removed after it.
 #pragma once
 
+#include "TestFiles.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -29,12 +31,7 @@ protected:
         return PathOf(name);
     }
     std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string Read(const std::string& path) { return ReadWhole(path); }
 
     std::filesystem::path folder_;
 

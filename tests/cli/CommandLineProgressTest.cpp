@@ -1,4 +1,4 @@
-#include "cli/CommandLine.h"
+#include "cli/CommandLineRun.h"
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +8,8 @@
 #include <vector>
 
 using namespace genioconv;
+using genioconv::testing::RunGenioconv;
+using genioconv::testing::RunResult;
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,22 +31,12 @@ fs::path LargeFile() {
     return path;
 }
 
-struct RunResult {
-    int Status;
-    std::string Err;
-};
-
 RunResult Convert(bool errIsTerminal, std::vector<std::string> extra = {}) {
     const fs::path input = LargeFile();
     const std::string output = (input.parent_path() / "survey.mos").string();
     std::vector<std::string> words = {"genioconv", "-f", "-o", output, input.string()};
     words.insert(words.end(), extra.begin(), extra.end());
-    std::vector<const char*> argv;
-    for (const std::string& word : words)
-        argv.push_back(word.c_str());
-    std::ostringstream out, err;
-    const int status = RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err, errIsTerminal);
-    return {status, err.str()};
+    return RunGenioconv(words, errIsTerminal);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // every input in the order given (each as its own run writes them), one names table in which the
 // numbering of unnamed strings and of repeated master names runs over the whole set.
 #include "ScratchFolder.h"
-#include "cli/CommandLine.h"
+#include "cli/CommandLineRun.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +12,7 @@
 #include <vector>
 
 using namespace genioconv;
+using genioconv::testing::RunGenioconv;
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,11 +30,7 @@ std::vector<std::string> Records(const fs::path& path) {
 
 int Genioconv(std::vector<std::string> words) {
     words.insert(words.begin(), "genioconv");
-    std::vector<const char*> argv;
-    for (const std::string& word : words)
-        argv.push_back(word.c_str());
-    std::ostringstream out, err;
-    return RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+    return RunGenioconv(words).Status;
 }
 
 // The records of one input's strings as its own run writes them: from after the header up to the

@@ -1,6 +1,7 @@
 // An output that would replace its own input is refused, with or without --force, however the two
 // names are spelled; the input is left exactly as it was.
-#include "cli/CommandLine.h"
+#include "TestFiles.h"
+#include "cli/CommandLineRun.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,42 +12,13 @@
 #include <vector>
 
 using namespace genioconv;
+using namespace genioconv::testing;
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string Kerb =
     "model \"k\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n   4 5 6\n  }\n }\n}\n";
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The names in a folder, for telling that a run left nothing behind.
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        names.push_back(fs::relative(entry.path(), folder).string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-struct RunResult {
-    int Status;
-    std::string Err;
-};
-
-RunResult RunGenioconv(const std::vector<std::string>& words) {
-    std::vector<const char*> argv;
-    for (const std::string& word : words)
-        argv.push_back(word.c_str());
-    std::ostringstream out, err;
-    const int status = RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {status, err.str()};
-}
 
 // A scratch folder holding site.12da, its links, an input named .mos and an archive.
 class OutputReplacesInput : public ::testing::Test {
@@ -78,7 +50,7 @@ protected:
 
 TEST_F(OutputReplacesInput, RefusedForEverySpellingWithOrWithoutForce) {
     const std::string dir = folder_.string();
-    const std::string archiveBytes = Read(folder_ / "modern.12daz");
+    const std::string archiveBytes = ReadWhole(folder_ / "modern.12daz");
     struct Case {
         const char* what;
         std::string input;
@@ -94,7 +66,7 @@ TEST_F(OutputReplacesInput, RefusedForEverySpellingWithOrWithoutForce) {
         {"an input named .mos and no output name", dir + "/site.mos", ""},
         {"an archive and its own name", dir + "/modern.12daz", dir + "/./modern.12daz"},
     };
-    const std::vector<std::string> before = Names(folder_);
+    const std::vector<std::string> before = NamesIn(folder_);
     for (const Case& c : cases) {
         for (const bool force : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (force ? ", --force" : ""));
@@ -112,12 +84,12 @@ TEST_F(OutputReplacesInput, RefusedForEverySpellingWithOrWithoutForce) {
             const std::string shownOutput = c.output.empty() ? c.input : c.output;
             EXPECT_EQ(run.Err, "genioconv: " + shownOutput + ": the output would replace the input file " +
                                    c.input + "; choose another output file\n");
-            EXPECT_EQ(Read(folder_ / "site.12da"), Kerb);
-            EXPECT_EQ(Read(folder_ / "site.mos"), Kerb);
-            EXPECT_EQ(Read(folder_ / "modern.12daz"), archiveBytes);
+            EXPECT_EQ(ReadWhole(folder_ / "site.12da"), Kerb);
+            EXPECT_EQ(ReadWhole(folder_ / "site.mos"), Kerb);
+            EXPECT_EQ(ReadWhole(folder_ / "modern.12daz"), archiveBytes);
             EXPECT_TRUE(fs::is_symlink(folder_ / "link.12da"));
             EXPECT_EQ(fs::hard_link_count(folder_ / "site.12da"), 2u);
-            EXPECT_EQ(Names(folder_), before);
+            EXPECT_EQ(NamesIn(folder_), before);
         }
     }
 }
@@ -129,8 +101,8 @@ TEST_F(OutputReplacesInput, AnotherFileIsWrittenAsBefore) {
     const RunResult forced =
         RunGenioconv({"genioconv", "-q", "--force", "-o", copy.string(), (folder_ / "site.12da").string()});
     EXPECT_EQ(forced.Status, ExitWritten) << forced.Err;
-    EXPECT_NE(Read(copy), Kerb);
-    EXPECT_EQ(Read(folder_ / "site.12da"), Kerb);
+    EXPECT_NE(ReadWhole(copy), Kerb);
+    EXPECT_EQ(ReadWhole(folder_ / "site.12da"), Kerb);
 
     // Without --force an existing output that is not the input keeps its own message.
     const RunResult existing =

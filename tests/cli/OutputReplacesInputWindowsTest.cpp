@@ -1,7 +1,8 @@
 // On Windows: an output that would replace its own input is refused, with or without --force,
 // however the two names are spelled there (back slashes, drive letters, letter case, hard links);
 // the input is left exactly as it was.
-#include "cli/CommandLine.h"
+#include "TestFiles.h"
+#include "cli/CommandLineRun.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,41 +14,13 @@
 #include <vector>
 
 using namespace genioconv;
+using namespace genioconv::testing;
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string Kerb =
     "model \"k\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n   4 5 6\n  }\n }\n}\n";
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        names.push_back(fs::relative(entry.path(), folder).string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-struct RunResult {
-    int Status;
-    std::string Err;
-};
-
-RunResult RunGenioconv(const std::vector<std::string>& words) {
-    std::vector<const char*> argv;
-    for (const std::string& word : words)
-        argv.push_back(word.c_str());
-    std::ostringstream out, err;
-    const int status = RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {status, err.str()};
-}
 
 std::string Upper(std::string text) {
     for (char& c : text)
@@ -86,7 +59,7 @@ TEST(OutputReplacesInputOnWindows, RefusedForEverySpellingWithOrWithoutForce) {
         {"an input named .mos and no output name", dir + "\\site.mos", ""},
         {"an input in capitals named .MOS and no output name", Upper(dir) + "\\SITE.MOS", ""},
     };
-    const std::vector<std::string> before = Names(folder);
+    const std::vector<std::string> before = NamesIn(folder);
     for (const Case& c : cases) {
         for (const bool force : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (force ? ", --force" : ""));
@@ -103,9 +76,9 @@ TEST(OutputReplacesInputOnWindows, RefusedForEverySpellingWithOrWithoutForce) {
                 c.output.empty() ? c.input.substr(0, c.input.rfind('.')) + ".mos" : c.output;
             EXPECT_EQ(run.Err, "genioconv: " + shownOutput + ": the output would replace the input file " +
                                    c.input + "; choose another output file\n");
-            EXPECT_EQ(Read(folder / "site.12da"), Kerb);
-            EXPECT_EQ(Read(folder / "site.mos"), Kerb);
-            EXPECT_EQ(Names(folder), before);
+            EXPECT_EQ(ReadWhole(folder / "site.12da"), Kerb);
+            EXPECT_EQ(ReadWhole(folder / "site.mos"), Kerb);
+            EXPECT_EQ(NamesIn(folder), before);
         }
     }
     // Another file with the same bytes is another file: --force replaces it.
@@ -113,7 +86,7 @@ TEST(OutputReplacesInputOnWindows, RefusedForEverySpellingWithOrWithoutForce) {
     const RunResult forced =
         RunGenioconv({"genioconv", "-q", "--force", "-o", dir + "\\copy.12da", dir + "\\site.12da"});
     EXPECT_EQ(forced.Status, ExitWritten) << forced.Err;
-    EXPECT_NE(Read(folder / "copy.12da"), Kerb);
-    EXPECT_EQ(Read(folder / "site.12da"), Kerb);
+    EXPECT_NE(ReadWhole(folder / "copy.12da"), Kerb);
+    EXPECT_EQ(ReadWhole(folder / "site.12da"), Kerb);
     fs::remove_all(folder);
 }

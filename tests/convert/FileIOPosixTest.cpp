@@ -1,5 +1,6 @@
 // File input and output where only POSIX systems behave so: permissions that even the owner
 // cannot pass, symbolic links anyone may make, names that are bytes, and inputs seen where they lie.
+#include "TestFiles.h"
 #include "base/Basics.h"
 #include "convert/ConversionRun.h"
 #include "convert/FakeUserInterface.h"
@@ -19,26 +20,14 @@
 #include <unistd.h>
 
 using namespace genioconv;
+using genioconv::testing::EntriesIn;
+using genioconv::testing::ReadWhole;
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path Scratch(const char* name) {
-    const fs::path folder = fs::temp_directory_path() / (std::string("genioconv-io-posix-") + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::size_t Entries(const fs::path& folder) {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return genioconv::testing::FreshFolder(std::string("genioconv-io-posix-") + name);
 }
 
 } // namespace
@@ -71,8 +60,8 @@ TEST(SaveOutputFile, AFolderWithoutWriteRightLeavesThePreviousFileAndNoTemporary
     ::chmod(folder.c_str(), 0755);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not give up the right, 11: saved, 12: unclear message";
-    EXPECT_EQ(Read(target), "previous");
-    EXPECT_EQ(Entries(folder), 1u);
+    EXPECT_EQ(ReadWhole(target), "previous");
+    EXPECT_EQ(EntriesIn(folder), 1u);
     fs::remove_all(folder);
 }
 
@@ -148,7 +137,7 @@ TEST(SaveOutputFile, NamesAreBytesWhateverTheirEncoding) {
         EXPECT_TRUE(FileExists(path));
         EXPECT_EQ(ReadFileBytes(path), name);
     }
-    EXPECT_EQ(Entries(folder), 2u);
+    EXPECT_EQ(EntriesIn(folder), 2u);
     fs::remove_all(folder);
 }
 

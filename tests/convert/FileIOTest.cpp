@@ -1,5 +1,6 @@
 #include "convert/FileIO.h"
 
+#include "TestFiles.h"
 #include "base/Basics.h"
 
 #include <filesystem>
@@ -9,26 +10,14 @@
 #include <sstream>
 
 using namespace genioconv;
+using genioconv::testing::EntriesIn;
+using genioconv::testing::ReadWhole;
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path Scratch(const char* name) {
-    const fs::path folder = fs::temp_directory_path() / (std::string("genioconv-io-") + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::size_t Entries(const fs::path& folder) {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return genioconv::testing::FreshFolder(std::string("genioconv-io-") + name);
 }
 
 } // namespace
@@ -38,8 +27,8 @@ TEST(SaveOutputFile, ReplacesTheTargetWhole) {
     const fs::path target = folder / "out.mos";
     std::ofstream(target) << "old contents that are longer than the new ones";
     SaveOutputFile(target.string(), "new\r\n");
-    EXPECT_EQ(Read(target), "new\r\n");
-    EXPECT_EQ(Entries(folder), 1u);
+    EXPECT_EQ(ReadWhole(target), "new\r\n");
+    EXPECT_EQ(EntriesIn(folder), 1u);
     fs::remove_all(folder);
 }
 
@@ -62,8 +51,8 @@ TEST(SaveOutputFile, AFullDiskLeavesThePreviousFileAndNoTemporary) {
                   std::string::npos)
             << error.what();
     }
-    EXPECT_EQ(Read(target), "previous");
-    EXPECT_EQ(Entries(folder), 1u);
+    EXPECT_EQ(ReadWhole(target), "previous");
+    EXPECT_EQ(EntriesIn(folder), 1u);
     fs::remove_all(folder);
 }
 
@@ -72,7 +61,7 @@ TEST(SaveOutputFile, TargetIsAFolderOrInAMissingFolder) {
     fs::create_directories(folder / "out.mos");
     EXPECT_THROW(SaveOutputFile((folder / "out.mos").string(), "x"), RunError);
     EXPECT_THROW(SaveOutputFile((folder / "missing" / "out.mos").string(), "x"), RunError);
-    EXPECT_EQ(Entries(folder), 1u);
+    EXPECT_EQ(EntriesIn(folder), 1u);
     fs::remove_all(folder);
 }
 
@@ -217,12 +206,12 @@ TEST(SaveOutputFile, TellsEachPieceAndStopsWhenTold) {
                    [&](std::size_t written, std::size_t total) { told.emplace_back(written, total); });
     EXPECT_EQ(told, (std::vector<std::pair<std::size_t, std::size_t>>{
                         {SaveStep, text.size()}, {2 * SaveStep, text.size()}, {text.size(), text.size()}}));
-    EXPECT_EQ(Read(folder / "out.mos"), text);
+    EXPECT_EQ(ReadWhole(folder / "out.mos"), text);
 
     struct Stop {};
     EXPECT_THROW(SaveOutputFile((folder / "stopped.mos").string(), text, nullptr,
                                 [](std::size_t, std::size_t) { throw Stop{}; }),
                  Stop);
-    EXPECT_EQ(Entries(folder), 1u);
+    EXPECT_EQ(EntriesIn(folder), 1u);
     fs::remove_all(folder);
 }

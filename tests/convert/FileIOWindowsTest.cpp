@@ -1,5 +1,6 @@
 // File input and output on Windows: names with letters beyond any ANSI code page, drive letters
 // and back slashes, letter case, read-only files and files that another program holds open.
+#include "TestFiles.h"
 #include "base/Basics.h"
 #include "convert/FileIO.h"
 
@@ -10,6 +11,8 @@
 #include <windows.h>
 
 using namespace genioconv;
+using genioconv::testing::EntriesIn;
+using genioconv::testing::ReadWhole;
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,21 +24,7 @@ std::string Utf8(const fs::path& path) {
 }
 
 fs::path Scratch(const wchar_t* name) {
-    const fs::path folder = fs::temp_directory_path() / (std::wstring(L"genioconv-io-windows-") + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::size_t Entries(const fs::path& folder) {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return genioconv::testing::FreshFolder(std::wstring(L"genioconv-io-windows-") + name);
 }
 
 std::string Replace(std::string text, char from, char to) {
@@ -56,8 +45,8 @@ TEST(WindowsFileNames, LettersOfEveryAlphabetInFoldersAndNames) {
     SaveOutputFile(name, "text\r\n");
     // The file has the name given, letter for letter, and nothing else is left in the folder.
     EXPECT_TRUE(fs::exists(output));
-    EXPECT_EQ(Read(output), "text\r\n");
-    EXPECT_EQ(Entries(folder), 1u);
+    EXPECT_EQ(ReadWhole(output), "text\r\n");
+    EXPECT_EQ(EntriesIn(folder), 1u);
     EXPECT_TRUE(FileExists(name));
     EXPECT_TRUE(PathExists(name));
     EXPECT_TRUE(IsReadable(name));
@@ -67,8 +56,8 @@ TEST(WindowsFileNames, LettersOfEveryAlphabetInFoldersAndNames) {
     EXPECT_EQ(FolderOf(name), Utf8(folder) + "\\");
     // Replacing it keeps its name.
     SaveOutputFile(name, "again");
-    EXPECT_EQ(Read(output), "again");
-    EXPECT_EQ(Entries(folder), 1u);
+    EXPECT_EQ(ReadWhole(output), "again");
+    EXPECT_EQ(EntriesIn(folder), 1u);
     // Another letter of the same alphabet is another file.
     EXPECT_FALSE(FileExists(Utf8(folder / L"Gr\u00FC\u00DFe \u0141\u00F3d\u017B.mos")));
     fs::remove_all(folder);
@@ -137,8 +126,8 @@ TEST(WindowsSaveOutputFile, AReadOnlyTargetIsKept) {
         EXPECT_EQ(std::string(error.what()).rfind("Cannot create file \"" + Utf8(target) + "\". ", 0), 0u)
             << error.what();
     }
-    EXPECT_EQ(Read(target), "previous");
-    EXPECT_EQ(Entries(folder), 1u);
+    EXPECT_EQ(ReadWhole(target), "previous");
+    EXPECT_EQ(EntriesIn(folder), 1u);
     ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     fs::remove_all(folder);
 }
@@ -153,10 +142,10 @@ TEST(WindowsSaveOutputFile, ATargetAnotherProgramHoldsOpenIsKept) {
         ASSERT_TRUE(reader.is_open());
         EXPECT_THROW(SaveOutputFile(Utf8(target), "new"), RunError);
     }
-    EXPECT_EQ(Read(target), "previous");
-    EXPECT_EQ(Entries(folder), 1u);
+    EXPECT_EQ(ReadWhole(target), "previous");
+    EXPECT_EQ(EntriesIn(folder), 1u);
     // Once the other program lets go, the save goes through.
     SaveOutputFile(Utf8(target), "new");
-    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(ReadWhole(target), "new");
     fs::remove_all(folder);
 }
