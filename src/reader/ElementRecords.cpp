@@ -28,22 +28,64 @@ std::string LowerCase(std::string_view text) {
 
 } // namespace
 
+bool FieldNames::Names(std::string_view keyword) const {
+    if (keyword == Name)
+        return true;
+    for (std::size_t at = 0; at < Aliases.size();) {
+        std::size_t end = Aliases.find(' ', at);
+        if (end == std::string_view::npos)
+            end = Aliases.size();
+        if (Aliases.substr(at, end - at) == keyword)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+bool ElementRecord::IsKnown(std::string_view name) const {
+    if (!Known)
+        return true;
+    for (const FieldNames& known : *Known)
+        if (known.Names(name))
+            return true;
+    return false;
+}
+
+std::vector<std::string> ElementRecord::UnknownNames() const {
+    std::vector<std::string> names;
+    for (const ElementField& field : Fields)
+        if (!IsKnown(field.Name))
+            names.push_back(LowerCase(field.Name));
+    return names;
+}
+
 const ElementField* ElementRecord::Find(FieldNames names) const {
     for (const ElementField& field : Fields)
-        if (field.Name == names.Name || (!names.Alias.empty() && field.Name == names.Alias))
+        if (names.Names(field.Name))
             return &field;
-    return nullptr;
+    // Not there by name: when the block's fields go by other names, the value at the field's place
+    // in the 12d layout is taken, provided that what stands there is not a field known by name.
+    if (names.Place == 0 || names.Place > Fields.size())
+        return nullptr;
+    const ElementField& placed = Fields[names.Place - 1];
+    if (IsKnown(placed.Name))
+        return nullptr;
+    readByPlace_ = true;
+    return &placed;
 }
 
 std::string ElementRecord::KindName() const {
     return LowerCase(Kind);
 }
 
+std::string ElementRecord::At() const {
+    return "its " + KindName() + " at line " + std::to_string(Line + 1);
+}
+
 const ElementField& ElementRecord::Required(FieldNames names) const {
     if (const ElementField* field = Find(names))
         return *field;
-    throw RunError("The " + KindName() + " block has no " + LowerCase(names.Name) + " field",
-                   LineNumber(Line));
+    throw MissingField(At() + " has no " + LowerCase(names.Name) + " field");
 }
 
 double ElementRecord::Number(FieldNames names) const {
@@ -76,7 +118,9 @@ std::string_view ElementRecord::Text(FieldNames names) const {
     return Unquote(Required(names).Value);
 }
 
-std::vector<ElementRecord> ReadElementRecords(const InputLines& lines, const LineBlock& block) {
+std::vector<ElementRecord>
+ReadElementRecords(const InputLines& lines, const LineBlock& block,
+                   const std::vector<FieldNames>* (*knownFor)(std::string_view kind)) {
     std::vector<ElementRecord> records;
     LineWords words;
     for (std::size_t k = block.First(); k < block.End();) {
@@ -89,6 +133,8 @@ std::vector<ElementRecord> ReadElementRecords(const InputLines& lines, const Lin
         ElementRecord& record = records.emplace_back();
         record.Kind = std::string(words.HeaderWords());
         record.Line = k;
+        if (knownFor)
+            record.Known = knownFor(record.Kind);
         for (std::size_t f = element.First(); f < element.End();) {
             words.Split(lines[f]);
             if (words.Opens()) {
@@ -102,6 +148,16 @@ std::vector<ElementRecord> ReadElementRecords(const InputLines& lines, const Lin
         k = element.After();
     }
     return records;
+}
+
+void ElementNotes::NoteReadByPlace(const ElementRecord& record) {
+    if (ReadByPlace || !record.ReadByPlace())
+        return;
+    std::string names;
+    for (const std::string& name : record.UnknownNames())
+        names += (names.empty() ? "" : ", ") + Shown(name);
+    ReadByPlace = Note{record.Line, "the fields of " + record.At() + " go by names that are not known (" +
+                                        names + "); their values were read by position"};
 }
 
 std::vector<ListValue> ReadListValues(const InputLines& lines, const LineBlock& block) {

@@ -24,10 +24,6 @@ std::optional<long double> HalfCentralAngle(double radius, double chord) {
     return HalfPi - std::acos(ratio);
 }
 
-std::string ElementAt(const ElementRecord& record) {
-    return "its " + record.KindName() + " at line " + std::to_string(record.Line + 1);
-}
-
 std::string ArcProblem(const std::string& name, double radius, double chord) {
     if (radius == 0)
         return name + " has radius 0";

@@ -36,9 +36,6 @@ std::optional<long double> HalfCentralAngle(double radius, double chord);
 // dropped string's warning.
 std::string ArcProblem(const std::string& name, double radius, double chord);
 
-// "its arc at line 57": an element named for a warning.
-std::string ElementAt(const ElementRecord& record);
-
 // Shortest text that reads back as the same double.
 std::string NumberText(double value);
 

@@ -1,6 +1,7 @@
 #include "reader/SuperAlignmentHorizontal.h"
 
 #include "geometry/Utils.h"
+#include "reader/ElementFields.h"
 #include "reader/ElementRecords.h"
 #include "reader/LineWords.h"
 #include "reader/SuperAlignmentBlocks.h"
@@ -33,24 +34,13 @@
 namespace genioconv {
 
 using superalignment::ArcProblem;
-using superalignment::ElementAt;
 using superalignment::HalfCentralAngle;
 using superalignment::IsEulerSpiralType;
 using superalignment::NumberText;
 
 namespace {
 
-constexpr FieldNames TypeField = {"TYPE"};
-constexpr FieldNames LeadingField = {"LEADING"};
-constexpr FieldNames RadiusField = {"RADIUS"};
-constexpr FieldNames MajorField = {"MAJOR", "MAJOR_RADIUS"};
-constexpr FieldNames LengthField = {"LENGTH"};
-constexpr FieldNames StartLengthField = {"START_LENGTH", "S1"};
-constexpr FieldNames StartRadiusField = {"START_RADIUS", "R1"};
-constexpr FieldNames StartAngleField = {"START_ANGLE", "A1"};
-constexpr FieldNames EndLengthField = {"END_LENGTH", "S2"};
-constexpr FieldNames EndRadiusField = {"END_RADIUS", "R2"};
-constexpr FieldNames EndAngleField = {"END_ANGLE", "A2"};
+using namespace elementfields::horizontal;
 
 // The bearing (clockwise from north, not yet reduced) of a direction given in degrees
 // counter-clockwise from east.
@@ -137,10 +127,10 @@ std::string AppendArc(const TIPList& points, std::size_t k, double radius, bool 
 
 // Why a transition of this record cannot be built as a clothoid, or an empty text.
 std::string TransitionTypeProblem(const ElementRecord& record) {
-    const std::string_view type = record.Text(TypeField);
+    const std::string_view type = record.Text(Type);
     if (IsEulerSpiralType(type))
         return {};
-    return ElementAt(record) + " is a transition of type \"" + std::string(type) +
+    return record.At() + " is a transition of type \"" + std::string(type) +
            "\"; only clothoid transitions are converted";
 }
 
@@ -151,10 +141,10 @@ double OptionalRadius(const ElementRecord& record, FieldNames names) {
 }
 
 std::string AppendSpiral(const ElementRecord& record, const TIPList& points, std::size_t k,
-                         THorizontalAlignment& hAlign, double startChainage) {
+                         THorizontalAlignment& hAlign, double startChainage, ElementNotes& notes) {
     if (std::string problem = TransitionTypeProblem(record); !problem.empty())
         return problem;
-    const bool leading = record.RequiredFlag(LeadingField);
+    const bool leading = record.RequiredFlag(Leading);
     // A direction left null continues the last element's end bearing, as it stands.
     bool noDirection = false;
     const auto directionOf = [&](FieldNames names) {
@@ -166,17 +156,25 @@ std::string AppendSpiral(const ElementRecord& record, const TIPList& points, std
         }
         return hAlign.Elements.back().EndBearing;
     };
-    const double s1 = record.Number(StartLengthField);
-    const double r1 = OptionalRadius(record, StartRadiusField);
-    const double t1 = directionOf(StartAngleField);
-    const double s2 = record.Number(EndLengthField);
-    const double r2 = OptionalRadius(record, EndRadiusField);
-    const double t2 = directionOf(EndAngleField);
+    const double s1 = record.Number(StartLength);
+    const double r1 = OptionalRadius(record, StartRadius);
+    const double t1 = directionOf(StartAngle);
+    const double s2 = record.Number(EndLength);
+    const double r2 = OptionalRadius(record, EndRadius);
+    const double t2 = directionOf(EndAngle);
+    if (r1 == NullValue && r2 == NullValue) {
+        // No curvature at either end: the element is a straight between its points, whatever the
+        // block calls it, and the road goes on through it.
+        AppendStraight(points, k, hAlign, ElementStartChainage(hAlign, k, startChainage));
+        notes.Warnings.push_back({record.Line, record.At() + " has no radius at either end; it was written "
+                                                             "as the straight between its points"});
+        return {};
+    }
     if (noDirection)
-        return ElementAt(record) + " is the first element and gives no direction to start from";
+        return record.At() + " is the first element and gives no direction to start from";
     const long double length = static_cast<long double>(s2) - s1;
     if (length < 0)
-        return ElementAt(record) + " has a negative length (" + NumberText(static_cast<double>(length)) + ")";
+        return record.At() + " has a negative length (" + NumberText(static_cast<double>(length)) + ")";
     // The sense comes from r2 as written: NullValue (none, or 0) counts as positive.
     const bool r2Positive = r2 >= 0;
 
@@ -208,16 +206,16 @@ std::string AppendCurve(const ElementRecord& record, const TIPList& points, std:
                         THorizontalAlignment& hAlign, double startChainage) {
     if (std::string problem = TransitionTypeProblem(record); !problem.empty())
         return problem;
-    const bool leading = record.RequiredFlag(LeadingField);
-    const double r = record.Number(RadiusField);
-    const double length = record.Number(LengthField);
+    const bool leading = record.RequiredFlag(Leading);
+    const double r = record.Number(CurveRadius);
+    const double length = record.Number(CurveLength);
     if (hAlign.Elements.empty())
-        return ElementAt(record) + " is the first element; a transition given by radius and length takes its "
-                                   "direction from the element before it";
+        return record.At() + " is the first element; a transition given by radius and length takes its "
+                             "direction from the element before it";
     if (r == 0)
-        return ElementAt(record) + " has radius 0";
+        return record.At() + " has radius 0";
     if (length < 0)
-        return ElementAt(record) + " has a negative length (" + NumberText(length) + ")";
+        return record.At() + " has a negative length (" + NumberText(length) + ")";
     const bool positive = r >= 0;
     THorizElement element = ElementBetween(points, k);
     if (leading) {
@@ -233,6 +231,28 @@ std::string AppendCurve(const ElementRecord& record, const TIPList& points, std:
     element.StartBearing = hAlign.Elements.back().EndBearing;
     Append(hAlign, element, ElementStartChainage(hAlign, k, startChainage));
     return {};
+}
+
+// True when `elements` elements, from the first point on, stop short of the last point: a point
+// after the one they end at lies elsewhere (a repeat of that point needs no element of its own).
+bool EndsEarly(const TIPList& points, std::size_t elements) {
+    if (elements + 1 >= points.size())
+        return false;
+    const TIPElement& end = points[elements];
+    for (std::size_t k = elements + 1; k < points.size(); ++k)
+        if (std::fabs(points[k].X - end.X) >= CoincidentTolerance ||
+            std::fabs(points[k].Y - end.Y) >= CoincidentTolerance)
+            return true;
+    return false;
+}
+
+// "geometry_data" for messages.
+std::string LowerCaseWord(std::string_view word) {
+    std::string text(word);
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
 }
 
 // The turn of the tangent over a spiral of this length whose curvature runs linearly from 1/r1 to
@@ -257,29 +277,36 @@ void ReadHorizontalPoints(const InputLines& lines, const LineBlock& block, TIPLi
 }
 
 std::string ReadHorizontalGeometry(const InputLines& lines, const LineBlock& block, const TIPList& points,
-                                   THorizontalAlignment& hAlign, double startChainage) {
-    const std::vector<ElementRecord> records = ReadElementRecords(lines, block);
+                                   THorizontalAlignment& hAlign, double startChainage, ElementNotes* notes) {
+    ElementNotes ownNotes;
+    ElementNotes& noted = notes ? *notes : ownNotes;
+    const std::vector<ElementRecord> records = ReadElementRecords(lines, block, KnownFields);
     std::size_t k = 1; // element number: the element runs from point k-1 to point k
     for (const ElementRecord& record : records) {
         const std::size_t element = k++;
         if (element >= points.size())
             continue; // no end point: the record builds nothing
         std::string problem;
-        if (record.Kind == "STRAIGHT") {
-            AppendStraight(points, element, hAlign, ElementStartChainage(hAlign, element, startChainage));
-        } else if (record.Kind == "ARC") {
-            const double radius = record.Number(RadiusField);
-            const bool major = record.Flag(MajorField, false);
-            problem = AppendArc(points, element, radius, major, false, hAlign,
-                                ElementStartChainage(hAlign, element, startChainage), ElementAt(record));
-        } else if (record.Kind == "SPIRAL") {
-            problem = AppendSpiral(record, points, element, hAlign, startChainage);
-        } else if (record.Kind == "CURVE") {
-            problem = AppendCurve(record, points, element, hAlign, startChainage);
-        } else {
-            problem = "its horizontal element at line " + std::to_string(record.Line + 1) + " is a \"" +
-                      record.KindName() + "\" block, which is not converted";
+        try {
+            if (record.Kind == "STRAIGHT") {
+                AppendStraight(points, element, hAlign, ElementStartChainage(hAlign, element, startChainage));
+            } else if (record.Kind == "ARC") {
+                const double radius = record.Number(Radius);
+                const bool major = record.Flag(Major, false);
+                problem = AppendArc(points, element, radius, major, false, hAlign,
+                                    ElementStartChainage(hAlign, element, startChainage), record.At());
+            } else if (record.Kind == "SPIRAL") {
+                problem = AppendSpiral(record, points, element, hAlign, startChainage, noted);
+            } else if (record.Kind == "CURVE") {
+                problem = AppendCurve(record, points, element, hAlign, startChainage);
+            } else {
+                problem = "its horizontal element at line " + std::to_string(record.Line + 1) + " is a \"" +
+                          record.KindName() + "\" block, which is not converted";
+            }
+        } catch (const MissingField& missing) {
+            problem = missing.what();
         }
+        noted.NoteReadByPlace(record);
         if (!problem.empty())
             return problem;
     }
@@ -348,7 +375,7 @@ void StraightsFromPoints(const TIPList& points, THorizontalAlignment& hAlign, do
 }
 
 std::string ReadHorizontalData(const InputLines& lines, const LineBlock& block, THorizontalAlignment& hAlign,
-                               double& startChainage) {
+                               double& startChainage, ElementNotes* notes) {
     struct ElementBlock {
         std::string Kind;
         LineBlock Block;
@@ -389,7 +416,7 @@ std::string ReadHorizontalData(const InputLines& lines, const LineBlock& block, 
         const ElementBlock& element = elementBlocks[b];
         std::string problem;
         if (element.Kind == "GEOMETRY_DATA") {
-            problem = ReadHorizontalGeometry(lines, element.Block, points, hAlign, startChainage);
+            problem = ReadHorizontalGeometry(lines, element.Block, points, hAlign, startChainage, notes);
         } else if (element.Kind == "RADIUS_DATA") {
             // The flags are those of the major_data block that follows the radii.
             const bool flagsFollow =
@@ -401,8 +428,18 @@ std::string ReadHorizontalData(const InputLines& lines, const LineBlock& block, 
         if (!problem.empty())
             return problem;
     }
-    if (points.size() >= 2 && hAlign.Elements.empty())
+    if (points.size() >= 2 && hAlign.Elements.empty()) {
         StraightsFromPoints(points, hAlign, startChainage);
+    } else if (points.size() >= 2 && EndsEarly(points, hAlign.Elements.size())) {
+        // Element data that ends before the points do would end the road early, and cut its
+        // profile to match: the road is not written rather than written short.
+        const ElementBlock& first = elementBlocks.front();
+        return "its " + LowerCaseWord(first.Kind) + " block at line " +
+               std::to_string(first.Block.Opening + 1) + " describes " +
+               std::to_string(hAlign.Elements.size()) + " elements for the " +
+               std::to_string(points.size() - 1) + " between its " + std::to_string(points.size()) +
+               " points";
+    }
     // A point repeated makes a straight of no length and no direction of its own; the road passes
     // over it, wherever it stands (at the start, in the middle or at the end).
     if (hAlign.Elements.size() > 1)

@@ -6,15 +6,18 @@
 // point k and is built only when point k exists. Element 1 starts at the start chainage, every
 // other element at the end chainage of the last element already in the list.
 //
-// Two kinds of trouble are told apart. A value that cannot be read (a field missing from its
-// element, a radius that is not a number) ends the run with a RunError naming the line and the
-// field. Values that read but cannot make the road they describe (an arc that cannot span its
-// chord, a transition of a law other than the clothoid, a negative length, a transition with no
-// direction to start from) make the readers return the reason, worded to complete "string 'X' was
-// not written: ...", and the string is then not written. An empty reason means all is well.
+// Two kinds of trouble are told apart. A value that cannot be read (a radius that is not a
+// number) ends the run with a RunError naming the line and the field. Element data that cannot
+// make the road it describes (a field missing from its element, an arc that cannot span its chord,
+// a transition of a law other than the clothoid, a negative length, a transition with no direction
+// to start from, fewer elements than the points need) makes the readers return the reason, worded
+// to complete "string 'X' was not written: ...", and the string is then not written. An empty
+// reason means all is well. What the readers notice without refusing the road (values read by
+// their place in a block, a transition without radii written as a straight) goes to `notes`.
 #pragma once
 
 #include "geometry/HorizontalAlignment.h"
+#include "reader/ElementRecords.h"
 #include "reader/InputLines.h"
 #include "reader/LineBlock.h"
 
@@ -27,7 +30,7 @@ namespace genioconv {
 // (with the "major_data" block that follows it) gives elements; with neither, straights join the
 // points. Other blocks inside are passed over.
 std::string ReadHorizontalData(const InputLines& lines, const LineBlock& block, THorizontalAlignment& hAlign,
-                               double& startChainage);
+                               double& startChainage, ElementNotes* notes = nullptr);
 
 // Appends the points of a "data_2d" block: one ipNoCurve point (X, Y) per line holding exactly two
 // readable numbers.
@@ -36,7 +39,8 @@ void ReadHorizontalPoints(const InputLines& lines, const LineBlock& block, TIPLi
 // Appends the elements of a "geometry_data" block (straight, arc, spiral and curve records) and
 // completes their bearings.
 std::string ReadHorizontalGeometry(const InputLines& lines, const LineBlock& block, const TIPList& points,
-                                   THorizontalAlignment& hAlign, double startChainage);
+                                   THorizontalAlignment& hAlign, double startChainage,
+                                   ElementNotes* notes = nullptr);
 
 // Appends one element per radius of a "radius_data" block (0: a straight, otherwise an arc,
 // positive turning right), the arcs major where the flags of `majorBlock` (when given) say so.

@@ -1,6 +1,7 @@
 #include "reader/SuperAlignmentVertical.h"
 
 #include "geometry/Utils.h"
+#include "reader/ElementFields.h"
 #include "reader/ElementRecords.h"
 #include "reader/LineWords.h"
 #include "reader/SuperAlignmentBlocks.h"
@@ -12,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-// The element records of "geometry_data", by field name (a value is the rest of its line):
+// The element records of "geometry_data" (their fields: ElementFields.h):
 //
 //   straight  (no fields)
-//   parabola  chainage, level: the parabola's VIP
+//   parabola  the chainage and level of the parabola's VIP
 //   arc       radius R: signed, positive for a crest (centre below the chord), negative for a sag
 //
 // The arc is built in the profile plane with level as the first coordinate and chainage as the
@@ -24,7 +25,6 @@
 namespace genioconv {
 
 using superalignment::ArcProblem;
-using superalignment::ElementAt;
 using superalignment::HalfCentralAngle;
 
 namespace {
@@ -59,7 +59,7 @@ std::string MakeCircle(TVerticalIPList& ips, std::size_t i, double radius, const
     BearingDistance(chordBearing, chord, a.Level, a.Chainage, b.Level, b.Chainage);
     const std::optional<long double> half = HalfCentralAngle(radius, chord);
     if (!half)
-        return ArcProblem(ElementAt(record), radius, chord);
+        return ArcProblem(record.At(), radius, chord);
     const double h = static_cast<double>(*half);
     const long double theta = HalfPi - h; // between the chord and the radius at a tangent point
     const double toCentre = CheckedDouble(std::tan(theta) * chord / 2);
@@ -98,16 +98,21 @@ void ReadVerticalPoints(const InputLines& lines, const LineBlock& block, TVertic
     });
 }
 
-std::string ReadVerticalGeometry(const InputLines& lines, const LineBlock& block,
-                                 TVerticalAlignment& vAlign) {
+namespace {
+
+// The element records in turn, rewriting the VIPs; a record without a field it needs throws
+// MissingField.
+std::string RewriteVerticalIPs(const InputLines& lines, const LineBlock& block, TVerticalAlignment& vAlign,
+                               ElementNotes* notes) {
+    using namespace elementfields::vertical;
     TVerticalIPList& ips = vAlign.IPs;
     std::size_t i = 0; // element number: the element runs from VIP i to VIP i + 1
-    for (const ElementRecord& record : ReadElementRecords(lines, block)) {
+    for (const ElementRecord& record : ReadElementRecords(lines, block, KnownFields)) {
         if (record.Kind == "STRAIGHT") {
             // A straight grade leaves both its VIPs as they are.
         } else if (record.Kind == "PARABOLA") {
-            const double chainage = record.Number({"CHAINAGE"});
-            const double level = record.Number({"LEVEL"});
+            const double chainage = record.Number(Chainage);
+            const double level = record.Number(Level);
             // A parabola as the first element turns the first point into its VIP: a copy of that
             // point goes in front to keep the alignment's start, and every later element moves up
             // by one with the points.
@@ -118,7 +123,7 @@ std::string ReadVerticalGeometry(const InputLines& lines, const LineBlock& block
             if (i + 1 < ips.size())
                 MakeParabola(ips, i, chainage, level);
         } else if (record.Kind == "ARC") {
-            const double radius = record.Number({"RADIUS"});
+            const double radius = record.Number(Radius);
             if (i + 1 < ips.size()) {
                 // An arc at either end of the profile keeps both its tangent points. The first and
                 // the last VIP of a profile carry no curve, so the circle must be an inner VIP:
@@ -141,14 +146,27 @@ std::string ReadVerticalGeometry(const InputLines& lines, const LineBlock& block
             return "its vertical element at line " + std::to_string(record.Line + 1) + " is a \"" +
                    record.KindName() + "\" block, which is not converted";
         }
+        if (notes)
+            notes->NoteReadByPlace(record);
         ++i;
     }
     std::erase_if(ips, [](const TVerticalIP& ip) { return ip.Kind == vkNone; });
     return {};
 }
 
+} // namespace
+
+std::string ReadVerticalGeometry(const InputLines& lines, const LineBlock& block, TVerticalAlignment& vAlign,
+                                 ElementNotes* notes) {
+    try {
+        return RewriteVerticalIPs(lines, block, vAlign, notes);
+    } catch (const MissingField& missing) {
+        return missing.what();
+    }
+}
+
 std::string ReadVerticalData(const InputLines& lines, const LineBlock& block, TVerticalAlignment& vAlign,
-                             double startChainage, const THorizontalAlignment& hAlign) {
+                             double startChainage, const THorizontalAlignment& hAlign, ElementNotes* notes) {
     std::vector<LineBlock> geometry;
     LineWords words;
     for (std::size_t k = block.First(); k < block.End();) {
@@ -169,7 +187,7 @@ std::string ReadVerticalData(const InputLines& lines, const LineBlock& block, TV
         k = child.After();
     }
     for (const LineBlock& g : geometry)
-        if (std::string problem = ReadVerticalGeometry(lines, g, vAlign); !problem.empty())
+        if (std::string problem = ReadVerticalGeometry(lines, g, vAlign, notes); !problem.empty())
             return problem;
     return {};
 }

@@ -7,14 +7,16 @@
 // VIP, an arc's start point becomes the circle (its centre, with both tangent points recorded), and
 // the end point that a curve swallows is removed.
 //
-// As for the horizontal data, a field that is missing or unreadable ends the run (RunError with
-// the line and the field); values that read but cannot make the profile (an arc that cannot span
-// its chord, an element of another kind) make the readers return the reason, and the string is not
-// written. An empty reason means all is well.
+// As for the horizontal data, a value that cannot be read ends the run (RunError with the line
+// and the field); element data that cannot make the profile (a field missing from its element, an
+// arc that cannot span its chord, an element of another kind) makes the readers return the reason,
+// and the string is not written. An empty reason means all is well. Values read by their place in
+// a block are noted in `notes`.
 #pragma once
 
 #include "geometry/HorizontalAlignment.h"
 #include "geometry/VerticalAlignment.h"
+#include "reader/ElementRecords.h"
 #include "reader/InputLines.h"
 #include "reader/LineBlock.h"
 
@@ -26,7 +28,8 @@ namespace genioconv {
 // block rewrites them. Other blocks inside are passed over. The caller completes the profile
 // (BuildGeometry) afterwards.
 std::string ReadVerticalData(const InputLines& lines, const LineBlock& block, TVerticalAlignment& vAlign,
-                             double startChainage, const THorizontalAlignment& hAlign);
+                             double startChainage, const THorizontalAlignment& hAlign,
+                             ElementNotes* notes = nullptr);
 
 // Appends one vkGradeChange VIP per line of a "data_2d" block that holds exactly two readable
 // numbers. A chainage within 5e-4 of `startChainage` (first VIP only) or of the end chainage of the
@@ -36,6 +39,7 @@ void ReadVerticalPoints(const InputLines& lines, const LineBlock& block, TVertic
 
 // Rewrites the VIPs of `vAlign` from a "geometry_data" block, then removes the VIPs the curves
 // swallowed.
-std::string ReadVerticalGeometry(const InputLines& lines, const LineBlock& block, TVerticalAlignment& vAlign);
+std::string ReadVerticalGeometry(const InputLines& lines, const LineBlock& block, TVerticalAlignment& vAlign,
+                                 ElementNotes* notes = nullptr);
 
 } // namespace genioconv

@@ -445,7 +445,108 @@ TEST(SuperAlignmentHorizontal, FieldsAreTakenByNameInAnyOrder) {
     }
 }
 
-TEST(SuperAlignmentHorizontal, AFieldThatIsMissingOrUnreadableEndsTheRunNamingIt) {
+TEST(SuperAlignmentHorizontal, FieldsUnderUnknownNamesAreTakenByTheirPlace) {
+    // A spiral and a curve whose values go by names this reader does not know: each value is
+    // taken from its line in the 12d layout (spiral: s1 r1 a1 s2 r2 a2 on lines 3 to 8; curve:
+    // radius on line 5, length on line 6), the same road as with the usual names; it is noted.
+    const TIPList points = Points({{0, 0}, {0, 100}, {10, 160}, {20, 230}});
+    const std::string named = "geometry_data {\n  straight {\n  }\n" +
+                              SpiralBlock("true", "0", "0", "90", "60", "-300", "95") +
+                              CurveBlock("false", "-300", "70") + "}\n";
+    const std::string placed = "geometry_data {\n  straight {\n  }\n"
+                               "  spiral {\n    type clothoid\n    leading true\n    p 0\n    q 0\n"
+                               "    r 90\n    s 60\n    t -300\n    u 95\n  }\n"
+                               "  curve {\n    type clothoid\n    leading false\n    x0 0\n    y0 0\n"
+                               "    rad -300\n    len 70\n  }\n}\n";
+    THorizontalAlignment a, b;
+    ElementNotes namedNotes, placedNotes;
+    const InputLines namedLines = Text(named), placedLines = Text(placed);
+    ASSERT_EQ(ReadHorizontalGeometry(namedLines, NestedBlockAt(namedLines, 0), points, a, 0, &namedNotes),
+              "");
+    ASSERT_EQ(ReadHorizontalGeometry(placedLines, NestedBlockAt(placedLines, 0), points, b, 0, &placedNotes),
+              "");
+    ASSERT_EQ(a.Elements.size(), 3u);
+    ASSERT_EQ(b.Elements.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const THorizElement &x = a.Elements[i], &y = b.Elements[i];
+        EXPECT_EQ(x.Kind, y.Kind);
+        EXPECT_EQ(x.StartBearing, y.StartBearing);
+        EXPECT_EQ(x.EndBearing, y.EndBearing);
+        EXPECT_EQ(x.StartRadius, y.StartRadius);
+        EXPECT_EQ(x.EndRadius, y.EndRadius);
+        EXPECT_EQ(x.Length, y.Length);
+        EXPECT_EQ(x.RightHand, y.RightHand);
+    }
+    // The usual names (the curve's unused fields are its own "unused" lines: not needed, not read).
+    EXPECT_FALSE(namedNotes.ReadByPlace);
+    ASSERT_TRUE(placedNotes.ReadByPlace);
+    EXPECT_EQ(placedNotes.ReadByPlace->Line, 3u);
+    EXPECT_EQ(placedNotes.ReadByPlace->Text,
+              "the fields of its spiral at line 4 go by names that are not known (p, q, r, s, t, u); their "
+              "values were read by position");
+}
+
+TEST(SuperAlignmentHorizontal, ASpiralWithoutRadiiIsTheStraightBetweenItsPoints) {
+    // Radius none (0 or null) at both ends: no curvature anywhere, so the element is a straight
+    // from (0, 100) to (30, 140): bearing atan2(30, 40), length 50; the road goes on after it.
+    const TIPList points = Points({{0, 0}, {0, 100}, {30, 140}, {30, 200}});
+    const std::string text = "geometry_data {\n  straight {\n  }\n" +
+                             SpiralBlock("true", "0", "0", "90", "50", "null", "null") +
+                             "  straight {\n  }\n}\n";
+    const InputLines lines = Text(text);
+    THorizontalAlignment h;
+    ElementNotes notes;
+    ASSERT_EQ(ReadHorizontalGeometry(lines, NestedBlockAt(lines, 0), points, h, 0, &notes), "");
+    ASSERT_EQ(h.Elements.size(), 3u);
+    const double bearing = std::atan2(30.0, 40.0);
+    ExpectElement(h.Elements[1], {heStraight, bearing, bearing, NullValue, NullValue, 50, 100, true});
+    EXPECT_EQ(h.Elements[2].StartChainage, 150);
+    ASSERT_EQ(notes.Warnings.size(), 1u);
+    EXPECT_EQ(notes.Warnings[0].Line, 3u);
+    EXPECT_EQ(notes.Warnings[0].Text, "its spiral at line 4 has no radius at either end; it was written as "
+                                      "the straight between its points");
+}
+
+TEST(SuperAlignmentHorizontal, FewerElementsThanThePointsNeedRefuseTheRoad) {
+    // Four points need three elements; two would end the road at the third point.
+    const InputLines lines =
+        Text("horizontal_data {\n  data_2d {\n    0 0\n    0 100\n    0 200\n    0 457\n  }\n"
+             "  geometry_data {\n    straight {\n    }\n    straight {\n    }\n  }\n}\n");
+    THorizontalAlignment h;
+    double start = 0;
+    EXPECT_EQ(ReadHorizontalData(lines, NestedBlockAt(lines, 0), h, start),
+              "its geometry_data block at line 8 describes 2 elements for the 3 between its 4 points");
+}
+
+TEST(SuperAlignmentHorizontal, AFieldThatIsMissingRefusesTheRoadNamingIt) {
+    // Each case: the element block after a straight, and the reason the road is not written.
+    const TIPList points = Points({{0, 0}, {0, 10}, {5, 20}});
+    struct Case {
+        std::string block;
+        const char* reason;
+    } cases[] = {
+        // The arc's radius goes by its name alone: a value under another name is not taken for it.
+        {"  arc {\n    centre 5\n  }\n", "its arc at line 4 has no radius field"},
+        {"  spiral {\n    leading 1\n  }\n", "its spiral at line 4 has no type field"},
+        {"  spiral {\n    type clothoid\n  }\n", "its spiral at line 4 has no leading field"},
+        {"  spiral {\n    type clothoid\n    leading 1\n    start_length 0\n  }\n",
+         "its spiral at line 4 has no start_radius field"},
+        {"  curve {\n    type clothoid\n    leading 1\n    length 10\n  }\n",
+         "its curve at line 4 has no radius field"},
+        // Read by place, the curve's radius would stand on its fifth line: the block has four.
+        {"  curve {\n    type clothoid\n    leading 1\n    a 1\n    b 2\n  }\n",
+         "its curve at line 4 has no radius field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        THorizontalAlignment h;
+        EXPECT_EQ(ReadGeometry("geometry_data {\n  straight {\n  }\n" + c.block + "}\n", points, h, 0),
+                  c.reason);
+    }
+}
+
+TEST(SuperAlignmentHorizontal, AValueThatCannotBeReadEndsTheRunNamingIt) {
     // Each case: the element block after a straight, the message and the line (1-based) it names.
     const TIPList points = Points({{0, 0}, {0, 10}, {5, 20}});
     struct Case {
@@ -453,23 +554,16 @@ TEST(SuperAlignmentHorizontal, AFieldThatIsMissingOrUnreadableEndsTheRunNamingIt
         const char* message;
         long line;
     } cases[] = {
-        {"  arc {\n    centre 5\n  }\n", "The arc block has no radius field", 4},
         {"  arc {\n    radius abc\n  }\n",
          "'abc' is not a valid floating point value (the radius of the arc block)", 5},
         {"  arc {\n    radius null\n  }\n",
          "'null' is not a valid floating point value (the radius of the arc block)", 5},
-        {"  spiral {\n    leading 1\n  }\n", "The spiral block has no type field", 4},
-        {"  spiral {\n    type clothoid\n  }\n", "The spiral block has no leading field", 4},
         {SpiralBlock("1", "x", "0", "0", "10", "100", "5"),
          "'x' is not a valid floating point value (the start_length of the spiral block)", 7},
         {SpiralBlock("1", "0", "?", "0", "10", "100", "5"),
          "'?' is not a valid floating point value (the start_radius of the spiral block)", 8},
         {SpiralBlock("1", "0", "0", "north", "10", "100", "5"),
          "'north' is not a valid floating point value (the start_angle of the spiral block)", 9},
-        {"  spiral {\n    type clothoid\n    leading 1\n    start_length 0\n  }\n",
-         "The spiral block has no start_radius field", 4},
-        {"  curve {\n    type clothoid\n    leading 1\n    length 10\n  }\n",
-         "The curve block has no radius field", 4},
         {CurveBlock("1", "r", "12.5"),
          "'r' is not a valid floating point value (the radius of the curve block)", 9},
         {CurveBlock("1", "100", "long"),

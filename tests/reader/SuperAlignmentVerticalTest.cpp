@@ -278,11 +278,35 @@ TEST(SuperAlignmentVertical, ParabolaAfterAnArc) {
     ExpectIPs(tail, {{vkParabola, 250, 1, 100}, {vkGradeChange, 400, 0, 0}});
 }
 
-TEST(SuperAlignmentVertical, FieldsAreTakenByName) {
-    // The parabola's level before its chainage, with an unknown field between, is the same parabola.
-    TVerticalAlignment v = ReadPoints({{0, 10}, {100, 12}, {200, 8}});
-    EXPECT_EQ(ReadGeometry(v, Straight + "  parabola {\n    level 7\n    k 12\n    chainage 150\n  }\n"), "");
-    ExpectIPs(v, {{vkGradeChange, 0, 10, 0}, {vkParabola, 150, 7, 100}, {vkGradeChange, 200, 8, 0}});
+TEST(SuperAlignmentVertical, ParabolaFieldsByAnyOfTheirNamesOrByTheirPlace) {
+    // The parabola of IP chainage 150 and level 7 as exporters write it: by any of the names known
+    // for its two values, in either order, with an unknown field between; or under names nobody
+    // uses, when its first value is the chainage and its second the level. Only the last is noted.
+    struct Case {
+        std::string fields;
+        bool byPlace;
+    } cases[] = {
+        {"    chainage 150\n    level 7\n", false},
+        {"    level 7\n    k 12\n    chainage 150\n", false},
+        {"    ip_chainage 150\n    ip_level 7\n", false},
+        {"    vip_level 7\n    vip_chainage 150\n", false},
+        {"    x 150\n    y 7\n", false},
+        {"    where 150\n    height 7\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        TVerticalAlignment v = ReadPoints({{0, 10}, {100, 12}, {200, 8}});
+        const InputLines lines =
+            Text("geometry_data {\n" + Straight + "  parabola {\n" + c.fields + "  }\n}\n");
+        ElementNotes notes;
+        EXPECT_EQ(ReadVerticalGeometry(lines, NestedBlockAt(lines, 0), v, &notes), "");
+        ExpectIPs(v, {{vkGradeChange, 0, 10, 0}, {vkParabola, 150, 7, 100}, {vkGradeChange, 200, 8, 0}});
+        EXPECT_EQ(notes.ReadByPlace.has_value(), c.byPlace);
+        if (c.byPlace)
+            EXPECT_EQ(notes.ReadByPlace->Text,
+                      "the fields of its parabola at line 4 go by names that are not known "
+                      "(where, height); their values were read by position");
+    }
 }
 
 TEST(SuperAlignmentVertical, LinesThatAreNoBlockUseUpNoElementNumber) {
@@ -292,17 +316,35 @@ TEST(SuperAlignmentVertical, LinesThatAreNoBlockUseUpNoElementNumber) {
     ExpectIPs(v, {{vkGradeChange, 0, 10, 0}, {vkParabola, 150, 7, 100}, {vkGradeChange, 200, 8, 0}});
 }
 
-TEST(SuperAlignmentVertical, AFieldThatIsMissingOrUnreadableEndsTheRunNamingIt) {
+TEST(SuperAlignmentVertical, AMissingFieldRefusesTheProfileNamingIt) {
+    struct Case {
+        std::string block;
+        const char* reason;
+    } cases[] = {
+        // The radius goes by its name alone.
+        {"  arc {\n    size 1000\n  }\n", "its arc at line 4 has no radius field"},
+        {"  parabola {\n    chainage 150\n  }\n", "its parabola at line 4 has no level field"},
+        // One value under a name nobody uses is the chainage, by its place; the level is missing.
+        {"  parabola {\n    where 150\n  }\n", "its parabola at line 4 has no level field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        TVerticalAlignment v = ReadPoints({{0, 0}, {100, 0}, {200, 0}, {300, 0}});
+        EXPECT_EQ(ReadGeometry(v, Straight + c.block + Straight), c.reason);
+    }
+}
+
+TEST(SuperAlignmentVertical, AnUnreadableValueEndsTheRunNamingIt) {
     struct Case {
         std::string block;
         const char* message;
         long line; // 1-based
     } cases[] = {
-        {"  arc {\n    size 1000\n  }\n", "The arc block has no radius field", 4},
         {Arc("abc"), "'abc' is not a valid floating point value (the radius of the arc block)", 5},
-        {"  parabola {\n    chainage 150\n  }\n", "The parabola block has no level field", 4},
         {Parabola("x", "7"), "'x' is not a valid floating point value (the chainage of the parabola block)",
          5},
+        {"  parabola {\n    a 150\n    b 7,5\n  }\n",
+         "'7,5' is not a valid floating point value (the level of the parabola block)", 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
@@ -343,7 +385,7 @@ TEST(SuperAlignmentVertical, GeometryBlockCutShortByTheEndOfTheInput) {
     const LineBlock block = NestedBlockAt(lines, 0);
     EXPECT_FALSE(block.Closed);
     // The parabola has no level: the file ends before it.
-    EXPECT_THROW(ReadVerticalGeometry(lines, block, v), RunError);
+    EXPECT_EQ(ReadVerticalGeometry(lines, block, v), "its parabola at line 4 has no level field");
 }
 
 // ---- an arc at either end of the profile ----
