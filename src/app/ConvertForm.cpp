@@ -6,6 +6,7 @@
 #include "convert/FileIO.h"
 #include "convert/SeveralFiles.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -32,6 +33,8 @@ constexpr int ControlCharacterHeight = 15;
 // The window's size as laid out: its smallest.
 constexpr int DesignWidth = 544;
 constexpr int DesignHeight = 113;
+// The unique labels box, right of Close, its right edge under Browse's.
+constexpr int UniqueLabelsLeft = 379;
 
 } // namespace
 
@@ -82,14 +85,23 @@ TConvertForm::TConvertForm(TOutputFileNameForm* outputFileNameForm, QWidget* par
     RecentBtn->setMenu(new QMenu(RecentBtn));
     RecentBtn->setFocusPolicy(Qt::StrongFocus);
 
+    UniqueLabelsBox = new QCheckBox(QStringLiteral("&Unique labels"), this);
+    UniqueLabelsBox->setObjectName(QStringLiteral("UniqueLabelsBox"));
+    UniqueLabelsBox->setToolTip(QStringLiteral(
+        "Strings are told apart by labels made of the first four characters of their names; "
+        "a string whose label another string already holds gets a free one (listed in the summary)"));
+    UniqueLabelsBox->setGeometry(UniqueLabelsLeft, 80, 150, 20);
+    UniqueLabelsBox->setChecked(UniqueLabelsSetting());
+    connect(UniqueLabelsBox, &QCheckBox::toggled, this, [](bool on) { SetUniqueLabelsSetting(on); });
+
     // Enter presses the button that has the focus; anywhere else it presses Convert (keyPressEvent).
     for (QPushButton* button : {BrowseBtn, ConvertBtn, CloseBtn})
         button->setAutoDefault(true);
 
     const QFont controlFont =
         FitToControls(DesignFont(ControlCharacterHeight), {FileLabel, BrowseBtn, ConvertBtn, CloseBtn});
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{FileLabel, FileNameEdit, BrowseBtn, ConvertBtn, CloseBtn, RecentBtn})
+    for (QWidget* control : std::initializer_list<QWidget*>{FileLabel, FileNameEdit, BrowseBtn, ConvertBtn,
+                                                            CloseBtn, RecentBtn, UniqueLabelsBox})
         control->setFont(controlFont);
 
     // As laid out: the edit and Browse, then Recent, Convert and Close from left to right.
@@ -97,6 +109,7 @@ TConvertForm::TConvertForm(TOutputFileNameForm* outputFileNameForm, QWidget* par
     setTabOrder(BrowseBtn, RecentBtn);
     setTabOrder(RecentBtn, ConvertBtn);
     setTabOrder(ConvertBtn, CloseBtn);
+    setTabOrder(CloseBtn, UniqueLabelsBox);
     FileNameEdit->setFocus();
 
     UpdateRecentFiles();
@@ -110,6 +123,7 @@ void TConvertForm::PlaceControls() {
     // Convert and Close stay in the middle.
     ConvertBtn->move(186 + wider / 2, 77);
     CloseBtn->move(282 + wider / 2, 77);
+    UniqueLabelsBox->move(UniqueLabelsLeft + wider, 80);
 }
 
 void TConvertForm::closeEvent(QCloseEvent* event) {
@@ -223,7 +237,8 @@ void TConvertForm::ConvertBtnClick() {
         return;
     }
     // The name exactly as typed, blanks and all.
-    const RunSettings settings{FileNameFromQString(files.constFirst()), BatchMode, CommandLineOutputName};
+    RunSettings settings{FileNameFromQString(files.constFirst()), BatchMode, CommandLineOutputName};
+    settings.UniqueLabels = UniqueLabelsSetting();
     RunReport report;
     {
         QtUserInterface ui(*this);
@@ -241,7 +256,7 @@ void TConvertForm::ConvertSeveral(const QStringList& files) {
     for (const QString& file : files)
         inputs.push_back(FileNameFromQString(file));
     QtUserInterface ui(*this);
-    const std::vector<FileOutcome> outcomes = ConvertSeveralRequested(inputs, ui);
+    const std::vector<FileOutcome> outcomes = ConvertSeveralRequested(inputs, ui, UniqueLabelsSetting());
     for (const FileOutcome& outcome : outcomes)
         RememberRecentFile(FileNameToQString(outcome.Input));
     UpdateRecentFiles();

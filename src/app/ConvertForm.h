@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <string>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMimeData;
@@ -44,6 +45,9 @@ public:
     QPushButton* CloseBtn;
     // The input files converted last; choosing one puts it into the edit.
     QToolButton* RecentBtn;
+    // Gives a string whose four-character label another string of the output holds a free one;
+    // remembered from one use to the next, command-line runs included.
+    QCheckBox* UniqueLabelsBox;
 
     TOutputFileNameForm* OutputFileNameForm() const { return OutputNameForm; }
     RunOutcome LastRunOutcome() const { return Outcome; }

@@ -15,7 +15,8 @@ QSettings Store() {
 
 // A key of its own for each file; the path's slashes would make groups of it.
 QString FileKey(const QString& file) {
-    return QStringLiteral("ticks/") + QString::fromLatin1(QFileInfo(file).absoluteFilePath().toUtf8().toHex());
+    return QStringLiteral("ticks/") +
+           QString::fromLatin1(QFileInfo(file).absoluteFilePath().toUtf8().toHex());
 }
 
 } // namespace
@@ -42,6 +43,14 @@ QString LastFolder(const QString& purpose) {
 void RememberFolder(const QString& purpose, const QString& folder) {
     if (!folder.isEmpty())
         Store().setValue(QStringLiteral("folders/") + purpose, folder);
+}
+
+bool UniqueLabelsSetting() {
+    return Store().value(QStringLiteral("output/uniqueLabels"), false).toBool();
+}
+
+void SetUniqueLabelsSetting(bool unique) {
+    Store().setValue(QStringLiteral("output/uniqueLabels"), unique);
 }
 
 QStringList RememberedTicks(const QString& file) {

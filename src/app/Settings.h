@@ -19,6 +19,10 @@ void RememberRecentFile(const QString& file);
 QString LastFolder(const QString& purpose);
 void RememberFolder(const QString& purpose, const QString& folder);
 
+// Whether a string whose label another string of the output already holds gets a free one.
+bool UniqueLabelsSetting();
+void SetUniqueLabelsSetting(bool unique);
+
 // The names of the models ticked when `file` was last converted.
 QStringList RememberedTicks(const QString& file);
 void RememberTicks(const QString& file, const QStringList& models);

@@ -36,6 +36,7 @@ struct Options {
     bool List = false;
     bool Force = false;
     bool Quiet = false;
+    bool UniqueLabels = false;
     bool Merge = false;
     std::string Plot; // the SVG file of the plan, when asked for
 };
@@ -151,6 +152,7 @@ InputOutcome ConvertInput(const Options& options, const std::string& input, bool
 
     RunSettings settings;
     settings.InputFileName = input;
+    settings.UniqueLabels = options.UniqueLabels;
     PlanCollector plan;
     if (!options.Plot.empty())
         settings.Plan = &plan;
@@ -424,6 +426,7 @@ int MergeInputs(const Options& options, std::ostream& err, bool terminal) {
     OutputLines output;
     output.Reserve(bytes * 3 + (1 << 20));
     ConversionState state;
+    state.Labels = StringLabels(options.UniqueLabels);
     PlanCollector plan;
     if (!options.Plot.empty())
         state.Plan = &plan;
@@ -502,6 +505,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                  "list the models that hold convertible strings (* marks alignment models)");
     app.add_flag("-f,--force", options.Force, "replace an existing output file (never an input itself)");
     app.add_flag("-q,--quiet", options.Quiet, "print nothing but errors");
+    app.add_flag("--unique-labels", options.UniqueLabels,
+                 "give a string whose four-character label another string already holds a free one");
     app.positionals_at_end(false);
     try {
         app.parse(argc, argv);

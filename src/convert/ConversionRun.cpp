@@ -177,6 +177,7 @@ void BeginOutput(const std::string& fileName, OutputLines& output) {
 void AssembleStrings(const InputLines& lines, const ModelSelection& selection, ConversionState& state,
                      OutputLines& output, AssemblySummary* summary, UserInterface* ui) {
     state.Progress = ProgressMeter(ui, lines.Count(), state.Stop);
+    state.ReadByPlaceNoted = false;
     const std::size_t namesBefore = state.Names.size();
     StringBlockTracker tracker;
     LineWords words;
@@ -224,9 +225,10 @@ void FinishOutput(ConversionState& state, OutputLines& output) {
 
 bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
                     const ModelSelection& selection, OutputLines& output, AssemblySummary* summary,
-                    UserInterface* ui, PlanCollector* plan) {
+                    UserInterface* ui, PlanCollector* plan, bool uniqueLabels) {
     ConversionState state;
     state.Plan = plan;
+    state.Labels = StringLabels(uniqueLabels);
     BeginOutput(inputFileName, output);
     AssembleStrings(lines, selection, state, output, summary, ui);
     FinishOutput(state, output);
@@ -337,7 +339,7 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
         } else if (const std::optional<ModelSelection> selection =
                        ChooseModels(lines, ui, cancelled, &nothingOffered)) {
             result = AssembleOutput(lines, settings.InputFileName, *selection, output, &run.Summary, &ui,
-                                    settings.Plan);
+                                    settings.Plan, settings.UniqueLabels);
             if (run.Summary.StringsByType.empty()) {
                 // Every string of the chosen models was dropped (each one said why): a file
                 // holding no string is not worth saving, and a script must be able to tell.

@@ -52,6 +52,9 @@ struct RunSettings {
     bool OneOfSeveral = false;
     // When set, the strings written are also handed over for the plan drawing.
     PlanCollector* Plan = nullptr;
+    // Strings whose labels (the first four characters of their names) another string of the
+    // output already holds get a free label of the same form instead.
+    bool UniqueLabels = false;
 };
 
 // What one assembly wrote.
@@ -94,7 +97,7 @@ void FinishOutput(ConversionState& state, OutputLines& output);
 // the string names table and the trailer.
 bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
                     const ModelSelection& selection, OutputLines& output, AssemblySummary* summary = nullptr,
-                    UserInterface* ui = nullptr, PlanCollector* plan = nullptr);
+                    UserInterface* ui = nullptr, PlanCollector* plan = nullptr, bool uniqueLabels = false);
 
 // What an exception that ended a run on `file` says: its message and its input line when known.
 RunFailure FailureOf(const std::exception& error, const std::string& file);

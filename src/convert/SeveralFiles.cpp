@@ -69,7 +69,8 @@ std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes) {
 }
 
 std::vector<FileOutcome> ConvertFilesOneByOne(const std::vector<std::string>& inputs,
-                                              const std::string& folder, UserInterface& ui) {
+                                              const std::string& folder, UserInterface& ui,
+                                              bool uniqueLabels) {
     std::vector<FileOutcome> outcomes;
     for (const std::string& input : inputs)
         outcomes.push_back({input, {}, false, false});
@@ -81,6 +82,7 @@ std::vector<FileOutcome> ConvertFilesOneByOne(const std::vector<std::string>& in
         settings.OutputFileName =
             (folder.empty() || folder.back() == '/' ? folder : folder + "/") + DefaultOutputName(input);
         settings.OneOfSeveral = true;
+        settings.UniqueLabels = uniqueLabels;
         const bool result = ProcessFile(settings, ui, outcome.Cancelled, &outcome.Report);
         if (!result && !outcome.Cancelled && outcome.Report.Failed() &&
             outcome.Report.Failure.Message.empty())
@@ -92,12 +94,14 @@ std::vector<FileOutcome> ConvertFilesOneByOne(const std::vector<std::string>& in
     return outcomes;
 }
 
-std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inputs, UserInterface& ui) {
+std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inputs, UserInterface& ui,
+                                            bool uniqueLabels) {
     std::vector<FileOutcome> outcomes;
     for (const std::string& input : inputs)
         outcomes.push_back({input, {}, false, false});
     OutputLines output;
     ConversionState state;
+    state.Labels = StringLabels(uniqueLabels);
     bool complete = true;
     // The header is named after the output, which is chosen at the end: the strings go into a
     // body of their own first.
@@ -215,7 +219,8 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
     }
 }
 
-std::vector<FileOutcome> ConvertSeveralRequested(const std::vector<std::string>& inputs, UserInterface& ui) {
+std::vector<FileOutcome> ConvertSeveralRequested(const std::vector<std::string>& inputs, UserInterface& ui,
+                                                 bool uniqueLabels) {
     std::vector<std::string> found;
     for (const std::string& input : inputs) {
         if (FileExists(input))
@@ -230,7 +235,7 @@ std::vector<FileOutcome> ConvertSeveralRequested(const std::vector<std::string>&
         return {};
     std::vector<FileOutcome> outcomes;
     if (*merge) {
-        outcomes = ConvertFilesMerged(found, ui);
+        outcomes = ConvertFilesMerged(found, ui, uniqueLabels);
     } else {
         // Each is saved under its own name in one folder: two of the same name would overwrite each
         // other.
@@ -247,7 +252,7 @@ std::vector<FileOutcome> ConvertSeveralRequested(const std::vector<std::string>&
         const std::optional<std::string> folder = ui.AskOutputFolder(FolderToPropose(found.front()));
         if (!folder)
             return {};
-        outcomes = ConvertFilesOneByOne(found, *folder, ui);
+        outcomes = ConvertFilesOneByOne(found, *folder, ui, uniqueLabels);
     }
     ui.ShowSummary(messages::Completed, DescribeOutcomes(outcomes));
     return outcomes;

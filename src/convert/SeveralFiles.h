@@ -23,16 +23,20 @@ struct FileOutcome {
 // Asks whether to save each file on its own or merge them, then converts them (ConvertFilesOneByOne or
 // ConvertFilesMerged) and shows the summary. Files that cannot be found are said at once and left
 // out. Returns one outcome per file found.
-std::vector<FileOutcome> ConvertSeveralRequested(const std::vector<std::string>& inputs, UserInterface& ui);
+// `uniqueLabels`: see RunSettings::UniqueLabels.
+std::vector<FileOutcome> ConvertSeveralRequested(const std::vector<std::string>& inputs, UserInterface& ui,
+                                                 bool uniqueLabels = false);
 
 // Each file into `folder`, under its own name with ".mos".
 std::vector<FileOutcome> ConvertFilesOneByOne(const std::vector<std::string>& inputs,
-                                              const std::string& folder, UserInterface& ui);
+                                              const std::string& folder, UserInterface& ui,
+                                              bool uniqueLabels = false);
 
 // All files into one GENIO file, chosen in the save dialog at the end: the strings of every file in
 // the order given, one names table. All or nothing: a file that fails or is cancelled ends the run
 // without saving.
-std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inputs, UserInterface& ui);
+std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inputs, UserInterface& ui,
+                                            bool uniqueLabels = false);
 
 // The summary's text: one line per file.
 std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes);

@@ -33,6 +33,7 @@ public:
 
     StringOutcome Convert(std::size_t& index) {
         const std::size_t header = index;
+        header_ = header;
         currentLine_ = header;
         try {
             Setup(header);
@@ -44,6 +45,7 @@ public:
                 throw;
             throw RunError(error.what(), static_cast<long>(currentLine_) + 1);
         }
+        PassOnNotes();
         if (!refusal_.empty()) {
             outcome_.Wrote = false;
             outcome_.Reason = refusal_;
@@ -116,6 +118,30 @@ private:
             i = block->Next();
         } while (i < lines_.Count() && depth != 0);
         --i;
+    }
+
+    // What the element readers noticed, as warnings of this string; values read by their place are
+    // said once per input, at the first string that has them.
+    void PassOnNotes() {
+        for (ElementNotes::Note& note : notes_.Warnings)
+            Warn(note.Line, std::move(note.Text));
+        if (notes_.ReadByPlace && !state_.ReadByPlaceNoted) {
+            state_.ReadByPlaceNoted = true;
+            Warn(notes_.ReadByPlace->Line, notes_.ReadByPlace->Text);
+        }
+    }
+
+    StringLabels::Holder LabelHolder() const { return {state_.ModelName, name_, header_ + 1}; }
+
+    // The label of this string's point strings, claimed at its first.
+    const std::string& PointLabel(std::string_view natural) {
+        if (!pointLabel_) {
+            StringLabels::Claim claim = state_.Labels.PointString(natural, LabelHolder());
+            if (!claim.Note.empty())
+                Warn(header_, std::move(claim.Note));
+            pointLabel_ = std::move(claim.Label);
+        }
+        return *pointLabel_;
     }
 
     // The string cannot be built: it writes nothing, and this says why.
@@ -194,12 +220,12 @@ private:
     std::optional<LineBlock> HandleSuperAlignment(const LineWords& words, std::size_t i) {
         if (words.Is("HORIZONTAL_DATA")) {
             const LineBlock block = NestedBlockAt(lines_, i);
-            Refuse(ReadHorizontalData(lines_, block, horizontal_, startChainage_));
+            Refuse(ReadHorizontalData(lines_, block, horizontal_, startChainage_, &notes_));
             return block;
         }
         if (words.Is("VERTICAL_DATA")) {
             const LineBlock block = NestedBlockAt(lines_, i);
-            Refuse(ReadVerticalData(lines_, block, vertical_, startChainage_, horizontal_));
+            Refuse(ReadVerticalData(lines_, block, vertical_, startChainage_, horizontal_, &notes_));
             if (refusal_.empty())
                 Refuse(vertical_.BuildGeometry());
             return block;
@@ -222,10 +248,15 @@ private:
         TMX12DStringElementList points;
         BuildGeometryElements(horizontal_, vertical_, points);
         AddVerticalPoints(horizontal_, vertical_, points);
-        WriteGeometryString(points, name_, output_);
+        // Claimed once the pair is sure to be written.
+        StringLabels::Claim claim = state_.Labels.Alignment(name_, LabelHolder());
+        const AlignmentLabels labels{claim.Label, claim.MasterLabel};
+        WriteGeometryString(points, name_, output_, &labels);
         state_.FormatState = 3;
         state_.Names.push_back(MakeStringNameEntry(name_ + " - Geometry", "12D"));
-        WriteMasterString(horizontal_, vertical_, points, name_, output_);
+        WriteMasterString(horizontal_, vertical_, points, name_, output_, &labels);
+        if (!claim.Note.empty())
+            Warn(header_, std::move(claim.Note));
         state_.FormatState = 2;
         state_.Names.push_back(MakeStringNameEntry(name_, "6D"));
         if (state_.Plan)
@@ -282,7 +313,7 @@ private:
         }
         const std::string upperName = UpperCase(name_);
         const bool interfaceCut = StartsWith(upperName, "INT") || StartsWith(upperName, "IA");
-        WritePointString(block, interfaceCut ? "5D" : "3D", std::string_view(name_).substr(0, 4),
+        WritePointString(block, interfaceCut ? "5D" : "3D", PointLabel(std::string_view(name_).substr(0, 4)),
                          [&](std::optional<double> z) { return data2D ? level_ : z; });
         return block;
     }
@@ -293,7 +324,9 @@ private:
             return std::nullopt;
         const LineBlock block = DataBlockAt(lines_, i);
         const bool interfaceString = kind_ == skInterface;
-        const std::string label = interfaceString ? "INT" : name_.substr(0, 4);
+        // Every interface string carries "INT": a label of its kind, not of the string, which is
+        // neither reported as shared nor replaced.
+        const std::string label = interfaceString ? "INT" : PointLabel(std::string_view(name_).substr(0, 4));
         WritePointString(block, interfaceString ? "5D" : "3D", label,
                          [&](std::optional<double> z) { return kind_ == sk2D ? level_ : z; });
         // An interface string is listed under its own name, but carries "INT" from here on.
@@ -361,6 +394,7 @@ private:
     ConversionState& state_;
     OutputLines& output_;
     StringOutcome outcome_;
+    std::size_t header_ = 0;
     std::size_t currentLine_ = 0;
     TStringKind kind_ = sk3D;
     std::string name_;
@@ -372,6 +406,10 @@ private:
     double circleValue_ = NullValue;
     // Why the string cannot be built, once something says so.
     std::string refusal_;
+    // What the element readers noticed.
+    ElementNotes notes_;
+    // The label of the string's point strings, once claimed.
+    std::optional<std::string> pointLabel_;
 };
 
 } // namespace

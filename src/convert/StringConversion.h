@@ -4,6 +4,7 @@
 #include "convert/Progress.h"
 #include "convert/UserInterface.h"
 #include "genio/Records.h"
+#include "genio/StringLabels.h"
 #include "genio/StringNames.h"
 #include "plan/Plan.h"
 #include "reader/InputLines.h"
@@ -24,6 +25,11 @@ struct ConversionState {
     // Number for the next unnamed string: Auto1, Auto2, ...
     long AutoCounter = 1;
     StringNames Names;
+    // The labels the strings of the output hold (made unique when asked for).
+    StringLabels Labels;
+    // Set once the input has been told that element values were read by their place in a block:
+    // said once per input. Cleared when the next input begins.
+    bool ReadByPlaceNoted = false;
     // Told of the input lines passed, so that the user sees a large file advance.
     ProgressMeter Progress;
     // When set, every string written is also handed over for the plan drawing, under the model

@@ -222,10 +222,12 @@ void AddVerticalPoints(const THorizontalAlignment& hAlign, const TVerticalAlignm
     }
 }
 
-void WriteGeometryString(const TMX12DStringElementList& elements, std::string_view name,
-                         OutputLines& output) {
+void WriteGeometryString(const TMX12DStringElementList& elements, std::string_view name, OutputLines& output,
+                         const AlignmentLabels* labels) {
+    const AlignmentLabels own = labels ? AlignmentLabels{} : AlignmentLabels::Of(name);
+    const AlignmentLabels& written = labels ? *labels : own;
     output.Add(records::Format12D);
-    output.Add("080," + GeometryLabel(name) + "," + MasterLabel(name) + std::string(records::Tail12D));
+    output.Add("080," + written.Geometry + "," + written.Master + std::string(records::Tail12D));
     for (const TMX12DStringElement& p : elements) {
         output.AddReals({OutputValue(false, p.X), OutputValue(false, p.Y), OutputValue(true, p.Level)});
         output.AddReals(

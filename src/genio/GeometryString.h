@@ -63,7 +63,9 @@ void MergeGeometryPoint(const THorizontalAlignment& hAlign, const TVerticalAlign
                         const Label4& numberLabel, const Label4& code, double rate, double chainage,
                         TMX12DStringElementList& elements);
 
-// The 12D block: format, header, three records per point, terminators.
-void WriteGeometryString(const TMX12DStringElementList& elements, std::string_view name, OutputLines& output);
+// The 12D block: format, header, three records per point, terminators. The header carries the
+// labels of `name`, or `labels` when given.
+void WriteGeometryString(const TMX12DStringElementList& elements, std::string_view name, OutputLines& output,
+                         const AlignmentLabels* labels = nullptr);
 
 } // namespace genioconv

@@ -207,10 +207,13 @@ TStationValues StationValuesAt(const THorizontalAlignment& hAlign, const TVertic
 }
 
 void WriteMasterString(const THorizontalAlignment& hAlign, const TVerticalAlignment& vAlign,
-                       const TMX12DStringElementList& elements, std::string_view name, OutputLines& output) {
+                       const TMX12DStringElementList& elements, std::string_view name, OutputLines& output,
+                       const AlignmentLabels* labels) {
+    const AlignmentLabels own = labels ? AlignmentLabels{} : AlignmentLabels::Of(name);
+    const AlignmentLabels& written = labels ? *labels : own;
     output.Add(records::FormatMaster);
     output.Add(records::OrderMaster);
-    output.Add("080," + MasterLabel(name) + "," + GeometryLabel(name) + std::string(records::TailMaster));
+    output.Add("080," + written.Master + "," + written.Geometry + std::string(records::TailMaster));
 
     const THorizElementList& list = hAlign.Elements;
     const THorizElement& first = list.front();

@@ -59,7 +59,9 @@ TStationValues StationValuesAt(const THorizontalAlignment& hAlign, const TVertic
 // unit, so that a station meant at a multiple of 0.1 is written as the double nearest that decimal;
 // no two stations written lie within 1e-6 of each other. Throws RunError when the stations would not
 // advance along the chainage or would exceed MaxStations.
+// The header carries the labels of `name`, or `labels` when given.
 void WriteMasterString(const THorizontalAlignment& hAlign, const TVerticalAlignment& vAlign,
-                       const TMX12DStringElementList& elements, std::string_view name, OutputLines& output);
+                       const TMX12DStringElementList& elements, std::string_view name, OutputLines& output,
+                       const AlignmentLabels* labels = nullptr);
 
 } // namespace genioconv

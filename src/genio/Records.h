@@ -28,6 +28,15 @@ std::string GeometryLabel(std::string_view name);
 // First four characters of the upper-cased name with the first made M (the master alignment).
 std::string MasterLabel(std::string_view name);
 
+// The labels of an alignment's two strings, which name each other in their headers.
+struct AlignmentLabels {
+    std::string Geometry;
+    std::string Master;
+
+    // The labels that the alignment's name makes.
+    static AlignmentLabels Of(std::string_view name) { return {GeometryLabel(name), MasterLabel(name)}; }
+};
+
 // The GENIO output: records appended to one growing buffer, each followed by CR LF.
 class OutputLines {
 public:

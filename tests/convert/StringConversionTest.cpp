@@ -14,13 +14,13 @@ using Records = std::vector<std::string>;
 namespace {
 
 // Assembles the output of every model of the text.
-Records Assemble(const std::string& text, AssemblySummary* summary = nullptr) {
+Records Assemble(const std::string& text, AssemblySummary* summary = nullptr, bool uniqueLabels = false) {
     const InputLines lines = InputLines::FromBytes(text);
     ModelSelection selection;
     for (const ModelEntry& model : ListModels(lines))
         selection.Select(model.HeaderLine);
     OutputLines output;
-    AssembleOutput(lines, "/x/Test.12da", selection, output, summary);
+    AssembleOutput(lines, "/x/Test.12da", selection, output, summary, nullptr, nullptr, uniqueLabels);
     return output.Records();
 }
 
@@ -185,4 +185,56 @@ TEST(StringConversion, NamesThatHoldKeywordsAreOnlyNames) {
             EXPECT_EQ(Assemble(text), expectedFor(name));
         }
     }
+}
+
+TEST(StringConversion, LabelsThatStringsShareAreReportedOrMadeUnique) {
+    // Two kerbs, an interface string and two alignments of the same road whose names begin alike.
+    const std::string alignment =
+        "  hipdata {\n   1000 1000 0\n   1000 1100 0\n   1050 1200 200\n   1050 1400 0\n  }\n"
+        "  vipdata {\n   0 50\n   150 53 100 parabola\n   380 49\n  }\n";
+    const std::string text = "model Design\n{\n"
+                             " string 3d {\n  name \"Kerb left\"\n  data {\n   1 2 3\n   4 5 6\n  }\n }\n"
+                             " string 3d {\n  name \"Kerb right\"\n  data {\n   1 3 3\n   4 6 6\n  }\n }\n"
+                             " string interface {\n  name A\n  data {\n   1 2 3\n   4 5 6\n  }\n }\n"
+                             " string interface {\n  name B\n  data {\n   1 2 3\n   4 5 6\n  }\n }\n"
+                             "}\nmodel Roads\n{\n"
+                             " string alignment {\n  name MC10\n" +
+                             alignment +
+                             " }\n"
+                             " string alignment {\n  name \"MC10 old\"\n" +
+                             alignment +
+                             " }\n"
+                             "}\n";
+    AssemblySummary shared, unique;
+    const Records plain = Assemble(text, &shared);
+    const Records relabelled = Assemble(text, &unique, true);
+
+    // Shared: each string that meets a label already held says so, naming the holder. The
+    // interface strings all carry "INT" by their kind, which is no clash.
+    ASSERT_EQ(shared.Warnings.size(), 2u);
+    EXPECT_EQ(shared.Warnings[0].Name, "Kerb right");
+    EXPECT_EQ(shared.Warnings[0].Line, 10u);
+    EXPECT_EQ(shared.Warnings[0].Text,
+              "its label 'Kerb' is also the label of string 'Kerb left' of model 'Design' "
+              "(line 3); a GENIO reader may take the two for one string");
+    EXPECT_EQ(shared.Warnings[1].Name, "MC10 old");
+    EXPECT_EQ(shared.Warnings[1].Text, "its label 'GC10' is also the label of string 'MC10' of model 'Roads' "
+                                       "(line 34); a GENIO reader may take the two for one string");
+    ASSERT_EQ(unique.Warnings.size(), 2u);
+    EXPECT_EQ(unique.Warnings[1].Text, "its label 'GC10' is also the label of string 'MC10' of model 'Roads' "
+                                       "(line 34); it was written as 'GC12'");
+
+    // The two outputs differ in the headers of the renamed strings alone: the names table, the
+    // points and the geometry are the same.
+    ASSERT_EQ(plain.size(), relabelled.size());
+    std::vector<std::pair<std::string, std::string>> differences;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        if (plain[i] != relabelled[i])
+            differences.emplace_back(plain[i].substr(0, 14), relabelled[i].substr(0, 14));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"080,Kerb,    ,", "080,Ker2,    ,"},
+        {"080,GC10,MC10,", "080,GC12,MC12,"}, // the 12D string names its master
+        {"080,MC10,GC10,", "080,MC12,GC12,"}, // and the master its 12D string
+    };
+    EXPECT_EQ(differences, expected);
 }

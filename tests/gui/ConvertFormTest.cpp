@@ -7,6 +7,7 @@
 #include "app/dialogs/ModelSelection.h"
 #include "app/dialogs/SaveFileForm.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -69,6 +70,7 @@ private slots:
     void exceptionBoxThenErrorProcessingFile();
     void longConversionShowsProgressAndKeepsEventsFlowing();
     void twoDroppedFilesAreSavedEachWithOneSummary();
+    void uniqueLabelsAreRememberedAndWritten();
 };
 
 void ConvertFormTest::windowLayout() {
@@ -96,6 +98,7 @@ void ConvertFormTest::windowLayout() {
         {form.BrowseBtn, {454, 26, 75, 25}, QStringLiteral("Browse...")},
         {form.ConvertBtn, {186, 77, 75, 25}, QStringLiteral("Convert")},
         {form.CloseBtn, {282, 77, 75, 25}, QStringLiteral("Close")},
+        {form.UniqueLabelsBox, {379, 80, 150, 20}, QStringLiteral("Unique labels")},
     };
     for (const auto& control : controls) {
         QCOMPARE(control.Control->geometry(), control.Geometry);
@@ -111,7 +114,8 @@ void ConvertFormTest::windowLayout() {
     QVERIFY(form.FileNameEdit->text().isEmpty());
     QVERIFY(form.ConvertBtn->isDefault());
 
-    // Tab walks as laid out: edit, Browse, then Recent, Convert, Close along the bottom.
+    // Tab walks as laid out: edit, Browse, then Recent, Convert, Close and the unique labels box
+    // along the bottom.
     QList<QWidget*> order;
     QWidget* widget = form.FileNameEdit;
     do {
@@ -121,7 +125,7 @@ void ConvertFormTest::windowLayout() {
         while (!(widget->focusPolicy() & Qt::TabFocus) || widget == &form);
     } while (widget != form.FileNameEdit && order.size() < 10);
     QCOMPARE(order, (QList<QWidget*>{form.FileNameEdit, form.BrowseBtn, form.RecentBtn, form.ConvertBtn,
-                                     form.CloseBtn}));
+                                     form.CloseBtn, form.UniqueLabelsBox}));
 }
 
 void ConvertFormTest::checksBeforeTheRun_data() {
@@ -366,6 +370,52 @@ void ConvertFormTest::savedThroughTheSaveDialog() {
     QVERIFY(text.contains("kerb"));
     QVERIFY(text.endsWith("999\r\nFINISH  \r\n"));
     QCOMPARE(form.LastRunOutcome(), RunOutcome::Saved);
+}
+
+void ConvertFormTest::uniqueLabelsAreRememberedAndWritten() {
+    Scratch scratch;
+    const QString input = scratch.Write(QStringLiteral("kerbs.12da"),
+                                        "model Design\n{\n"
+                                        " string 3d {\n  name \"Kerb left\"\n  data {\n   1 2 3\n   4 5 6\n  }\n }\n"
+                                        " string 3d {\n  name \"Kerb right\"\n  data {\n   1 3 3\n   4 6 6\n  }\n }\n"
+                                        "}\n");
+    const QString output = scratch.Path(QStringLiteral("kerbs.mos"));
+    {
+        TOutputFileNameForm outputForm;
+        TConvertForm form(&outputForm);
+        QVERIFY(!form.UniqueLabelsBox->isChecked());
+        form.UniqueLabelsBox->click();
+    }
+    // A window opened later (or a command-line run) starts with the box as it was left.
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    const auto uncheck = qScopeGuard([&] { form.UniqueLabelsBox->setChecked(false); });
+    QVERIFY(form.UniqueLabelsBox->isChecked());
+    form.FileNameEdit->setText(input);
+    QString details;
+    WindowScript script;
+    script
+        .Then([](QWidget* window) {
+            auto* selection = qobject_cast<TSelectModelsForm*>(window);
+            selection->OKBtn->click(); // one model: ticked from the start
+        })
+        .Then([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            dialog->selectFile(output);
+            static_cast<QDialog*>(dialog)->accept();
+        })
+        .Then([&](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            details = box->detailedText();
+            box->button(QMessageBox::Ok)->click();
+        });
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    const QByteArray text = Scratch::Read(output);
+    QVERIFY(text.contains("080,Kerb,    ,"));
+    QVERIFY(text.contains("080,Ker2,    ,"));
+    // The summary lists the label given.
+    QVERIFY2(details.contains("it was written as 'Ker2'"), qPrintable(details));
 }
 
 void ConvertFormTest::saveDialogAsksBeforeReplacing() {

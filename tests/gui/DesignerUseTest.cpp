@@ -9,6 +9,7 @@
 #include "app/dialogs/SaveFileForm.h"
 #include "app/widgets/PlanPreview.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -576,13 +577,14 @@ void DesignerUseTest::mainWindowWidensAndEscCloses() {
     QCOMPARE(form.BrowseBtn->pos(), QPoint(754, 26));
     QCOMPARE(form.ConvertBtn->pos(), QPoint(336, 77));
     QCOMPARE(form.CloseBtn->pos(), QPoint(432, 77));
+    QCOMPARE(form.UniqueLabelsBox->pos(), QPoint(679, 80));
     // Each button has a mnemonic of its own.
     QSet<QKeySequence> mnemonics;
     for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
         QVERIFY2(!QKeySequence::mnemonic(button->text()).isEmpty(), qPrintable(button->text()));
         mnemonics.insert(QKeySequence::mnemonic(button->text()));
     }
-    QCOMPARE(mnemonics.size(), 4);
+    QCOMPARE(mnemonics.size(), form.findChildren<QAbstractButton*>().size());
     QTest::keyClick(form.FileNameEdit, Qt::Key_Escape);
     QVERIFY(!form.isVisible());
 }
