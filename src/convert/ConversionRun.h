@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -52,6 +53,10 @@ struct RunSettings {
     bool OneOfSeveral = false;
     // When set, the strings written are also handed over for the plan drawing.
     PlanCollector* Plan = nullptr;
+    // A file saved together with the output, both or neither (the command line's plan drawing):
+    // its name, and what makes its text once the output is assembled.
+    std::string CompanionFileName;
+    std::function<std::string()> CompanionText;
 };
 
 // What one assembly wrote.
