@@ -83,6 +83,30 @@ int CheckInput(const std::string& input, std::ostream& err) {
     return ExitWritten;
 }
 
+// The checks that a file may be written under that name, whatever it holds (`what`: "output
+// file", "plan file"), with their message: only a plain file is ever replaced (a device or a pipe
+// is some other program's, whatever --force says), an existing one only with --force, and its
+// folder must be there. Made before anything is converted, so that a run that cannot save says so
+// at once.
+int CheckTarget(const std::string& path, const char* what, bool force, std::ostream& err) {
+    if (PathExists(path) && !IsPlainFile(path)) {
+        err << Program << ": " << path << ": not a plain file ("
+            << (IsFolder(path) ? "a folder" : "a device or a pipe") << "); the " << what
+            << " must be a plain file\n";
+        return ExitUsage;
+    }
+    if (IsPlainFile(path)) {
+        if (!force) {
+            err << Program << ": " << path << ": the " << what << " exists; use --force to replace it\n";
+            return ExitUsage;
+        }
+    } else if (const std::string folder = FolderOf(path); !folder.empty() && !IsFolder(folder)) {
+        err << Program << ": " << path << ": the folder of the " << what << " does not exist\n";
+        return ExitUsage;
+    }
+    return ExitWritten;
+}
+
 // The checks that an output may be written for these inputs, with their message.
 int CheckOutput(const std::string& output, const std::vector<std::string>& inputs, bool force,
                 std::ostream& err) {
@@ -95,11 +119,21 @@ int CheckOutput(const std::string& output, const std::vector<std::string>& input
             return ExitUsage;
         }
     }
-    if (!force && PathExists(output)) {
-        err << Program << ": " << output << ": the output file exists; use --force to replace it\n";
+    return CheckTarget(output, "output file", force, err);
+}
+
+// The checks that the plan may be written beside the GENIO file `output`: never in its place (the
+// plan would replace the conversion it draws), then as for the output itself.
+int CheckPlot(const Options& options, const std::string& output, std::ostream& err) {
+    if (options.Plot.empty())
+        return ExitWritten;
+    if (NamesOneFile(options.Plot, output)) {
+        err << Program << ": " << options.Plot
+            << ": the plan would replace the GENIO file written in the same run; name another file for "
+               "--plot\n";
         return ExitUsage;
     }
-    return ExitWritten;
+    return CheckTarget(options.Plot, "plan file", options.Force, err);
 }
 
 int ListModelsOf(const std::string& input, std::ostream& out, std::ostream& err) {
@@ -126,17 +160,9 @@ std::string Models(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " model" : " models");
 }
 
-// Writes the plan of what was converted as SVG, as the GENIO file is written (never half a file).
-int WritePlot(const Options& options, const PlanCollector& plan, std::ostream& err) {
-    try {
-        SaveOutputFile(options.Plot, WriteSvg(BuildPlanDrawing(plan.Strings())));
-    } catch (const std::exception& error) {
-        err << Program << ": " << options.Plot << ": " << Windows1252ToUtf8(error.what()) << "\n";
-        return ExitFailed;
-    }
-    if (!options.Quiet)
-        err << Program << ": drew the plan in " << options.Plot << "\n";
-    return ExitWritten;
+// The plan of what was converted, as SVG text.
+std::string PlanText(const PlanCollector& plan) {
+    return WriteSvg(BuildPlanDrawing(plan.Strings()));
 }
 
 // Converts one input into its own output through the conversion run. Its messages go to `err`;
@@ -149,13 +175,19 @@ InputOutcome ConvertInput(const Options& options, const std::string& input, bool
         return outcome;
     if ((outcome.Status = CheckOutput(outcome.Output, {input}, options.Force, err)) != ExitWritten)
         return outcome;
+    if ((outcome.Status = CheckPlot(options, outcome.Output, err)) != ExitWritten)
+        return outcome;
 
     RunSettings settings;
     settings.InputFileName = input;
     settings.UniqueLabels = options.UniqueLabels;
     PlanCollector plan;
-    if (!options.Plot.empty())
+    if (!options.Plot.empty()) {
+        // The plan is saved with the GENIO file, both or neither.
         settings.Plan = &plan;
+        settings.CompanionFileName = options.Plot;
+        settings.CompanionText = [&plan] { return PlanText(plan); };
+    }
     RunReport report;
     bool cancelled = false;
     CommandLineInterface ui(input, options.Models, !named, options.Quiet, outcome.Output, err,
@@ -184,8 +216,8 @@ InputOutcome ConvertInput(const Options& options, const std::string& input, bool
                 << DescribeStrings(report.Summary.StringsByType) << " from "
                 << Models(report.Summary.ModelsWalked) << " to " << report.OutputFileName << "\n";
         }
-        if (!options.Plot.empty())
-            outcome.Status = WritePlot(options, plan, err);
+        if (!options.Plot.empty() && !options.Quiet)
+            err << Program << ": drew the plan in " << options.Plot << "\n";
     }
     return outcome;
 }
@@ -368,6 +400,8 @@ int MergeInputs(const Options& options, std::ostream& err, bool terminal) {
     if (const int status = CheckOutput(options.Output, options.Inputs, options.Force, err);
         status != ExitWritten)
         return status;
+    if (const int status = CheckPlot(options, options.Output, err); status != ExitWritten)
+        return status;
 
     // Read every input and choose its models.
     std::vector<InputLines> inputs(count);
@@ -457,7 +491,13 @@ int MergeInputs(const Options& options, std::ostream& err, bool terminal) {
     }
     FinishOutput(state, output);
     try {
-        SaveOutputFile(options.Output, output.Text());
+        // The plan is saved with the GENIO file, both or neither; the plan first, as the small one.
+        if (options.Plot.empty()) {
+            SaveOutputFile(options.Output, output.Text());
+        } else {
+            const std::string plot = PlanText(plan);
+            SaveOutputFiles({{options.Plot, plot}, {options.Output, output.Text()}});
+        }
     } catch (const std::exception& error) {
         err << Program << ": " << options.Output << ": " << Windows1252ToUtf8(error.what()) << "\n";
         return ExitFailed;
@@ -475,7 +515,9 @@ int MergeInputs(const Options& options, std::ostream& err, bool terminal) {
         err << Program << ": wrote " << DescribeStrings(written) << " from " << Models(models) << " of "
             << count << (count == 1 ? " input" : " inputs") << " to " << options.Output << "\n";
     }
-    return options.Plot.empty() ? ExitWritten : WritePlot(options, plan, err);
+    if (!options.Plot.empty() && !options.Quiet)
+        err << Program << ": drew the plan in " << options.Plot << "\n";
+    return ExitWritten;
 }
 
 } // namespace
@@ -527,7 +569,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             return ExitUsage;
         }
         for (const std::string& input : options.Inputs) {
-            if (IsSameFile(options.Plot, input)) {
+            if (NamesOneFile(options.Plot, input)) {
                 err << Program << ": " << options.Plot << ": the plan would replace the input file " << input
                     << "\n";
                 return ExitUsage;

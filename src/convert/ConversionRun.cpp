@@ -383,7 +383,15 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
                     break;
                 try {
                     failedFile = *name;
-                    SaveOutputFile(*name, output.Text(), nullptr, saveProgress);
+                    if (settings.CompanionText) {
+                        // The companion first: it is the small one, whose old bytes are kept in
+                        // case the output cannot go into place.
+                        const std::string companion = settings.CompanionText();
+                        SaveOutputFiles({{settings.CompanionFileName, companion}, {*name, output.Text()}},
+                                        nullptr, saveProgress);
+                    } else {
+                        SaveOutputFile(*name, output.Text(), nullptr, saveProgress);
+                    }
                 } catch (const std::exception& error) {
                     // The output stays: where the user can choose another name, the box of the
                     // failed save is followed by the dialog again.

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -55,6 +56,10 @@ struct RunSettings {
     // Strings whose labels (the first four characters of their names) another string of the
     // output already holds get a free label of the same form instead.
     bool UniqueLabels = false;
+    // A file saved together with the output, both or neither (the command line's plan drawing):
+    // its name, and what makes its text once the output is assembled.
+    std::string CompanionFileName;
+    std::function<std::string()> CompanionText;
 };
 
 // What one assembly wrote.

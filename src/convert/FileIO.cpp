@@ -7,8 +7,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
+
+#ifdef _WIN32
+#include <cwctype>
+#endif
 
 namespace genioconv {
 
@@ -42,6 +48,10 @@ bool FileExists(const std::string& path) {
     return kind != EntryKind::Missing && kind != EntryKind::Folder;
 }
 
+bool IsPlainFile(const std::string& path) {
+    return platform::KindOf(path) == EntryKind::File;
+}
+
 bool PathExists(const std::string& path) {
     return platform::KindOf(path) != EntryKind::Missing;
 }
@@ -58,6 +68,33 @@ bool IsReadable(const std::string& path) {
 bool IsSameFile(const std::string& a, const std::string& b) {
     const std::optional<platform::FileIdentity> first = platform::IdentityOf(a);
     return first && first == platform::IdentityOf(b);
+}
+
+bool NamesOneFile(const std::string& a, const std::string& b) {
+    if (IsSameFile(a, b))
+        return true;
+    // Names are UTF-8 on every system.
+    const auto whole = [](const std::string& name, std::error_code& error) {
+        return std::filesystem::weakly_canonical(
+            std::filesystem::path(std::u8string(name.begin(), name.end())), error);
+    };
+    std::error_code errorA, errorB;
+    const std::filesystem::path first = whole(a, errorA);
+    const std::filesystem::path second = whole(b, errorB);
+    if (errorA || errorB || a.empty() || b.empty())
+        return false;
+#ifdef _WIN32
+    // Windows file systems ignore the case of letters in names.
+    const auto folded = [](const std::filesystem::path& path) {
+        std::wstring text = path.wstring();
+        for (wchar_t& c : text)
+            c = static_cast<wchar_t>(std::towlower(c));
+        return text;
+    };
+    return folded(first) == folded(second);
+#else
+    return first == second;
+#endif
 }
 
 std::string FolderOf(const std::string& path) {
@@ -151,28 +188,34 @@ private:
 
 } // namespace
 
-InputLines LoadInputLines(const std::string& path) {
-    ErrorCode error = 0;
-    platform::File file = platform::File::OpenForReading(path, error);
-    EntryKind kind = EntryKind::Missing;
-    std::uint64_t fileSize = 0;
-    // Anything but a plain file that is not empty (a pipe, a device, a folder, an unreadable name)
-    // goes the general way, which also words the errors.
-    if (!file.IsOpen() || !file.Describe(kind, fileSize, error) || kind != EntryKind::File || fileSize == 0)
-        return InputLines::FromBytes(ReadInputBytes(path));
-    // Where the system can, the file is seen where it lies in its file cache: no copy, no fresh
-    // memory. A file changed while it was indexed (an export still being written) is read again
-    // whole, the general way; one changed later fails the run that reads it (BytesLost).
-    if (const std::shared_ptr<const platform::MappedFile> mapped = platform::MappedFile::Map(file)) {
-        const std::string_view bytes(mapped->Data(), mapped->Size());
-        InputLines lines = IsZipArchive(bytes)
-                               ? InputLines::FromBytes(UnpackSingleMember(path, bytes))
-                               : InputLines::FromSharedBytes(
-                                     bytes, mapped, [view = mapped.get()] { return !view->Unchanged(); });
-        if (!mapped->Unchanged())
-            return InputLines::FromBytes(ReadInputBytes(path));
-        return lines;
-    }
+namespace {
+
+// Whether a file being converted is still the one that was read: the version it had when it was
+// opened, its bytes where they lie while they are seen there, and whether the read itself saw it
+// change. Asked once a walk over the lines is done.
+//
+// The file is watched by its name until then, however its bytes are held (mapped or read into
+// memory): a file that another program shortens, rewrites or replaces while it is converted fails
+// the run in every case, so that the outcome does not hang on how many inputs a call holds at
+// once (a copy would hold the old bytes whole, but the output would then stand for a file that is
+// no longer there). A file that is gone by then counts as changed.
+std::function<bool()> WatchFile(std::string path, std::optional<platform::FileVersion> opened,
+                                std::weak_ptr<const platform::MappedFile> mapped, bool changedWhileRead) {
+    return [path = std::move(path), opened, mapped = std::move(mapped), changedWhileRead] {
+        if (changedWhileRead || !opened)
+            return true;
+        if (const std::shared_ptr<const platform::MappedFile> view = mapped.lock();
+            view && !view->Unchanged())
+            return true;
+        return platform::VersionOf(path) != opened;
+    };
+}
+
+// Reads an open plain file into a block of its own. A file whose version moved on while it was
+// read, or whose size is not what the file said when opened, was read as a mix of old and new
+// bytes: its lines say so at the end of their walk (BytesLost).
+InputLines ReadWatched(const std::string& path, platform::File& file, std::uint64_t fileSize) {
+    const std::optional<platform::FileVersion> opened = file.Version();
     const auto size = static_cast<std::size_t>(fileSize);
     const auto block = std::make_shared<const FileBlock>(size);
     std::size_t done = 0;
@@ -184,27 +227,72 @@ InputLines LoadInputLines(const std::string& path) {
             break;
         done += read.Bytes;
     }
-    // A file that grew while it was read is read again whole, the general way.
     char probe;
-    if (done == size && file.Read(&probe, 1).Bytes > 0)
-        return InputLines::FromBytes(ReadInputBytes(path));
+    const bool changed = done != size || file.Read(&probe, 1).Bytes > 0 || file.Version() != opened;
     const std::string_view bytes(block->Data(), done);
+    // An archive's member is checked against its CRC as it is unpacked.
     if (IsZipArchive(bytes))
         return InputLines::FromBytes(UnpackSingleMember(path, bytes));
-    return InputLines::FromSharedBytes(bytes, block);
+    return InputLines::FromSharedBytes(bytes, block, WatchFile(path, opened, {}, changed));
 }
 
-void SaveOutputFile(const std::string& path, std::string_view text, WriteFunction writeFn,
-                    const SaveProgress& progress) {
-    if (writeFn == nullptr)
-        writeFn = [](platform::File& file, const void* data, std::size_t size) {
-            return file.Write(data, size);
-        };
+} // namespace
 
-    // A unique name in the target's folder, so that the final replace stays on one file system.
+InputLines LoadInputLines(const std::string& path) {
+    ErrorCode error = 0;
+    platform::File file = platform::File::OpenForReading(path, error);
+    EntryKind kind = EntryKind::Missing;
+    std::uint64_t fileSize = 0;
+    // Anything but a plain file that is not empty (a pipe, a device, a folder, an unreadable name)
+    // goes the general way, which also words the errors.
+    if (!file.IsOpen() || !file.Describe(kind, fileSize, error) || kind != EntryKind::File || fileSize == 0)
+        return InputLines::FromBytes(ReadInputBytes(path));
+    // Where the system can, the file is seen where it lies in its file cache: no copy, no fresh
+    // memory. A file changed while it was indexed (an export still being written) is read again
+    // whole; one changed later fails the run that reads it (BytesLost).
+    const std::optional<platform::FileVersion> opened = file.Version();
+    if (const std::shared_ptr<const platform::MappedFile> mapped = platform::MappedFile::Map(file)) {
+        const std::string_view bytes(mapped->Data(), mapped->Size());
+        InputLines lines =
+            IsZipArchive(bytes)
+                ? InputLines::FromBytes(UnpackSingleMember(path, bytes))
+                : InputLines::FromSharedBytes(bytes, mapped, WatchFile(path, opened, mapped, false));
+        if (mapped->Unchanged())
+            return lines;
+        platform::File again = platform::File::OpenForReading(path, error);
+        if (!again.IsOpen() || !again.Describe(kind, fileSize, error) || kind != EntryKind::File ||
+            fileSize == 0)
+            return InputLines::FromBytes(ReadInputBytes(path));
+        return ReadWatched(path, again, fileSize);
+    }
+    return ReadWatched(path, file, fileSize);
+}
+
+namespace {
+
+// Refuses to put a file in the place of anything but a plain file: a device, a named pipe or a
+// socket named as an output is some other program's business, and a rename would replace it
+// with a plain file. A name that leads nowhere yet is fine.
+void RefuseSpecialTarget(const std::string& path) {
+    const EntryKind kind = platform::KindOf(path);
+    if (kind == EntryKind::Folder)
+        Fail("Cannot create file", path, platform::ErrorIsFolder);
+    if (kind == EntryKind::Other)
+        throw RunError("Cannot create file \"" + path +
+                       "\". It is not a plain file (a device or a pipe); only "
+                       "plain files are written");
+}
+
+// A unique name beside `path`, in its folder, so that the final replace stays on one file system.
+std::string TemporaryBeside(const std::string& path) {
     static std::atomic<unsigned> counter{0};
-    const std::string temporary =
-        path + ".tmp" + std::to_string(platform::ProcessId()) + "-" + std::to_string(counter.fetch_add(1));
+    return path + ".tmp" + std::to_string(platform::ProcessId()) + "-" + std::to_string(counter.fetch_add(1));
+}
+
+// Writes `text` into a new temporary file; on failure removes it and throws. `tell` hears of the
+// bytes written so far after each piece.
+void WriteTemporary(const std::string& path, const std::string& temporary, std::string_view text,
+                    WriteFunction writeFn, std::size_t piece, const std::function<void(std::size_t)>& tell) {
     ErrorCode error = 0;
     platform::File file = platform::File::CreateNew(temporary, error);
     if (!file.IsOpen())
@@ -215,21 +303,6 @@ void SaveOutputFile(const std::string& path, std::string_view text, WriteFunctio
         platform::RemoveFile(temporary);
         Fail(what, path, failure);
     };
-
-    // Told to `progress`; what it throws leaves no temporary file behind.
-    const auto tell = [&](std::size_t written) {
-        if (!progress)
-            return;
-        try {
-            progress(written, text.size());
-        } catch (...) {
-            file.Close();
-            platform::RemoveFile(temporary);
-            throw;
-        }
-    };
-    // With someone to tell, the text goes out in pieces, so that the telling keeps pace.
-    const std::size_t piece = progress ? SaveStep : text.size();
     std::size_t written = 0;
     while (written < text.size()) {
         const std::size_t size = std::min(piece, text.size() - written);
@@ -239,15 +312,115 @@ void SaveOutputFile(const std::string& path, std::string_view text, WriteFunctio
         if (write.Bytes == 0)
             fail("Cannot write file", platform::ErrorDiskFull);
         written += write.Bytes;
-        if (written < text.size())
-            tell(written);
+        if (written < text.size() && tell) {
+            // What it throws (the user's Cancel) leaves no temporary file behind.
+            try {
+                tell(written);
+            } catch (...) {
+                file.Close();
+                platform::RemoveFile(temporary);
+                throw;
+            }
+        }
     }
     if (const ErrorCode closed = file.Close(); closed != 0)
         fail("Cannot write file", closed);
-    if (const ErrorCode replaced = platform::MoveIntoPlace(temporary, path); replaced != 0)
-        fail("Cannot create file", replaced);
+}
+
+} // namespace
+
+void SaveOutputFile(const std::string& path, std::string_view text, WriteFunction writeFn,
+                    const SaveProgress& progress) {
+    SaveOutputFiles({{path, text}}, writeFn, progress);
+}
+
+void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn,
+                     const SaveProgress& progress) {
+    if (writeFn == nullptr)
+        writeFn = [](platform::File& file, const void* data, std::size_t size) {
+            return file.Write(data, size);
+        };
+    for (const OutputFile& file : files)
+        RefuseSpecialTarget(file.Path);
+    std::size_t total = 0;
+    for (const OutputFile& file : files)
+        total += file.Text.size();
+
+    // Every file is written whole beside its target before any target is touched.
+    std::vector<std::string> temporaries;
+    const auto removeTemporaries = [&]() {
+        for (const std::string& temporary : temporaries)
+            platform::RemoveFile(temporary);
+    };
+    // With someone to tell, the text goes out in pieces, so that the telling keeps pace.
+    const std::size_t piece = progress ? SaveStep : std::max<std::size_t>(total, 1);
+    std::size_t before = 0;
+    try {
+        for (const OutputFile& file : files) {
+            temporaries.push_back(TemporaryBeside(file.Path));
+            const std::function<void(std::size_t)> tell =
+                progress ? std::function<void(std::size_t)>(
+                               [&](std::size_t written) { progress(before + written, total); })
+                         : nullptr;
+            WriteTemporary(file.Path, temporaries.back(), file.Text, writeFn, piece, tell);
+            before += file.Text.size();
+            if (progress && before < total)
+                progress(before, total);
+        }
+    } catch (...) {
+        // The temporary being written removed itself; the others go too.
+        removeTemporaries();
+        throw;
+    }
+
+    // Then each goes into place. A file that is not the last keeps what its target held, so that
+    // should a later one fail to go into place, the earlier ones are put back: an earlier target
+    // written anew with its old bytes, a new one removed. So either every file is saved or none is
+    // changed. (Put the small files first: their old bytes are what is kept.)
+    struct Previous {
+        bool Existed = false;
+        std::string Bytes;
+    };
+    std::vector<Previous> previous;
+    const auto putBack = [&]() {
+        for (std::size_t k = 0; k < previous.size(); ++k) {
+            if (!previous[k].Existed) {
+                platform::RemoveFile(files[k].Path);
+                continue;
+            }
+            try {
+                SaveOutputFile(files[k].Path, previous[k].Bytes);
+            } catch (const std::exception&) {
+                // Nothing more can be done for it; the failure that led here is the one reported.
+            }
+        }
+    };
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        try {
+            if (k + 1 < files.size()) {
+                Previous kept;
+                kept.Existed = platform::KindOf(files[k].Path) == EntryKind::File;
+                if (kept.Existed)
+                    kept.Bytes = ReadFileBytes(files[k].Path);
+                previous.push_back(std::move(kept));
+            }
+        } catch (...) {
+            removeTemporaries();
+            putBack();
+            throw;
+        }
+        if (const ErrorCode replaced = platform::MoveIntoPlace(temporaries[k], files[k].Path);
+            replaced != 0) {
+            // This one did not go into place: it is not among those to put back.
+            if (previous.size() > k)
+                previous.pop_back();
+            removeTemporaries();
+            putBack();
+            Fail("Cannot create file", files[k].Path, replaced);
+        }
+    }
     if (progress)
-        progress(text.size(), text.size());
+        progress(total, total);
 }
 
 } // namespace genioconv

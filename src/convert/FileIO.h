@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace genioconv {
 
@@ -22,11 +23,15 @@ std::string ReadInputBytes(const std::string& path);
 
 // The lines of a 12d ASCII file to convert, read as ReadInputBytes does. A plain file in plain
 // ASCII is indexed where it lies (mapped, where the system allows) or where it was read, without
-// a copy; a mapped file that another program changes later shows it through BytesLost.
+// a copy. A plain file that another program changes while it is read or converted (mapped or
+// not, however many inputs are loaded at once) shows it through BytesLost.
 InputLines LoadInputLines(const std::string& path);
 
 // True when a file (not a folder) of that name exists, the name taken exactly as given.
 bool FileExists(const std::string& path);
+
+// True when a plain file of that name exists: not a folder, a device, a pipe or a socket.
+bool IsPlainFile(const std::string& path);
 
 // True when anything of that name exists: a file, a folder or anything else.
 bool PathExists(const std::string& path);
@@ -43,13 +48,20 @@ bool IsReadable(const std::string& path);
 // replace the text being converted.
 bool IsSameFile(const std::string& a, const std::string& b);
 
+// True when writing to either name would write one file: IsSameFile for names of existing files,
+// and for names of files still to be written, the same place once both are made whole (the
+// current folder, ".", "..", links in their folders). Two outputs of one run must never be one
+// file: the second would replace the first.
+bool NamesOneFile(const std::string& a, const std::string& b);
+
 // The folder part of a path with its last separator ("" for a bare name), so that a name put
 // after it lies beside the path's file.
 std::string FolderOf(const std::string& path);
 
 // Writes `text` to a temporary file beside `path`, then puts it in the place of `path` in one step.
 // On any failure the temporary file is removed, an existing `path` is left as it was (also when
-// it is read-only where the system protects such files), and RunError is thrown. `writeFn`
+// it is read-only where the system protects such files), and RunError is thrown. Only a plain
+// file is replaced: a device, a pipe or a folder of that name is refused (RunError) untouched. `writeFn`
 // performs the writes; tests pass one that fails to stand for a full disk.
 // `progress`, when given, is told of the bytes written after each piece of SaveStep bytes and once
 // at the end; whatever it throws (the user's Cancel) removes the temporary file and goes on up.
@@ -58,5 +70,18 @@ using SaveProgress = std::function<void(std::size_t written, std::size_t total)>
 inline constexpr std::size_t SaveStep = std::size_t{16} << 20;
 void SaveOutputFile(const std::string& path, std::string_view text, WriteFunction writeFn = nullptr,
                     const SaveProgress& progress = {});
+
+// A file to save together with others.
+struct OutputFile {
+    std::string Path;
+    std::string_view Text;
+};
+// Saves several files as SaveOutputFile saves one, all or nothing: every file is written to its
+// temporary file first, and a failure anywhere, up to the last file going into place, leaves every
+// target as it was. The targets go into place in the order given; every one but the last is read
+// first to be put back should a later one fail, so the large file goes last. `progress` hears of
+// the bytes of all the files together.
+void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn = nullptr,
+                     const SaveProgress& progress = {});
 
 } // namespace genioconv

@@ -161,17 +161,25 @@ std::string UnpackZipMember(std::string_view bytes, const ZipMember& member) {
         Damaged("the member " + name + " has no local header");
     const std::uint64_t data = header + LocalHeaderSize + fields.U16(header + 26) + fields.U16(header + 28);
     const std::string_view packed = fields.Slice(data, member.CompressedSize);
-    const bool plausible = member.Method == MethodStored
-                               ? member.Size == member.CompressedSize
-                               : member.Size / MaxDeflateRatio <= member.CompressedSize;
-    if (!plausible || member.Size > std::numeric_limits<std::size_t>::max() / 2)
-        Damaged("the sizes of the member " + name + " do not fit together");
+    if (member.Method == MethodStored ? member.Size != member.CompressedSize
+                                      : member.Size / MaxDeflateRatio > member.CompressedSize)
+        Damaged("the sizes of the member " + name + " do not fit together: it claims " +
+                std::to_string(member.Size) + " bytes from " + std::to_string(member.CompressedSize) +
+                " packed bytes, more than " + (member.Method == MethodStored ? "stored" : "deflated") +
+                " data can give");
+    if (member.Size > std::numeric_limits<std::size_t>::max() / 2)
+        Damaged("the member " + name + " is too large to unpack here");
 
     std::string text;
     if (member.Method == MethodStored) {
         text.assign(packed);
     } else {
-        text.resize(static_cast<std::size_t>(member.Size));
+        // Memory follows what is really unpacked, never what the archive claims: damaged data that
+        // claims gigabytes takes no more than the room it fills. The room starts at a size that
+        // text packed the usual way fills, and doubles as it is filled, up to one byte past the
+        // claimed size (a member that fills that byte holds more than it claims).
+        const std::uint64_t limit = member.Size + 1;
+        text.resize(static_cast<std::size_t>(std::min(limit, packed.size() * std::uint64_t{4} + (1 << 16))));
         z_stream stream{};
         if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
             throw ZipError("Cannot unpack the member " + name + ": out of memory");
@@ -180,7 +188,17 @@ std::string UnpackZipMember(std::string_view bytes, const ZipMember& member) {
         int status = Z_OK;
         // zlib counts in 32 bits: a large member goes through in slices.
         constexpr std::uint64_t Slice = std::uint64_t{1} << 30;
-        while (status == Z_OK) {
+        for (;;) {
+            if (out == text.size()) {
+                if (text.size() == limit)
+                    break;
+                try {
+                    text.resize(static_cast<std::size_t>(std::min(limit, std::uint64_t{text.size()} * 2)));
+                } catch (...) {
+                    inflateEnd(&stream);
+                    throw;
+                }
+            }
             const std::uint64_t inSlice = std::min(Slice, packed.size() - in);
             const std::uint64_t outSlice = std::min(Slice, text.size() - out);
             stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data() + in));
@@ -190,14 +208,14 @@ std::string UnpackZipMember(std::string_view bytes, const ZipMember& member) {
             status = inflate(&stream, Z_NO_FLUSH);
             in += inSlice - stream.avail_in;
             out += outSlice - stream.avail_out;
-            // Neither side can move: the data ends early, or holds more than its size says.
-            if (status == Z_BUF_ERROR ||
-                (status == Z_OK && inSlice == stream.avail_in && outSlice == stream.avail_out))
+            // The end of the data, damage, or neither side able to move (the data ends early).
+            if (status != Z_OK || (inSlice == stream.avail_in && outSlice == stream.avail_out))
                 break;
         }
         inflateEnd(&stream);
         if (status != Z_STREAM_END || out != member.Size)
             Damaged("the member " + name + " does not unpack to its size");
+        text.resize(static_cast<std::size_t>(out));
     }
     uLong crc = crc32(0L, Z_NULL, 0);
     for (std::size_t at = 0; at < text.size();) {

@@ -48,6 +48,20 @@ struct FileIdentity {
 // The identity of the file a name leads to; nothing when there is none.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// What moves on whenever a file's bytes change: which file it is, its size, its time of last
+// change, and the time that anything about it last changed (POSIX: the status change time; Windows:
+// the change time). A program that writes a file and then sets its time of last change back, as
+// a copy that keeps times does, still moves the last of these on: no program sets it on POSIX.
+struct FileVersion {
+    FileIdentity Identity;
+    std::uint64_t Size = 0;
+    std::int64_t ChangedAt = 0;      // time of last change of the bytes, in the system's units
+    std::int64_t EntryChangedAt = 0; // time of the last change of anything about the file
+    bool operator==(const FileVersion&) const = default;
+};
+// The version of the file a name leads to, following links; nothing when there is none.
+std::optional<FileVersion> VersionOf(const std::string& path);
+
 // Bytes moved by a read or a write, or the error that stopped it.
 struct IoResult {
     std::size_t Bytes = 0;
@@ -78,6 +92,8 @@ public:
     IoResult Write(const void* data, std::size_t size);
     // Closes the file; the error of the close, which may be the first news of a failed write.
     ErrorCode Close();
+    // The version of the open file; nothing when the system cannot tell.
+    std::optional<FileVersion> Version() const;
 
 private:
     friend class MappedFile;
@@ -95,7 +111,8 @@ class MappedFile {
 public:
     // Maps the whole of an open plain file that is not empty, with a handle of its own on it.
     // Nothing where the system does not map files this way (the caller reads the file instead),
-    // or cannot map this one.
+    // cannot map this one, or when the guard against lost parts already watches as many mappings
+    // as it can (a slot comes free when a mapping goes).
     static std::unique_ptr<MappedFile> Map(const File& file);
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
@@ -104,17 +121,17 @@ public:
     const char* Data() const { return data_; }
     std::size_t Size() const { return size_; }
 
-    // False once the file is not as it was when mapped: a part of it lost, or its size or time of
-    // last change not the same. The bytes seen may then be a mix of old and new.
+    // False once the file is not as it was when mapped: a part of it lost, or its version (size,
+    // times of change) not the same. The bytes seen may then be a mix of old and new.
     bool Unchanged() const;
 
 private:
     MappedFile() = default;
     const char* data_ = nullptr;
     std::size_t size_ = 0;
-    int slot_ = -1;              // where the guard against lost parts knows the mapping
-    std::intptr_t handle_ = -1;  // the mapping's own handle on the file
-    std::int64_t changedAt_ = 0; // the file's time of last change when mapped, in nanoseconds
+    int slot_ = -1;             // where the guard against lost parts knows the mapping
+    std::intptr_t handle_ = -1; // the mapping's own handle on the file
+    FileVersion version_;       // the file's version when mapped
 };
 
 // Puts `source` in the place of `target` in one step: whoever opens `target` meanwhile finds the

@@ -79,11 +79,35 @@ EntryKind KindOf(const std::string& path) {
     return KindOfMode(info.st_mode);
 }
 
+namespace {
+
+FileIdentity IdentityOfStat(const struct stat& info) {
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), 0, static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::int64_t Nanoseconds(const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+FileVersion VersionOfStat(const struct stat& info) {
+    return FileVersion{IdentityOfStat(info), info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0,
+                       Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+}
+
+} // namespace
+
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0)
         return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), 0, static_cast<std::uint64_t>(info.st_ino)};
+    return IdentityOfStat(info);
+}
+
+std::optional<FileVersion> VersionOf(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return VersionOfStat(info);
 }
 
 File File::OpenForReading(const std::string& path, ErrorCode& error) {
@@ -134,6 +158,13 @@ IoResult File::Write(const void* data, std::size_t size) {
         if (errno != EINTR)
             return {0, errno};
     }
+}
+
+std::optional<FileVersion> File::Version() const {
+    struct stat info {};
+    if (handle_ < 0 || ::fstat(static_cast<int>(handle_), &info) != 0)
+        return std::nullopt;
+    return VersionOfStat(info);
 }
 
 ErrorCode File::Close() {
@@ -201,10 +232,6 @@ void InstallBusGuard() {
     });
 }
 
-std::int64_t ChangedAt(const struct stat& info) {
-    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-}
-
 } // namespace
 
 std::unique_ptr<MappedFile> MappedFile::Map(const File& file) {
@@ -222,7 +249,7 @@ std::unique_ptr<MappedFile> MappedFile::Map(const File& file) {
     std::unique_ptr<MappedFile> mapped(new MappedFile);
     mapped->slot_ = slot;
     mapped->size_ = static_cast<std::size_t>(info.st_size);
-    mapped->changedAt_ = ChangedAt(info);
+    mapped->version_ = VersionOfStat(info);
     mapped->handle_ = ::fcntl(static_cast<int>(file.handle_), F_DUPFD_CLOEXEC, 0);
     if (mapped->handle_ < 0)
         return nullptr;
@@ -253,8 +280,10 @@ MappedFile::~MappedFile() {
 
 bool MappedFile::Unchanged() const {
     struct stat info {};
+    // The status change time moves on with every write, also when the time of last change is set
+    // back afterwards (a rewrite in place by a tool that keeps times).
     return !Guarded[slot_].Lost.load() && ::fstat(static_cast<int>(handle_), &info) == 0 &&
-           static_cast<std::uint64_t>(info.st_size) == size_ && ChangedAt(info) == changedAt_;
+           VersionOfStat(info) == version_;
 }
 
 ErrorCode MoveIntoPlace(const std::string& source, const std::string& target) {

@@ -133,10 +133,9 @@ EntryKind KindOf(const std::string& path) {
     return kind;
 }
 
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
-    const HANDLE handle = OpenForQuery(path);
-    if (handle == INVALID_HANDLE_VALUE)
-        return std::nullopt;
+namespace {
+
+std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
     std::optional<FileIdentity> identity;
     // The 128-bit identifier where the file system has one (ReFS needs it), else the 64-bit index.
     FILE_ID_INFO id{};
@@ -152,8 +151,38 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
         identity = FileIdentity{info.dwVolumeSerialNumber, 0,
                                 (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
     }
+    return identity;
+}
+
+std::optional<FileVersion> VersionOfHandle(HANDLE handle) {
+    const std::optional<FileIdentity> identity = IdentityOfHandle(handle);
+    FILE_BASIC_INFO times{};
+    FILE_STANDARD_INFO standard{};
+    if (!identity || !::GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times) ||
+        !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+        return std::nullopt;
+    return FileVersion{*identity, static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
+                       times.LastWriteTime.QuadPart, times.ChangeTime.QuadPart};
+}
+
+} // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    const HANDLE handle = OpenForQuery(path);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    const std::optional<FileIdentity> identity = IdentityOfHandle(handle);
     ::CloseHandle(handle);
     return identity;
+}
+
+std::optional<FileVersion> VersionOf(const std::string& path) {
+    const HANDLE handle = OpenForQuery(path);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    const std::optional<FileVersion> version = VersionOfHandle(handle);
+    ::CloseHandle(handle);
+    return version;
 }
 
 File File::OpenForReading(const std::string& path, ErrorCode& error) {
@@ -220,6 +249,12 @@ IoResult File::Write(const void* data, std::size_t size) {
     if (!::WriteFile(Handle(handle_), data, static_cast<DWORD>(std::min(size, MaxTransfer)), &done, nullptr))
         return {0, static_cast<ErrorCode>(::GetLastError())};
     return {done, 0};
+}
+
+std::optional<FileVersion> File::Version() const {
+    if (handle_ == -1)
+        return std::nullopt;
+    return VersionOfHandle(Handle(handle_));
 }
 
 ErrorCode File::Close() {

@@ -442,7 +442,10 @@ InputLines InputLines::FromSharedBytes(std::string_view bytes, std::shared_ptr<c
     lines.lost_ = std::move(lost);
     if (bytes.empty() || lines.IndexLines(true))
         return lines;
-    return FromDecoded(std::make_shared<std::string>(bytes));
+    // The decoded copy stands for the same file: whether that file changed is asked all the same.
+    InputLines decoded = FromDecoded(std::make_shared<std::string>(bytes));
+    decoded.lost_ = std::move(lines.lost_);
+    return decoded;
 }
 
 InputLines InputLines::FromDecoded(std::shared_ptr<std::string> bytes) {

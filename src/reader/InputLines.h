@@ -40,7 +40,8 @@ public:
     // Indexes bytes that the caller keeps alive through `owner` (a file mapped into memory). Plain
     // ASCII text, by far the usual case, is its own decoding and is used where it lies, without a
     // copy; any other text is copied and decoded as FromBytes does. `lost`, when given, tells
-    // whether the bytes where they lie stayed as they were (see BytesLost).
+    // whether the file that the bytes came from stayed as it was (see BytesLost); a decoded copy
+    // keeps asking it.
     static InputLines FromSharedBytes(std::string_view bytes, std::shared_ptr<const void> owner,
                                       std::function<bool()> lost = {});
 
@@ -55,9 +56,10 @@ public:
 
     std::string_view Text() const { return text_; }
 
-    // True when the text is seen where it lies in a file that another program has since changed
-    // or shortened: what was read from it may be a mix of old and new, and a lost part reads as
-    // NUL bytes. Asked once a walk over the lines is done, so that its result is not trusted.
+    // True when the file that the text came from has since been changed or shortened by another
+    // program: text seen where it lies may then be a mix of old and new (a lost part reads as NUL
+    // bytes), and text read into memory no longer stands for the file. Asked once a walk over the
+    // lines is done, so that its result is not trusted.
     bool BytesLost() const { return lost_ && lost_(); }
 
     std::uint8_t Flags(std::size_t index) const { return flags_[index]; }

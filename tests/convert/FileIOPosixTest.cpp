@@ -16,8 +16,10 @@
 #include <sstream>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace genioconv;
 using genioconv::testing::EntriesIn;
@@ -155,6 +157,44 @@ std::string ManyPoints(int count) {
     return text + "  }\n }\n}\n";
 }
 
+// Waits until the system's clock for file times has moved past the last change of `path`, so that
+// a change made now shows in its status change time. (The clock of file times may move in steps
+// of some milliseconds: two changes within one step leave the same time.)
+void WaitForTheFileClockToPass(const std::string& path) {
+    struct stat file {};
+    ASSERT_EQ(::stat(path.c_str(), &file), 0);
+    const std::string probe = path + ".clock";
+    for (;;) {
+        std::ofstream(probe, std::ios::trunc) << 'x';
+        struct stat now {};
+        ASSERT_EQ(::stat(probe.c_str(), &now), 0);
+        if (now.st_ctim.tv_sec > file.st_ctim.tv_sec ||
+            (now.st_ctim.tv_sec == file.st_ctim.tv_sec && now.st_ctim.tv_nsec > file.st_ctim.tv_nsec))
+            break;
+    }
+    fs::remove(probe);
+}
+
+// Changes a byte in the middle of the file where it lies, then sets its times back to what they
+// were, as a tool that keeps times would: its size and time of last change stay as they were.
+void RewriteKeepingTheTime(const std::string& path) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    WaitForTheFileClockToPass(path);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(before.st_size / 2));
+        file << '7';
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
 // Acts on the input while the user chooses the models, the file already loaded.
 struct InputChangedWhileChoosing : genioconv::testing::FakeUserInterface {
     std::function<void()> Change;
@@ -191,6 +231,14 @@ TEST(MappedInput, AFileChangedWhileItIsConvertedFailsTheRunAndSavesNothing) {
              ASSERT_EQ(::stat(input.c_str(), &info), 0);
              const struct timespec times[2] = {info.st_atim, {info.st_mtim.tv_sec + 1, info.st_mtim.tv_nsec}};
              ASSERT_EQ(::utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
+         }},
+        {"rewritten in place, its time set back", [&] { RewriteKeepingTheTime(input); }},
+        {"replaced by another file of the same size",
+         [&] {
+             std::string other = text;
+             other[text.size() / 2] = other[text.size() / 2] == '7' ? '8' : '7';
+             std::ofstream(input + ".new", std::ios::binary) << other;
+             fs::rename(input + ".new", input);
          }},
     };
     for (const Case& c : cases) {
@@ -252,5 +300,78 @@ TEST(MappedInputDeathTest, ABusErrorOutsideAnInputStillEndsTheProcess) {
                 std::fprintf(stderr, "%c", bytes[2 * 4096]);
         },
         "");
+    fs::remove_all(folder);
+}
+
+// A call may hold more inputs than the guard of mapped files watches at once (a merge loads every
+// input before it converts the first): those beyond are read into memory. A change to any input,
+// however it is held, shows once its walk is done.
+TEST(MappedInput, AChangeShowsHoweverManyInputsAreLoaded) {
+    const fs::path folder = Scratch("many");
+    constexpr int Count = 300;
+    const std::string text = ManyPoints(200);
+    std::vector<std::string> names;
+    for (int k = 0; k < Count; ++k) {
+        names.push_back((folder / ("site" + std::to_string(k) + ".12da")).string());
+        std::ofstream(names.back(), std::ios::binary) << text;
+    }
+    std::vector<InputLines> loaded;
+    for (const std::string& name : names)
+        loaded.push_back(LoadInputLines(name));
+    for (const InputLines& lines : loaded)
+        ASSERT_FALSE(lines.BytesLost());
+
+    const auto shorten = [&](const std::string& name) { ASSERT_EQ(::truncate(name.c_str(), 300), 0); };
+    const auto grow = [&](const std::string& name) {
+        std::ofstream(name, std::ios::binary | std::ios::app) << "model \"More\"\n";
+    };
+    const struct {
+        int Input;
+        const char* What;
+        std::function<void(const std::string&)> Change;
+    } changes[] = {
+        {0, "shortened", shorten},
+        {1, "rewritten in place, its time set back", RewriteKeepingTheTime},
+        {255, "grown", grow},
+        {256, "shortened", shorten},
+        {257, "rewritten in place, its time set back", RewriteKeepingTheTime},
+        {298, "grown", grow},
+        {299, "removed", [](const std::string& name) { fs::remove(name); }},
+    };
+    std::vector<bool> changed(Count, false);
+    for (const auto& change : changes) {
+        change.Change(names[change.Input]);
+        changed[change.Input] = true;
+    }
+    for (int k = 0; k < Count; ++k)
+        EXPECT_EQ(loaded[k].BytesLost(), changed[k]) << "input " << k;
+    fs::remove_all(folder);
+}
+
+// Only plain files are replaced: a named pipe or a device node named as an output is refused and
+// stays what it was (the desktop program's save goes through here too). A device node is made only
+// where this process may make one.
+TEST(SaveOutputFile, APipeOrADeviceIsNeverReplaced) {
+    const fs::path folder = Scratch("special");
+    const std::string pipe = (folder / "pipe.mos").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<std::string> specials{pipe};
+    const std::string device = (folder / "node.mos").string();
+    // The numbers of the null device: a faulty write to it loses nothing.
+    if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        specials.push_back(device);
+    for (const std::string& special : specials) {
+        SCOPED_TRACE(special);
+        try {
+            SaveOutputFile(special, "text");
+            ADD_FAILURE() << "replaced";
+        } catch (const RunError& error) {
+            EXPECT_NE(std::string(error.what()).find("not a plain file"), std::string::npos) << error.what();
+        }
+        struct stat info {};
+        ASSERT_EQ(::lstat(special.c_str(), &info), 0);
+        EXPECT_FALSE(S_ISREG(info.st_mode));
+    }
+    EXPECT_EQ(EntriesIn(folder), specials.size());
     fs::remove_all(folder);
 }

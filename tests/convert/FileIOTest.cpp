@@ -215,3 +215,71 @@ TEST(SaveOutputFile, TellsEachPieceAndStopsWhenTold) {
     EXPECT_EQ(EntriesIn(folder), 1u);
     fs::remove_all(folder);
 }
+
+namespace {
+
+// What the writes of a save meet: the call that fails (counted from 1; 0 for none), and a folder
+// that another program makes, during that write, where the second file is to go.
+int failingWrite = 0;
+int writesSoFar = 0;
+fs::path folderMadeMeanwhile;
+
+platform::IoResult WriteMeetingTrouble(platform::File& file, const void* data, std::size_t size) {
+    if (++writesSoFar == failingWrite) {
+        if (folderMadeMeanwhile.empty())
+            return {0, platform::ErrorDiskFull};
+        fs::create_directories(folderMadeMeanwhile / "inside");
+    }
+    return file.Write(data, size);
+}
+
+} // namespace
+
+// A plan and its GENIO file are saved both or neither: whatever fails, up to the last file going
+// into place, every target is left as it was and nothing else is left behind.
+TEST(SaveOutputFiles, BothOrNeither) {
+    const fs::path folder = Scratch("both");
+    const fs::path plan = folder / "plan.svg";
+    const fs::path output = folder / "site.mos";
+    const struct {
+        const char* What;
+        bool PlanExists;
+        bool OutputExists;
+        int FailingWrite;
+        bool FolderInTheWay; // the GENIO file cannot go into place: a folder took its name
+    } cases[] = {
+        {"the GENIO file meets a full disk", true, true, 2, false},
+        {"the plan meets a full disk", false, true, 1, false},
+        {"the GENIO file cannot go into place, the plan existed", true, false, 2, true},
+        {"the GENIO file cannot go into place, the plan is new", false, false, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (c.PlanExists)
+            std::ofstream(plan, std::ios::binary) << "old plan";
+        if (c.OutputExists)
+            std::ofstream(output, std::ios::binary) << "old output";
+        failingWrite = c.FailingWrite;
+        writesSoFar = 0;
+        folderMadeMeanwhile = c.FolderInTheWay ? output : fs::path();
+        EXPECT_THROW(SaveOutputFiles({{plan.string(), "new plan"}, {output.string(), "new output"}},
+                                     WriteMeetingTrouble),
+                     RunError);
+        EXPECT_EQ(fs::exists(plan), c.PlanExists);
+        if (c.PlanExists)
+            EXPECT_EQ(ReadWhole(plan), "old plan");
+        if (c.OutputExists)
+            EXPECT_EQ(ReadWhole(output), "old output");
+        // The targets (or the folder in the way), and nothing else.
+        EXPECT_EQ(EntriesIn(folder),
+                  (c.PlanExists ? 1u : 0u) + (c.OutputExists || c.FolderInTheWay ? 1u : 0u));
+    }
+    failingWrite = 0;
+    SaveOutputFiles({{plan.string(), "new plan"}, {output.string() + "2", "new output"}},
+                    WriteMeetingTrouble);
+    EXPECT_EQ(ReadWhole(plan), "new plan");
+    EXPECT_EQ(ReadWhole(output.string() + "2"), "new output");
+    fs::remove_all(folder);
+}

@@ -3,11 +3,29 @@
 #include "convert/ZipArchive.h"
 
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
 #include <zlib.h>
+
+#if defined(__linux__)
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+// The sanitizers reserve terabytes of address space for their own books: a bound on the address
+// space cannot be tested under them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define GENIOCONV_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define GENIOCONV_SANITIZED 1
+#endif
+#endif
 
 using namespace genioconv;
 
@@ -291,3 +309,92 @@ TEST(ZipArchive, EveryCutOfAnArchiveIsRefusedOrReadWhole) {
         }
     }
 }
+
+#if defined(__linux__)
+namespace {
+
+// Runs `work` in a child process whose address space may grow by `room` bytes beyond what it holds
+// when it starts; the child's exit status: 0 when `work` returned true, 1 when false, 2 when it
+// threw something else than it expected (out of memory), a signal's number above 128 when it died.
+int InBoundedChild(std::size_t room, const std::function<bool()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const auto now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+        const rlimit limit{now + room, now + room};
+        if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(3);
+        int status = 2;
+        try {
+            status = work() ? 0 : 1;
+        } catch (...) {
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Bytes that look like nothing: what a damaged archive holds.
+std::string Noise(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : bytes) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// The memory an archive member takes follows what it really unpacks to, never the size its
+// records claim: a member that claims gigabytes (within what deflate could give from its packed
+// bytes) is refused within a small bound of memory, and a real one that unpacks to many times
+// its packed size still reads whole.
+TEST(ZipArchive, MemoryFollowsWhatIsUnpackedNotWhatIsClaimed) {
+#ifdef GENIOCONV_SANITIZED
+    GTEST_SKIP() << "the address space cannot be bounded under a sanitizer";
+#else
+    constexpr std::size_t Room = std::size_t{256} << 20;
+    constexpr std::uint64_t GB = std::uint64_t{1} << 30;
+    const std::string sample = Sample();
+    std::string large;
+    while (large.size() < (std::size_t{24} << 20))
+        large += sample;
+    const std::string packedSample = Deflate(sample);
+    const struct {
+        const char* What;
+        std::string Archive;
+        std::string Expected; // the text, or a part of the error message
+        bool Whole;
+    } cases[] = {
+        // 2.1 MB could give up to 2.1 GB through deflate: the claim is not refused by its size.
+        {"noise claiming 2 GB", MakeZip({Entry("site.12da", "").WithPacked(Noise(2100000)).WithSize(2 * GB)}),
+         "does not unpack to its size", false},
+        {"real data and noise claiming 6 GB in ZIP64",
+         MakeZip({Entry("site.12da", sample)
+                      .InZip64()
+                      .WithPacked(packedSample + Noise(6500000))
+                      .WithSize(6 * GB)},
+                 true),
+         "does not unpack to its size", false},
+        {"real data many times its packed size", MakeZip({Entry("site.12da", large)}), large, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const int status = InBoundedChild(Room, [&] {
+            try {
+                const std::string text = Unpack(c.Archive);
+                return c.Whole && text == c.Expected;
+            } catch (const ZipError& error) {
+                return !c.Whole && std::string(error.what()).find(c.Expected) != std::string::npos;
+            }
+        });
+        EXPECT_EQ(status, 0) << "1: a wrong outcome, 2: out of memory, above 128: died";
+    }
+#endif
+}
+#endif
