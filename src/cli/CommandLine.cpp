@@ -72,7 +72,8 @@ std::string OutputFor(const Options& options, const std::string& input) {
 // The checks that an input can be read, with their message; ExitWritten when it can.
 int CheckInput(const std::string& input, std::ostream& err) {
     if (!FileExists(input)) {
-        err << Program << ": " << input << ": " << messages::FileNotFound << "\n";
+        err << Program << ": " << input << ": "
+            << (IsFolder(input) ? messages::InputIsFolder : messages::FileNotFound) << "\n";
         return ExitUsage;
     }
     if (!IsReadable(input)) {

@@ -1,9 +1,11 @@
 #include "convert/FileIO.h"
 
 #include "base/Basics.h"
+#include "convert/ConversionRun.h"
 #include "convert/ZipArchive.h"
 #include "memory/LargeBlocks.h"
 #include "platform/Platform.h"
+#include "reader/Scanning.h"
 
 #include <algorithm>
 #include <atomic>
@@ -151,7 +153,9 @@ private:
 
 } // namespace
 
-InputLines LoadInputLines(const std::string& path) {
+namespace {
+
+InputLines ReadInputLines(const std::string& path) {
     ErrorCode error = 0;
     platform::File file = platform::File::OpenForReading(path, error);
     EntryKind kind = EntryKind::Missing;
@@ -165,10 +169,17 @@ InputLines LoadInputLines(const std::string& path) {
     // whole, the general way; one changed later fails the run that reads it (BytesLost).
     if (const std::shared_ptr<const platform::MappedFile> mapped = platform::MappedFile::Map(file)) {
         const std::string_view bytes(mapped->Data(), mapped->Size());
-        InputLines lines = IsZipArchive(bytes)
-                               ? InputLines::FromBytes(UnpackSingleMember(path, bytes))
-                               : InputLines::FromSharedBytes(
-                                     bytes, mapped, [view = mapped.get()] { return !view->Unchanged(); });
+        InputLines lines;
+        try {
+            lines = IsZipArchive(bytes) ? InputLines::FromBytes(UnpackSingleMember(path, bytes))
+                                        : InputLines::FromSharedBytes(bytes, mapped, [view = mapped.get()] {
+                                              return !view->Unchanged();
+                                          });
+        } catch (const RunError&) {
+            // A file shortened while it was read shows NUL bytes where its text was.
+            if (mapped->Unchanged())
+                throw;
+        }
         if (!mapped->Unchanged())
             return InputLines::FromBytes(ReadInputBytes(path));
         return lines;
@@ -192,6 +203,24 @@ InputLines LoadInputLines(const std::string& path) {
     if (IsZipArchive(bytes))
         return InputLines::FromBytes(UnpackSingleMember(path, bytes));
     return InputLines::FromSharedBytes(bytes, block);
+}
+
+} // namespace
+
+InputLines LoadInputLines(const std::string& path) {
+    InputLines lines = ReadInputLines(path);
+    if (lines.Empty())
+        throw RunError("The file is empty: it holds no 12d ASCII text");
+    // A file whose blocks are not whole was cut short or is still being written: it is not
+    // converted, listed or offered as if it were complete. A file changed meanwhile says so.
+    try {
+        CheckBlocksClosed(lines);
+    } catch (const RunError&) {
+        if (lines.BytesLost())
+            throw RunError(messages::FileChangedWhileRead);
+        throw;
+    }
+    return lines;
 }
 
 void SaveOutputFile(const std::string& path, std::string_view text, WriteFunction writeFn,
