@@ -294,10 +294,11 @@ private:
         const LineBlock block = DataBlockAt(lines_, i);
         const bool interfaceString = kind_ == skInterface;
         const std::string label = interfaceString ? "INT" : name_.substr(0, 4);
-        WritePointString(block, interfaceString ? "5D" : "3D", label,
-                         [&](std::optional<double> z) { return kind_ == sk2D ? level_ : z; });
+        const bool written =
+            WritePointString(block, interfaceString ? "5D" : "3D", label,
+                             [&](std::optional<double> z) { return kind_ == sk2D ? level_ : z; });
         // An interface string is listed under its own name, but carries "INT" from here on.
-        if (interfaceString)
+        if (interfaceString && written)
             name_ = "INT";
         return block;
     }
@@ -305,9 +306,21 @@ private:
     // Writes the points of a data block as a GENIO 3D string. `levelOf` gives the level of a point
     // from the level its line gives (nothing when none); a point without a level gets the missing
     // level. Blank lines are passed over; a line without both x and y is passed over with a warning.
+    // A block without a single point is not written (a header and a terminator are no string):
+    // returns false, and the string says why.
     template <typename LevelRule>
-    void WritePointString(const LineBlock& block, std::string_view typeCode, std::string_view label,
+    bool WritePointString(const LineBlock& block, std::string_view typeCode, std::string_view label,
                           LevelRule levelOf) {
+        if (!HoldsPoint(block)) {
+            const std::string why =
+                "its data block at " + LineText(block.Opening) + " holds no point (a point needs x and y)";
+            if (outcome_.Wrote)
+                Warn(block.Opening, why + "; the block was not written");
+            else
+                outcome_.Reason = why;
+            currentLine_ = block.Opening;
+            return false;
+        }
         if (state_.FormatState != 0) {
             output_.Add(records::Format3D);
             output_.Add(records::Order3D);
@@ -351,6 +364,22 @@ private:
         outcome_.Wrote = true;
         outcome_.Reason.clear();
         currentLine_ = block.Opening;
+        return true;
+    }
+
+    // True when a line of the block gives a point to write (both x and y). Looks no further than
+    // that line: in a block of points, the first.
+    bool HoldsPoint(const LineBlock& block) {
+        for (std::size_t k = block.First(); k < block.End(); ++k) {
+            currentLine_ = k;
+            const std::string_view line = TrimLine(lines_[k]);
+            if (line.empty())
+                continue;
+            const PointValues point = ReadPointLine(line);
+            if (point.X && point.Y)
+                return true;
+        }
+        return false;
     }
 
     void Warn(std::size_t line, std::string text) {
