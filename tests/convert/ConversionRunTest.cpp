@@ -175,7 +175,7 @@ TEST_F(ConversionRunTest, ChecksBeforeTheRun) {
     EXPECT_EQ(ui.Events, (Events{"Error: No 12d ASCII file selected for processing",
                                  "Error: Specified 12d ASCII file cannot be located",
                                  "Error: Specified 12d ASCII file cannot be located",
-                                 "Error: Specified 12d ASCII file cannot be located"}));
+                                 "Error: " + std::string(messages::InputIsFolder)}));
 }
 
 // Two models of the same name are two choices: ticking the second converts only the second.
@@ -264,7 +264,11 @@ TEST_F(ConversionRunTest, EachRunEndsInOneOfFourWays) {
          PathOf("e.mos"),
          RunEnd::Failed,
          "'1,5' is not a valid floating point value|" + bad + "|6"},
-        {empty, {}, PathOf("f.mos"), RunEnd::Failed, "|" + empty + "|-1"},
+        {empty,
+         {},
+         PathOf("f.mos"),
+         RunEnd::Failed,
+         "The file is empty: it holds no 12d ASCII text|" + empty + "|-1"},
         {PathOf("missing.12da"),
          {},
          PathOf("g.mos"),

@@ -1,5 +1,6 @@
 #include "reader/Scanning.h"
 
+#include "base/Basics.h"
 #include "reader/TextPrimitives.h"
 
 #include <gtest/gtest.h>
