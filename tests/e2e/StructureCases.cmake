@@ -51,12 +51,13 @@ genioconv_e2e_variant(control-character-in-name points.12da 0 REPLACE "name \"Ba
   OUTPUT_MATCH "080,MC02,[^\r]*\r\n.*000 Index=2 Type=Design Name=MC02\\?x\r\n000 Index=3 Type=Design Name=Auto1\r\n"
   STDERR "wrote 5 design, 2 interface cut strings from 2 models")
 genioconv_e2e_variant(control-character-in-point-string-name points.12da 0
-  REPLACE "name \"Back\"" "name \"${soh}Back\"" "name \"Lip\"" "name \"L${esc}[2Jip\""
-  OUTPUT_MATCH "Name=L\\?\\[2Jip\r\n.*Name=\\?Back\r\n"
+  REPLACE "name \"Back\"" "name \"${soh}Back\"" "name \"Lip\"" "name \"L${esc}cip\""
+  OUTPUT_MATCH "Name=L\\?cip\r\n.*Name=\\?Back\r\n"
   STDERR "wrote 5 design, 2 interface cut strings from 2 models")
-# Text of the file in a message reaches the terminal with its control characters escaped.
-genioconv_e2e_variant(control-character-in-message points.12da 1 NO_OUTPUT REPLACE "-5.5 6 -0.02" "-5.5 6 ${esc}[2J"
-  STDERR "points.12da:20: '\\\\x1B\\[2J' is not a valid floating point value")
+# Text of the file in a message reaches the terminal with its control characters escaped (ESC c
+# would reset it). ("[" is kept out of these texts: it would break the list of replacements.)
+genioconv_e2e_variant(control-character-in-message points.12da 1 NO_OUTPUT REPLACE "-5.5 6 -0.02" "-5.5 6 1${esc}c"
+  STDERR "points.12da:20: '1\\\\x1Bc' is not a valid floating point value")
 
 # A string with nothing to write is not written: it is named in a warning with its reason, and a
 # file that holds only such strings saves nothing.
