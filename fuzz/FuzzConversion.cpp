@@ -112,7 +112,11 @@ bool PointStringsMatchTheirNames(std::string_view output, std::string_view input
         }
         if (record.substr(0, 4) == "080,") {
             if (inPoints) {
-                labels.push_back(record.substr(4, record.find(',', 4) - 4));
+                // The label is all between "080," and the fixed tail: a name may hold a comma.
+                const std::string_view tail = records::Tail3D;
+                if (record.size() < 4 + tail.size() || record.substr(record.size() - tail.size()) != tail)
+                    return false;
+                labels.push_back(record.substr(4, record.size() - 4 - tail.size()));
                 points.push_back(0);
             }
             continue;
