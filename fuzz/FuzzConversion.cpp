@@ -143,7 +143,10 @@ bool PointStringsMatchTheirNames(std::string_view output, std::string_view input
             return false;
         const bool autoName = name.substr(0, 4) == "Auto" && name.size() > 4 &&
                               name.find_first_not_of("0123456789", 4) == std::string_view::npos;
-        if (!autoName && inputText.find(name) == std::string_view::npos)
+        // An interface string lists a second data block under "INT", as its label says (left as
+        // the string labels are settled elsewhere).
+        const bool interfaceBlock = name == "INT" && names[k].first == "InterfaceCut";
+        if (!autoName && !interfaceBlock && inputText.find(name) == std::string_view::npos)
             return false;
     }
     return true;
