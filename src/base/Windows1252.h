@@ -39,4 +39,30 @@ inline std::string Windows1252ToUtf8(std::string_view text) {
     return result;
 }
 
+// Shows the control characters of Windows-1252 text (codes below 32, 127 and the five unused bytes
+// of the high block) as escapes: a tab as \t, any other as \xNN. Text from the input reaches
+// messages, the terminal and the list of models this way, so that a byte in a name or a value can
+// neither act on the terminal nor hide in what is shown.
+inline std::string EscapeControls(std::string_view text) {
+    const auto isControl = [](unsigned char c) {
+        return c < 32 || c == 127 || (c >= 0x80 && c < 0xA0 && Windows1252HighBlock[c - 0x80] == 0);
+    };
+    std::string result;
+    result.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!isControl(c)) {
+            result.push_back(ch);
+        } else if (c == '\t') {
+            result += "\\t";
+        } else {
+            static constexpr char Hex[] = "0123456789ABCDEF";
+            result += "\\x";
+            result.push_back(Hex[c >> 4]);
+            result.push_back(Hex[c & 15]);
+        }
+    }
+    return result;
+}
+
 } // namespace genioconv

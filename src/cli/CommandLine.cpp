@@ -73,7 +73,8 @@ std::string OutputFor(const Options& options, const std::string& input) {
 // The checks that an input can be read, with their message; ExitWritten when it can.
 int CheckInput(const std::string& input, std::ostream& err) {
     if (!FileExists(input)) {
-        err << Program << ": " << input << ": " << messages::FileNotFound << "\n";
+        err << Program << ": " << input << ": "
+            << (IsFolder(input) ? messages::InputIsFolder : messages::FileNotFound) << "\n";
         return ExitUsage;
     }
     if (!IsReadable(input)) {
@@ -141,15 +142,20 @@ int ListModelsOf(const std::string& input, std::ostream& out, std::ostream& err)
         const InputLines lines = LoadInputLines(input);
         const std::vector<ModelEntry> models = ListModels(lines);
         if (lines.BytesLost())
-            throw RunError(input + ": " + messages::FileChangedWhileRead);
+            throw RunError(messages::FileChangedWhileRead);
         if (models.empty()) {
             err << Program << ": " << input << ": " << messages::NoSuitableModels << "\n";
             return ExitNothingToConvert;
         }
         // One model a line; "*" marks the models that hold alignment strings.
         for (const ModelEntry& model : models)
-            out << (model.HasAlignment ? "* " : "  ") << Windows1252ToUtf8(model.Name) << "\n";
+            out << (model.HasAlignment ? "* " : "  ") << Shown(model.Name) << "\n";
         return ExitWritten;
+    } catch (const RunError& error) {
+        // An input that cannot be read as a whole file: FILE:LINE: message, as a conversion says it.
+        err << input << (error.Line() > 0 ? ":" + std::to_string(error.Line()) : std::string()) << ": "
+            << Shown(error.what()) << "\n";
+        return ExitUsage;
     } catch (const std::exception& error) {
         err << Program << ": " << error.what() << "\n";
         return ExitUsage;
@@ -414,7 +420,7 @@ int MergeInputs(const Options& options, std::ostream& err, bool terminal) {
             inputs[i] = LoadInputLines(input);
         } catch (const RunError& error) {
             err << input << (error.Line() > 0 ? ":" + std::to_string(error.Line()) : std::string()) << ": "
-                << Windows1252ToUtf8(error.what()) << "\n";
+                << Shown(error.what()) << "\n";
             statuses[i] = ExitFailed;
             continue;
         } catch (const std::exception& error) {

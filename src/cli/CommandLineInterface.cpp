@@ -7,6 +7,10 @@
 
 namespace genioconv {
 
+std::string Shown(std::string_view windows1252) {
+    return Windows1252ToUtf8(EscapeControls(windows1252));
+}
+
 CommandLineInterface::CommandLineInterface(std::string input, std::vector<std::string> models,
                                            bool everyModelHere, bool quiet, std::string outputName,
                                            std::ostream& err, bool terminalProgress, SharedProgress* shared)
@@ -28,7 +32,7 @@ void CommandLineInterface::ShowException(const std::string& message, long line) 
     err_ << input_;
     if (line > 0)
         err_ << ":" << line;
-    err_ << ": " << Windows1252ToUtf8(message) << "\n";
+    err_ << ": " << Shown(message) << "\n";
 }
 
 void CommandLineInterface::AddModel(const std::string& name, std::uint32_t) {
@@ -85,18 +89,16 @@ void CommandLineInterface::ReportDroppedString(const DroppedString& dropped) {
     if (quiet_)
         return;
     ClearProgress();
-    err_ << Program << ": warning: " << input_ << ":" << dropped.Line << ": string '"
-         << Windows1252ToUtf8(dropped.Name) << "' of model '" << Windows1252ToUtf8(dropped.Model)
-         << "' was not written: " << dropped.Reason << "\n";
+    err_ << Program << ": warning: " << input_ << ":" << dropped.Line << ": string '" << Shown(dropped.Name)
+         << "' of model '" << Shown(dropped.Model) << "' was not written: " << Shown(dropped.Reason) << "\n";
 }
 
 void CommandLineInterface::ReportWarning(const StringWarning& warning) {
     if (quiet_)
         return;
     ClearProgress();
-    err_ << Program << ": warning: " << input_ << ":" << warning.Line << ": string '"
-         << Windows1252ToUtf8(warning.Name) << "' of model '" << Windows1252ToUtf8(warning.Model)
-         << "': " << warning.Text << "\n";
+    err_ << Program << ": warning: " << input_ << ":" << warning.Line << ": string '" << Shown(warning.Name)
+         << "' of model '" << Shown(warning.Model) << "': " << Shown(warning.Text) << "\n";
 }
 
 // One line on the terminal, rewritten in place as the percentage grows and wiped when the

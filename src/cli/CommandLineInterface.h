@@ -11,11 +11,16 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace genioconv {
 
 inline constexpr const char* Program = "genioconv";
+
+// Windows-1252 text from the input (names, messages that quote it) as the terminal shows it: UTF-8,
+// control characters escaped, so that no byte of a file acts on the terminal.
+std::string Shown(std::string_view windows1252);
 
 // How far one input has come, for a progress line that a caller draws for several inputs at once:
 // permille of its lines, written by the run that converts it.

@@ -185,6 +185,7 @@ void AssembleStrings(const InputLines& lines, const ModelSelection& selection, C
     // A file changed under the walk (seen where it lies, see LoadInputLines) gives neither a result
     // nor the error its changed bytes led to, but says what happened.
     try {
+        CheckBlocksClosed(lines);
         for (std::size_t i = lines.NextLineWith(0, BlockLineFlags); i < count;
              i = lines.NextLineWith(i + 1, BlockLineFlags)) {
             state.Progress.AtLine(i);
@@ -438,8 +439,9 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
 
 bool ConvertRequested(const RunSettings& settings, UserInterface& ui, RunReport* report) {
     if (settings.InputFileName.empty() || !FileExists(settings.InputFileName)) {
-        const char* message =
-            settings.InputFileName.empty() ? messages::NoFileSelected : messages::FileNotFound;
+        const char* message = settings.InputFileName.empty()     ? messages::NoFileSelected
+                              : IsFolder(settings.InputFileName) ? messages::InputIsFolder
+                                                                 : messages::FileNotFound;
         ui.ShowError(message);
         if (report) {
             report->End = RunEnd::Failed;

@@ -22,6 +22,8 @@ namespace genioconv {
 namespace messages {
 inline constexpr const char* NoFileSelected = "No 12d ASCII file selected for processing";
 inline constexpr const char* FileNotFound = "Specified 12d ASCII file cannot be located";
+inline constexpr const char* InputIsFolder =
+    "The name given is a folder, not a file: name a 12d ASCII file (.12da or .12daz) in it";
 inline constexpr const char* NoSuitableModels =
     "No 12d models containing suitable string data could be located in the selected file";
 inline constexpr const char* NoModelsSelected = "No 12d models have been selected";

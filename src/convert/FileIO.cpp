@@ -1,9 +1,11 @@
 #include "convert/FileIO.h"
 
 #include "base/Basics.h"
+#include "convert/ConversionRun.h"
 #include "convert/ZipArchive.h"
 #include "memory/LargeBlocks.h"
 #include "platform/Platform.h"
+#include "reader/Scanning.h"
 
 #include <algorithm>
 #include <atomic>
@@ -236,9 +238,7 @@ InputLines ReadWatched(const std::string& path, platform::File& file, std::uint6
     return InputLines::FromSharedBytes(bytes, block, WatchFile(path, opened, {}, changed));
 }
 
-} // namespace
-
-InputLines LoadInputLines(const std::string& path) {
+InputLines ReadInputLines(const std::string& path) {
     ErrorCode error = 0;
     platform::File file = platform::File::OpenForReading(path, error);
     EntryKind kind = EntryKind::Missing;
@@ -253,10 +253,16 @@ InputLines LoadInputLines(const std::string& path) {
     const std::optional<platform::FileVersion> opened = file.Version();
     if (const std::shared_ptr<const platform::MappedFile> mapped = platform::MappedFile::Map(file)) {
         const std::string_view bytes(mapped->Data(), mapped->Size());
-        InputLines lines =
-            IsZipArchive(bytes)
-                ? InputLines::FromBytes(UnpackSingleMember(path, bytes))
-                : InputLines::FromSharedBytes(bytes, mapped, WatchFile(path, opened, mapped, false));
+        InputLines lines;
+        try {
+            lines = IsZipArchive(bytes)
+                        ? InputLines::FromBytes(UnpackSingleMember(path, bytes))
+                        : InputLines::FromSharedBytes(bytes, mapped, WatchFile(path, opened, mapped, false));
+        } catch (const RunError&) {
+            // A file shortened while it was read shows NUL bytes where its text was.
+            if (mapped->Unchanged())
+                throw;
+        }
         if (mapped->Unchanged())
             return lines;
         platform::File again = platform::File::OpenForReading(path, error);
@@ -266,6 +272,24 @@ InputLines LoadInputLines(const std::string& path) {
         return ReadWatched(path, again, fileSize);
     }
     return ReadWatched(path, file, fileSize);
+}
+
+} // namespace
+
+InputLines LoadInputLines(const std::string& path) {
+    InputLines lines = ReadInputLines(path);
+    if (lines.Empty())
+        throw RunError("The file is empty: it holds no 12d ASCII text");
+    // A file whose blocks are not whole was cut short or is still being written: it is not
+    // converted, listed or offered as if it were complete. A file changed meanwhile says so.
+    try {
+        CheckBlocksClosed(lines);
+    } catch (const RunError&) {
+        if (lines.BytesLost())
+            throw RunError(messages::FileChangedWhileRead);
+        throw;
+    }
+    return lines;
 }
 
 namespace {

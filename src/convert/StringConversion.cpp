@@ -313,7 +313,7 @@ private:
         }
         const std::string upperName = UpperCase(name_);
         const bool interfaceCut = StartsWith(upperName, "INT") || StartsWith(upperName, "IA");
-        WritePointString(block, interfaceCut ? "5D" : "3D", PointLabel(std::string_view(name_).substr(0, 4)),
+        WritePointString(block, interfaceCut ? "5D" : "3D", std::string_view(name_).substr(0, 4), true,
                          [&](std::optional<double> z) { return data2D ? level_ : z; });
         return block;
     }
@@ -326,11 +326,12 @@ private:
         const bool interfaceString = kind_ == skInterface;
         // Every interface string carries "INT": a label of its kind, not of the string, which is
         // neither reported as shared nor replaced.
-        const std::string label = interfaceString ? "INT" : PointLabel(std::string_view(name_).substr(0, 4));
-        WritePointString(block, interfaceString ? "5D" : "3D", label,
-                         [&](std::optional<double> z) { return kind_ == sk2D ? level_ : z; });
+        const std::string label = interfaceString ? "INT" : name_.substr(0, 4);
+        const bool written =
+            WritePointString(block, interfaceString ? "5D" : "3D", label, !interfaceString,
+                             [&](std::optional<double> z) { return kind_ == sk2D ? level_ : z; });
         // An interface string is listed under its own name, but carries "INT" from here on.
-        if (interfaceString)
+        if (interfaceString && written)
             name_ = "INT";
         return block;
     }
@@ -338,9 +339,22 @@ private:
     // Writes the points of a data block as a GENIO 3D string. `levelOf` gives the level of a point
     // from the level its line gives (nothing when none); a point without a level gets the missing
     // level. Blank lines are passed over; a line without both x and y is passed over with a warning.
+    // A block without a single point is not written (a header and a terminator are no string):
+    // returns false, and the string says why. With `claimLabel`, `label` is the one the name
+    // makes, and the string is written under the label it is given (StringLabels).
     template <typename LevelRule>
-    void WritePointString(const LineBlock& block, std::string_view typeCode, std::string_view label,
-                          LevelRule levelOf) {
+    bool WritePointString(const LineBlock& block, std::string_view typeCode, std::string_view natural,
+                          bool claimLabel, LevelRule levelOf) {
+        if (!HoldsPoint(block)) {
+            const std::string why =
+                "its data block at " + LineText(block.Opening) + " holds no point (a point needs x and y)";
+            if (outcome_.Wrote)
+                Warn(block.Opening, why + "; the block was not written");
+            else
+                outcome_.Reason = why;
+            currentLine_ = block.Opening;
+            return false;
+        }
         if (state_.FormatState != 0) {
             output_.Add(records::Format3D);
             output_.Add(records::Order3D);
@@ -355,6 +369,7 @@ private:
                      {},
                      {},
                      {}};
+        const std::string label = claimLabel ? PointLabel(natural) : std::string(natural);
         std::string header = "080,";
         header.append(label);
         header.append(records::Tail3D);
@@ -384,6 +399,22 @@ private:
         outcome_.Wrote = true;
         outcome_.Reason.clear();
         currentLine_ = block.Opening;
+        return true;
+    }
+
+    // True when a line of the block gives a point to write (both x and y). Looks no further than
+    // that line: in a block of points, the first.
+    bool HoldsPoint(const LineBlock& block) {
+        for (std::size_t k = block.First(); k < block.End(); ++k) {
+            currentLine_ = k;
+            const std::string_view line = TrimLine(lines_[k]);
+            if (line.empty())
+                continue;
+            const PointValues point = ReadPointLine(line);
+            if (point.X && point.Y)
+                return true;
+        }
+        return false;
     }
 
     void Warn(std::size_t line, std::string text) {

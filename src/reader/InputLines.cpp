@@ -1,5 +1,7 @@
 #include "reader/InputLines.h"
 
+#include "base/Basics.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -81,8 +83,11 @@ public:
 
     // Returns false when the character ends the text (NUL).
     bool Put(std::uint32_t codePoint) {
-        if (codePoint == 0)
+        if (codePoint == 0) {
+            Settle();
+            nulLine_ = static_cast<std::size_t>(std::count(buffer_.data(), buffer_.data() + out_, '\n')) + 1;
             return false;
+        }
         if (codePoint == '\r') {
             if (after_ == AfterNothing) {
                 buffer_[out_++] = '\n';
@@ -122,6 +127,9 @@ public:
         out_ += size;
     }
 
+    // The 1-based line on which a NUL stopped the text; 0 when none did.
+    std::size_t NulLine() const { return nulLine_; }
+
     // Returns true when the text holds at least one line (a lone line break is one empty line).
     bool Finish() {
         Settle();
@@ -145,6 +153,7 @@ private:
     std::string& buffer_;
     std::size_t out_ = 0;
     After after_ = AfterNothing;
+    std::size_t nulLine_ = 0;
 };
 
 // Number of bytes from p on (before end) that are neither CR, LF nor NUL, nor, with stopAtHigh, a
@@ -179,7 +188,7 @@ std::size_t RunLength(const unsigned char* p, const unsigned char* end, bool sto
 // an old system into an otherwise UTF-8 file) spoils only its own line. A line ends at CR, LF,
 // NUL or, while it is still valid UTF-8, U+2028; a UTF-8 sequence cut by a line break is not
 // valid on either side.
-bool DecodeByLine(std::string& bytes) {
+bool DecodeByLine(std::string& bytes, std::size_t& nulLine) {
     Writer out(bytes);
     const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = begin + bytes.size();
@@ -234,10 +243,11 @@ bool DecodeByLine(std::string& bytes) {
             break; // NUL
         }
     }
+    nulLine = out.NulLine();
     return out.Finish();
 }
 
-bool DecodeUtf8(std::string& bytes, std::size_t from) {
+bool DecodeUtf8(std::string& bytes, std::size_t from, std::size_t& nulLine) {
     Writer out(bytes);
     const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* p = begin + from;
@@ -254,10 +264,11 @@ bool DecodeUtf8(std::string& bytes, std::size_t from) {
         if (!out.Put(cp))
             break;
     }
+    nulLine = out.NulLine();
     return out.Finish();
 }
 
-bool DecodeUtf16(std::string& bytes, std::size_t from, bool bigEndian) {
+bool DecodeUtf16(std::string& bytes, std::size_t from, bool bigEndian, std::size_t& nulLine) {
     Writer out(bytes);
     const auto unit = [&](std::size_t at) -> std::uint32_t {
         const auto b0 = static_cast<unsigned char>(bytes[at]);
@@ -279,7 +290,23 @@ bool DecodeUtf16(std::string& bytes, std::size_t from, bool bigEndian) {
         if (!out.Put(cp))
             break;
     }
+    nulLine = out.NulLine();
     return out.Finish();
+}
+
+bool DecodeMarked(std::string& bytes, std::size_t& nulLine) {
+    const auto starts = [&](std::initializer_list<unsigned char> mark) {
+        if (bytes.size() < mark.size())
+            return false;
+        return std::equal(mark.begin(), mark.end(), reinterpret_cast<const unsigned char*>(bytes.data()));
+    };
+    if (starts({0xEF, 0xBB, 0xBF}))
+        return DecodeUtf8(bytes, 3, nulLine);
+    if (starts({0xFF, 0xFE}))
+        return DecodeUtf16(bytes, 2, false, nulLine);
+    if (starts({0xFE, 0xFF}))
+        return DecodeUtf16(bytes, 2, true, nulLine);
+    return DecodeByLine(bytes, nulLine);
 }
 
 } // namespace
@@ -297,19 +324,57 @@ char ToWindows1252(std::uint32_t codePoint) {
     return '?';
 }
 
-bool DecodeText(std::string& bytes) {
-    const auto starts = [&](std::initializer_list<unsigned char> mark) {
-        if (bytes.size() < mark.size())
-            return false;
-        return std::equal(mark.begin(), mark.end(), reinterpret_cast<const unsigned char*>(bytes.data()));
+bool DecodeText(std::string& bytes, std::size_t* nulLine) {
+    std::size_t nul = 0;
+    const bool anyLine = DecodeMarked(bytes, nul);
+    if (nulLine)
+        *nulLine = nul;
+    return anyLine;
+}
+
+namespace {
+
+bool StartsWithMark(std::string_view bytes) {
+    const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+    return starts("\xEF\xBB\xBF") || starts("\xFF\xFE") || starts("\xFE\xFF");
+}
+
+} // namespace
+
+std::optional<std::string> WhyNotText(std::string_view bytes) {
+    if (StartsWithMark(bytes) || bytes.find('\0') == std::string_view::npos)
+        return std::nullopt;
+    // UTF-16 without a mark: in text of the Latin alphabet every other byte is 0. The first
+    // characters tell it, and its byte order, from other bytes that hold a NUL.
+    std::size_t pairs = 0, little = 0, big = 0;
+    for (std::size_t k = 0; k + 1 < bytes.size() && pairs < 512; k += 2, ++pairs) {
+        const bool first = bytes[k] == '\0';
+        const bool second = bytes[k + 1] == '\0';
+        little += !first && second;
+        big += first && !second;
+    }
+    const auto utf16 = [](const char* order) {
+        return std::string("The file is UTF-16 text (") + order +
+               ") without a byte-order mark, which cannot be told from other data: save it as UTF-8, or "
+               "as UTF-16 with a byte-order mark (\"Unicode\" in most save dialogs)";
     };
-    if (starts({0xEF, 0xBB, 0xBF}))
-        return DecodeUtf8(bytes, 3);
-    if (starts({0xFF, 0xFE}))
-        return DecodeUtf16(bytes, 2, false);
-    if (starts({0xFE, 0xFF}))
-        return DecodeUtf16(bytes, 2, true);
-    return DecodeByLine(bytes);
+    if (pairs > 0 && big == 0 && little * 4 >= pairs * 3)
+        return utf16("little-endian");
+    if (pairs > 0 && little == 0 && big * 4 >= pairs * 3)
+        return utf16("big-endian");
+    // A ZIP archive (a .12daz) with other bytes before it.
+    const std::size_t zip = bytes.find(std::string_view("PK\x03\x04", 4));
+    if (zip != std::string_view::npos && zip > 0)
+        return "The file is not 12d ASCII text: it holds a ZIP archive that begins " + std::to_string(zip) +
+               " bytes into the file, after bytes that are not part of it (a .12daz archive begins at the "
+               "file's first byte)";
+    return std::nullopt;
+}
+
+std::string NulByteMessage() {
+    return "The line holds a NUL byte (character 0), which is not text: the file is damaged or is not a 12d "
+           "ASCII file (a file still being written, or a copy cut off, can hold NUL bytes where its text "
+           "should be)";
 }
 
 std::string Utf8ToWindows1252(std::string_view text) {
@@ -450,7 +515,12 @@ InputLines InputLines::FromSharedBytes(std::string_view bytes, std::shared_ptr<c
 
 InputLines InputLines::FromDecoded(std::shared_ptr<std::string> bytes) {
     InputLines lines;
-    const bool anyLine = DecodeText(*bytes);
+    if (std::optional<std::string> why = WhyNotText(*bytes))
+        throw RunError(*why);
+    std::size_t nulLine = 0;
+    const bool anyLine = DecodeText(*bytes, &nulLine);
+    if (nulLine != 0)
+        throw RunError(NulByteMessage(), static_cast<long>(nulLine));
     lines.text_ = *bytes;
     lines.owner_ = std::move(bytes);
     if (anyLine)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,8 @@ public:
 
     // Decodes raw file bytes (see DecodeText) and indexes the lines. Takes the bytes by value so
     // that a caller that no longer needs them can move them in and the text is decoded in place.
+    // Bytes that are not text end the reading with RunError: a NUL byte (naming its line), UTF-16
+    // without a byte-order mark, a ZIP archive after other bytes (see WhyNotText).
     static InputLines FromBytes(std::string bytes);
 
     // Indexes bytes that the caller keeps alive through `owner` (a file mapped into memory). Plain
@@ -101,11 +104,20 @@ private:
 // - characters that Windows-1252 cannot hold become '?';
 // - CR, LF, CR LF, CR CR LF and U+2028 each become one '\n' (CR CR LF is what a CR LF text
 //   becomes when it goes through a text conversion twice);
-// - a NUL character ends the text;
+// - a NUL character is not text: decoding stops there, and `nulLine`, when given, is set to the
+//   1-based line that holds it (0 when the text holds none);
 // - a line break at the very end is dropped, so it adds no empty line.
 // Returns true when the text holds at least one line: a text made of one line break alone is
 // one empty line, an empty text none.
-bool DecodeText(std::string& bytes);
+bool DecodeText(std::string& bytes, std::size_t* nulLine = nullptr);
+
+// What raw file bytes that hold a NUL and no byte-order mark are, when they are recognisably not
+// 12d ASCII text: UTF-16 text without its mark (either byte order), or a ZIP archive with other
+// bytes before it. Nothing for any other bytes.
+std::optional<std::string> WhyNotText(std::string_view bytes);
+
+// The message of a line that holds a NUL byte.
+std::string NulByteMessage();
 
 // Converts UTF-8 text (file names, command-line words) to Windows-1252; text that is not valid
 // UTF-8 is taken to be Windows-1252 already and returned unchanged.

@@ -14,6 +14,10 @@ bool EndsWord(char c) {
     return IsBlank(c) || c == '"' || c == '{' || c == '}';
 }
 
+// The most of one word or value that a split copies. Keywords and the words of headers are short;
+// a damaged line can hold one "word" of gigabytes, and its copy would double the memory it takes.
+constexpr std::size_t MaxCopied = 4096;
+
 } // namespace
 
 void LineWords::Split(std::string_view line) {
@@ -64,7 +68,7 @@ void LineWords::Split(std::string_view line) {
             if (token == 1) {
                 if (doubled) {
                     quoted_.clear();
-                    for (std::size_t k = start; k < end; ++k) {
+                    for (std::size_t k = start; k < end && quoted_.size() < MaxCopied; ++k) {
                         quoted_.push_back(text_[k]);
                         if (text_[k] == '"')
                             ++k; // the second of a doubled pair
@@ -86,11 +90,11 @@ void LineWords::Split(std::string_view line) {
             if (!upper_.empty())
                 upper_.push_back(' ');
             const std::size_t at = upper_.size();
-            upper_.append(word);
+            upper_.append(word.substr(0, MaxCopied));
             for (std::size_t k = at; k < upper_.size(); ++k)
                 upper_[k] = UpperAscii(upper_[k]);
             if (token == 0 && !closes_)
-                keywordLength = word.size();
+                keywordLength = upper_.size() - at;
         }
         if (token == 0)
             firstTokenEnd = i;

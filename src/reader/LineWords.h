@@ -6,6 +6,9 @@
 //   a row inside it stand for one); whatever it holds, a quoted value is one value and never a
 //   keyword, a brace or a separator;
 // - "{" and "}" outside quotes open and close a block and also end the word before them.
+// Words are copied (upper-cased) at most 4096 characters long, and so is a quoted first value that
+// holds doubled quotes: no keyword comes near that length, and a damaged line of one huge word costs
+// no copy of its size.
 // The keyword is the first word when it is not quoted. On a block line (one that opens a block
 // outside quotes) the header words are every unquoted word before that "{"; on any other line,
 // every unquoted word. So `string super_alignment {` has the keyword STRING and the header words

@@ -1,5 +1,6 @@
 #include "reader/Scanning.h"
 
+#include "base/Basics.h"
 #include "reader/TextPrimitives.h"
 
 #include <algorithm>
@@ -96,9 +97,18 @@ LineBlock StringBlockAt(const InputLines& lines, std::size_t index, bool* hasHip
 
 namespace {
 
-// The name on a name line: its value, without quotes.
+// The name on a name line: its value, without quotes, at most MaxNameLength characters, each
+// control character made "?" (the names table separates a name from its type with character 1, and
+// GENIO readers and terminals would act on the others).
 std::string NameValue(const LineWords& words) {
-    return std::string(Unquote(words.Rest()));
+    const std::string_view value = Unquote(words.Rest());
+    std::string name(value.substr(0, MaxNameLength));
+    for (char& c : name) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || code == 127)
+            c = '?';
+    }
+    return name;
 }
 
 // A name attribute: a line whose keyword holds NAME ("name", "string_name").
@@ -176,6 +186,87 @@ bool ScanModel(const InputLines& lines, std::size_t headerIndex, bool& hasAlignm
         }
     }
     return result;
+}
+
+namespace {
+
+enum class BlockKind { Model, String, Other };
+
+// "the model", "the string", "the data block": the block that begins at input line `line`.
+std::string BlockWord(const InputLines& lines, std::size_t line, BlockKind kind) {
+    if (kind != BlockKind::Other)
+        return kind == BlockKind::Model ? "the model" : "the string";
+    const LineWords words(lines[line]);
+    std::string keyword(words.Keyword().substr(0, 40));
+    for (char& c : keyword)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    return keyword.empty() ? "the block" : "the " + EscapeControls(keyword) + " block";
+}
+
+struct OpenBlock {
+    std::size_t Line; // 0-based line of the keyword (a header whose "{" stands on the next line)
+    BlockKind Kind;
+};
+
+std::string LineNumber(std::size_t index) {
+    return std::to_string(index + 1);
+}
+
+} // namespace
+
+void CheckBlocksClosed(const InputLines& lines) {
+    std::vector<OpenBlock> open;
+    LineWords words;
+    // A header whose "{" stands alone on the next line: that line opens the header's block.
+    std::size_t headerLine = lines.Count();
+    BlockKind headerKind = BlockKind::Other;
+    for (std::size_t i = lines.NextLineWith(0, BlockLineFlags); i < lines.Count();
+         i = lines.NextLineWith(i + 1, BlockLineFlags)) {
+        const BlockStartLine line = ClassifyLine(lines, i, words);
+        const LineBraces braces = BracesOf(lines, i);
+        if ((line.StringStart || line.ModelHeader) && !open.empty()) {
+            const OpenBlock& inner = open.back();
+            const bool unclosed =
+                inner.Kind == BlockKind::String || (line.ModelHeader && inner.Kind == BlockKind::Model);
+            if (unclosed)
+                throw RunError(std::string("A ") + (line.ModelHeader ? "model" : "string") +
+                                   " begins here inside " + BlockWord(lines, inner.Line, inner.Kind) +
+                                   " that begins at line " + LineNumber(inner.Line) +
+                                   ", which has no closing brace before it",
+                               static_cast<long>(i) + 1);
+        }
+        BlockKind kind = line.ModelHeader   ? BlockKind::Model
+                         : line.StringStart ? BlockKind::String
+                                            : BlockKind::Other;
+        std::size_t opening = i;
+        if (i == headerLine + 1 && kind == BlockKind::Other && TrimLine(lines[i]) == "{") {
+            kind = headerKind;
+            opening = headerLine;
+        }
+        headerLine = lines.Count();
+        if (braces.Opens && braces.Closes)
+            continue;
+        if (braces.Opens) {
+            open.push_back({opening, kind});
+        } else if (braces.Closes) {
+            // A closing brace with nothing open closes nothing.
+            if (!open.empty())
+                open.pop_back();
+        } else if (kind != BlockKind::Other) {
+            headerLine = i;
+            headerKind = kind;
+        }
+    }
+    if (!open.empty()) {
+        const OpenBlock& inner = open.back();
+        std::string message = "The file ends inside " + BlockWord(lines, inner.Line, inner.Kind) +
+                              " that begins at line " + LineNumber(inner.Line);
+        if (open.size() > 1)
+            message += " and " + std::to_string(open.size() - 1) + (open.size() == 2 ? " block" : " blocks") +
+                       " around it";
+        message += ": it was cut short, or it is still being written";
+        throw RunError(message, static_cast<long>(lines.Count()));
+    }
 }
 
 std::vector<ModelEntry> ListModels(const InputLines& lines) {

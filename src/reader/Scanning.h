@@ -49,6 +49,13 @@ TStringKind GetStringKind(std::string_view headerWords);
 // `hasHipAndVip` tells whether the block holds both a "HIPDATA" and a "VIPDATA" line.
 LineBlock StringBlockAt(const InputLines& lines, std::size_t index, bool* hasHipAndVip = nullptr);
 
+// Names are cut to this many characters where they are read: a damaged file can hold a "name" of
+// gigabytes, and every string written keeps copies of its name. A longer name is no name a road
+// designer gave.
+inline constexpr std::size_t MaxNameLength = 1000;
+
+// Names as the two functions below give them: at most MaxNameLength characters, and every control
+// character (codes below 32 and 127) replaced by "?".
 // The name of the model whose header is at `headerIndex`; empty when none is found.
 std::string GetModelName(const InputLines& lines, std::size_t headerIndex);
 
@@ -96,6 +103,15 @@ private:
     bool inString_ = false;
     long depth_ = 0;
 };
+
+// Checks that the file's blocks are whole, as a complete export's are, and throws RunError naming
+// the line where they are not:
+// - a string header straight inside a string (not inside one of its blocks, where current exports
+//   keep strings of their own), or a model header straight inside a string or a model: the block
+//   before it lacks its closing brace, and its strings would take what follows for their own;
+// - the end of the file inside a block: the file was cut short, or is still being written.
+// Braces inside quotes do not count; a line with both braces opens and closes nothing.
+void CheckBlocksClosed(const InputLines& lines);
 
 // Every model that holds a convertible string, in file order.
 std::vector<ModelEntry> ListModels(const InputLines& lines);

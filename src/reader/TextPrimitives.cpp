@@ -1,6 +1,7 @@
 #include "reader/TextPrimitives.h"
 
 #include "base/Basics.h"
+#include "base/Windows1252.h"
 
 #include <charconv>
 #include <system_error>
@@ -23,7 +24,6 @@ std::string UpperCase(std::string_view text) {
         c = UpperAscii(c);
     return result;
 }
-
 
 std::string_view NextField(std::string_view& line, char separator, std::string& storage) {
     if (line.empty())
@@ -108,15 +108,15 @@ bool TryReadNumber(std::string_view text, double& value) {
     std::size_t intDigits = 0;
     while (i < n && text[i] >= '0' && text[i] <= '9')
         ++i, ++intDigits;
-    bool dot = false;
     std::size_t fracDigits = 0;
     if (i < n && text[i] == '.') {
-        dot = true;
         ++i;
         while (i < n && text[i] >= '0' && text[i] <= '9')
             ++i, ++fracDigits;
     }
-    if (intDigits == 0 && !dot)
+    // The mantissa needs a digit: ".", "-." and ".e5" are not numbers (a text cut short, or a
+    // field that lost its digits, must not read as 0).
+    if (intDigits == 0 && fracDigits == 0)
         return false;
     const std::size_t mantissaEnd = i;
     std::size_t numberEnd = i;
@@ -134,21 +134,17 @@ bool TryReadNumber(std::string_view text, double& value) {
                 exponent = exponent * 10 + (text[i] - '0');
             ++i;
         }
-        if (i > expStart) {
-            numberEnd = i;
-            if (expNegative)
-                exponent = -exponent;
-        }
+        // An exponent mark needs its digits: "1e" and "1e-" are a number cut short, not 1.
+        if (i == expStart)
+            return false;
+        numberEnd = i;
+        if (expNegative)
+            exponent = -exponent;
     }
     while (i < n && text[i] == ' ')
         ++i;
     if (i != n)
         return false;
-    if (intDigits == 0 && fracDigits == 0) {
-        // A lone "." (with or without a sign) reads as zero.
-        value = negative ? -0.0 : 0.0;
-        return true;
-    }
     double magnitude = 0;
     const auto [ptr, ec] = std::from_chars(text.data() + mantissaStart, text.data() + numberEnd, magnitude,
                                            std::chars_format::general);
@@ -181,9 +177,13 @@ double ReadNumber(std::string_view text, long line) {
         return value;
     // A damaged file can hold a "number" megabytes long; the message shows its start.
     constexpr std::size_t Shown = 200;
-    const std::string shown =
-        text.size() <= Shown ? std::string(text) : std::string(text.substr(0, Shown)) + "...";
-    throw RunError("'" + shown + "' is not a valid floating point value", line);
+    const std::string shown = EscapeControls(text.size() <= Shown ? text : text.substr(0, Shown)) +
+                              (text.size() <= Shown ? "" : "...");
+    std::string message = "'" + shown + "' is not a valid floating point value";
+    // Values are separated by blanks only: a tab between them joins them into one field.
+    if (text.find('\t') != std::string_view::npos)
+        message += " (a tab does not separate the values of a line: they must be separated by blanks)";
+    throw RunError(message, line);
 }
 
 std::string_view Unquote(std::string_view text) {

@@ -33,9 +33,11 @@ std::string_view NextField(std::string_view& line, char separator, std::string& 
 
 // Reads a number written with "." as decimal separator: optional blanks, an optional sign, digits,
 // optionally "." and digits, optionally "E" with an optional sign and digits, optional blanks.
-// A lone "." reads as 0 and an exponent without digits is ignored. Throws RunError with the
-// message "'text' is not a valid floating point value" on anything else, including a value too
-// large for a double. Never touches the process locale. `line`, when known, is the 1-based input
+// The mantissa needs at least one digit and an "E" needs digits after it: ".", "-.", ".e5", "1e" and
+// "1e-" are not numbers. Throws RunError with the message "'text' is not a valid floating point
+// value" on anything else, including a value too large for a double; control characters of the
+// text are shown escaped, and a tab in it is said to be no separator. Never touches the process
+// locale. `line`, when known, is the 1-based input
 // line that the error names.
 double ReadNumber(std::string_view text, long line = -1);
 // The same syntax without the error: false when the text is not a number.

@@ -25,7 +25,13 @@ struct Outcome {
 
 Outcome Convert(const std::string& bytes) {
     Outcome outcome;
-    const InputLines lines = InputLines::FromBytes(bytes);
+    InputLines lines;
+    try {
+        lines = InputLines::FromBytes(bytes);
+    } catch (const RunError& error) {
+        outcome.error = error.what();
+        return outcome;
+    }
     ModelSelection selection;
     const std::vector<ModelEntry> models = ListModels(lines);
     outcome.models = models.size();
@@ -93,25 +99,40 @@ TEST(HostileInput, Table) {
         std::size_t models, strings;
         std::string error;
     } cases[] = {
+        // A file cut short (an export still being written) converts nothing.
         {"cut off inside a model",
-         [] { return std::string("model \"k\"\n{\n string 3d {\n  data {\n   1 2 3\n  }\n }\n"); }, 1, 1, ""},
+         [] { return std::string("model \"k\"\n{\n string 3d {\n  data {\n   1 2 3\n  }\n }\n"); }, 1, 0,
+         "The file ends inside the model that begins at line 1: it was cut short, or it is still being "
+         "written"},
         {"cut off inside a string", [] { return std::string("model \"k\"\n{\n string 3d {\n  name kerb\n"); },
-         1, 0, ""},
+         1, 0, "The file ends inside the string that begins at line 3 and 1 block around it"},
         {"cut off inside a data block",
-         [] { return std::string("model \"k\"\n{\n string 3d {\n  data {\n   1 2 3\n   4 5 6"); }, 1, 1, ""},
+         [] { return std::string("model \"k\"\n{\n string 3d {\n  data {\n   1 2 3\n   4 5 6"); }, 1, 0,
+         "The file ends inside the data block that begins at line 4 and 2 blocks around it"},
         {"cut off inside HIPDATA",
          [] { return std::string("model \"r\"\n{\n string alignment {\n  hipdata {\n   0 0 0\n   0 100 0"); },
-         1, 0, ""},
+         1, 0, "The file ends inside the hipdata block that begins at line 4"},
         {"cut off on a data block's opening line",
-         [] { return std::string("model \"k\"\n{\n string 3d {\n  data {"); }, 1, 1, ""},
+         [] { return std::string("model \"k\"\n{\n string 3d {\n  data {"); }, 1, 0,
+         "The file ends inside the data block that begins at line 4"},
         {"more closing braces than opening", [] { return "}\n}\n" + Kerb + "}\n}\n" + Kerb; }, 2, 2, ""},
-        {"more opening braces than closing", [] { return "{\n{\n" + Kerb; }, 1, 1, ""},
+        {"more opening braces than closing", [] { return "{\n{\n" + Kerb; }, 1, 0,
+         "The file ends inside the block that begins at line 2 and 1 block around it"},
+        {"a string not closed before the next",
+         [] {
+             return std::string("model \"k\"\n{\n string 3d {\n  name a1\n  data {\n   1 2 3\n  }\n") +
+                    Kerb.substr(12);
+         },
+         1, 0,
+         "A string begins here inside the string that begins at line 3, which has no closing brace before "
+         "it"},
         {"a brace on the same line as data",
          [] { return std::string("model \"k\"\n{\n string 3d {\n  data { 9 9 9\n   1 2 3\n  }\n }\n}\n"); },
          1, 1, ""},
         {"a 10 MB line", [] { return "// " + std::string(10'000'000, 'x') + "\n" + Kerb; }, 1, 1, ""},
         {"a million one-character lines", [] { return Repeat("x\n", 1'000'000); }, 0, 0, ""},
-        {"NUL bytes end the text", [] { return Kerb + std::string(1, '\0') + Kerb; }, 1, 1, ""},
+        {"a NUL byte ends the run", [] { return Kerb + std::string(1, '\0') + Kerb; }, 0, 0,
+         "The line holds a NUL byte (character 0), which is not text"},
         {"UTF-16 with an odd byte count",
          [] {
              std::string bytes = "\xFF\xFE";

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace genioconv;
@@ -33,12 +34,30 @@ const char* const Trailer = "999\r\nFINISH  \r\n";
 } // namespace
 
 // The rows of the run's failure table, each with the boxes it shows, in order.
-TEST_F(ConversionRunTest, EmptyFileShowsOnlyTheCallersBox) {
+TEST_F(ConversionRunTest, EmptyFileSaysSoThenTheCallersBox) {
     FakeUserInterface ui;
     RunSettings settings{Write("empty.12da", ""), false, ""};
     EXPECT_FALSE(ConvertRequested(settings, ui));
-    EXPECT_EQ(ui.Events, (Events{"Selection created", "Selection released",
+    EXPECT_EQ(ui.Events, (Events{"Exception: Exception The file is empty: it holds no 12d ASCII text",
                                  "Error: Error processing file (" + settings.InputFileName + ")"}));
+}
+
+// A file cut short, or with a NUL byte, is not offered for selection: the run ends at once with
+// its line, and nothing is saved.
+TEST_F(ConversionRunTest, AFileThatIsNotWholeEndsTheRunBeforeTheSelection) {
+    const std::string cut = "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n   4 5 6.";
+    const std::string nul = std::string(TwoModels) + std::string(1, '\0') + TwoModels;
+    for (const auto& [name, text, line] :
+         {std::tuple{"cut.12da", cut, 7L}, std::tuple{"nul.12da", nul, 20L}}) {
+        SCOPED_TRACE(name);
+        FakeUserInterface ui;
+        RunSettings settings{Write(name, text), false, ""};
+        EXPECT_FALSE(ConvertRequested(settings, ui));
+        ASSERT_EQ(ui.Events.size(), 2u);
+        EXPECT_EQ(ui.Events[1], "Error: Error processing file (" + settings.InputFileName + ")");
+        ASSERT_EQ(ui.Failures.size(), 1u);
+        EXPECT_EQ(ui.Failures[0].Line, line);
+    }
 }
 
 TEST_F(ConversionRunTest, NoSuitableModels) {
@@ -156,7 +175,7 @@ TEST_F(ConversionRunTest, ChecksBeforeTheRun) {
     EXPECT_EQ(ui.Events, (Events{"Error: No 12d ASCII file selected for processing",
                                  "Error: Specified 12d ASCII file cannot be located",
                                  "Error: Specified 12d ASCII file cannot be located",
-                                 "Error: Specified 12d ASCII file cannot be located"}));
+                                 "Error: " + std::string(messages::InputIsFolder)}));
 }
 
 // Two models of the same name are two choices: ticking the second converts only the second.
@@ -245,7 +264,11 @@ TEST_F(ConversionRunTest, EachRunEndsInOneOfFourWays) {
          PathOf("e.mos"),
          RunEnd::Failed,
          "'1,5' is not a valid floating point value|" + bad + "|6"},
-        {empty, {}, PathOf("f.mos"), RunEnd::Failed, "|" + empty + "|-1"},
+        {empty,
+         {},
+         PathOf("f.mos"),
+         RunEnd::Failed,
+         "The file is empty: it holds no 12d ASCII text|" + empty + "|-1"},
         {PathOf("missing.12da"),
          {},
          PathOf("g.mos"),

@@ -79,7 +79,7 @@ TEST(LoadInputLines, GivesTheLinesOfTheBytesReadWhateverTheFileHolds) {
     }
     for (const fs::path& path :
          {fs::path(GENIOCONV_E2E_DIR "/points.12da"), fs::path(GENIOCONV_E2E_DIR "/modern.12da"),
-          fs::path(GENIOCONV_E2E_DIR "/modern.12daz"), folder / "empty.12da", folder / "one-break.12da"}) {
+          fs::path(GENIOCONV_E2E_DIR "/modern.12daz"), folder / "one-break.12da"}) {
         const InputLines loaded = LoadInputLines(path.string());
         const InputLines read = InputLines::FromBytes(ReadInputBytes(path.string()));
         ASSERT_EQ(loaded.Count(), read.Count()) << path;
@@ -87,6 +87,13 @@ TEST(LoadInputLines, GivesTheLinesOfTheBytesReadWhateverTheFileHolds) {
             EXPECT_EQ(loaded[i], read[i]);
             EXPECT_EQ(loaded.Flags(i), read.Flags(i));
         }
+    }
+    // An empty file holds no text to convert, and says so.
+    try {
+        LoadInputLines((folder / "empty.12da").string());
+        ADD_FAILURE() << "an empty file was loaded";
+    } catch (const RunError& error) {
+        EXPECT_STREQ(error.what(), "The file is empty: it holds no 12d ASCII text");
     }
     EXPECT_THROW(LoadInputLines("/nonexistent/genioconv/file.12da"), RunError);
     EXPECT_THROW(LoadInputLines(folder.string()), RunError);

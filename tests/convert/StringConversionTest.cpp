@@ -34,25 +34,79 @@ const std::string Missing = "-9.9900000000000000E+02";
 } // namespace
 
 TEST(StringConversion, PlainStringsLevelsAndLabels) {
+    AssemblySummary summary;
     const Records records =
         Assemble("model m\n{\n"
                  " string 2d {\n  name Kerb9\n  z 12.5\n  data {\n   1 2\n   3 4 99\n  }\n }\n"
                  " string 2d {\n  name ab\n  data {\n   5 6\n  }\n }\n"
                  " string interface {\n  name \"CUT A\"\n  data {\n   7 8 9\n  }\n }\n"
                  " string 3d {\n  data {\n  }\n }\n"
-                 "}\n");
+                 "}\n",
+                 &summary);
     const Records expected = {
         "GENIO   TEST", "017,RADI", "001FORMAT(3D23.17)", "003,ORDR,4=1,1,2,3,",
         "080,Kerb,    ,5=       0.0,       0.0,    7703", Reals(1, 2, 12.5), Reals(3, 4, 12.5), Zeros,
         // A 2d string without a level writes the missing level, as every string kind does.
         "080,ab,    ,5=       0.0,       0.0,    7703", FormatGenioReal(5) + FormatGenioReal(6) + Missing,
         Zeros, "080,INT,    ,5=       0.0,       0.0,    7703", Reals(7, 8, 9), Zeros,
-        // An unnamed string with an empty data block still writes its header and terminator.
-        "080,Auto,    ,5=       0.0,       0.0,    7703", Zeros, "000 PLOV.STRING_NAMES",
-        "000 Start string names", "000 Index=0 Type=Design Name=Kerb9", "000 Index=1 Type=Design Name=ab",
-        "000 Index=2 Type=InterfaceCut Name=CUT A", "000 Index=3 Type=Design Name=Auto1",
-        "000 End string names", "999", "FINISH  "};
+        // An unnamed string with an empty data block writes nothing (it still uses its number).
+        "000 PLOV.STRING_NAMES", "000 Start string names", "000 Index=0 Type=Design Name=Kerb9",
+        "000 Index=1 Type=Design Name=ab", "000 Index=2 Type=InterfaceCut Name=CUT A", "000 End string names",
+        "999", "FINISH  "};
     EXPECT_EQ(records, expected);
+    ASSERT_EQ(summary.Dropped.size(), 1u);
+    EXPECT_EQ(summary.Dropped[0].Name, "Auto1");
+    EXPECT_EQ(summary.Dropped[0].Line, 23u);
+    EXPECT_EQ(summary.Dropped[0].Reason, "its data block at line 24 holds no point (a point needs x and y)");
+}
+
+// A data block without a point to write is no string: a string of such blocks only is dropped with
+// its reason, never written as a header and a terminator; a block without a point in a string that
+// writes others is left out with a warning. Blocks of lines that are passed over count as empty.
+TEST(StringConversion, BlocksWithoutAPointAreNotWritten) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t written;     // strings
+        std::size_t dropped;     // strings
+        std::size_t warnings;    // of the strings written
+        std::string firstReason; // of the first string dropped
+    } cases[] = {
+        {"an empty data block", "model m\n{\n string 3d {\n  name e\n  data {\n  }\n }\n}\n", 0, 1, 0,
+         "its data block at line 5 holds no point (a point needs x and y)"},
+        {"blank lines only", "model m\n{\n string 3d {\n  name e\n  data {\n\n   \n  }\n }\n}\n", 0, 1, 0,
+         "its data block at line 5 holds no point (a point needs x and y)"},
+        {"one value a line",
+         "model m\n{\n string 2d {\n  name e\n  z 4\n  data {\n   1\n   null 2\n  }\n }\n}\n", 0, 1, 0,
+         "its data block at line 6 holds no point (a point needs x and y)"},
+        {"an empty interface string",
+         "model m\n{\n string interface {\n  name \"CUT A\"\n  data {\n  }\n }\n}\n", 0, 1, 0,
+         "its data block at line 5 holds no point (a point needs x and y)"},
+        {"an empty super string block",
+         "model m\n{\n string super {\n  name s\n  data_3d {\n   1\n   2\n  }\n }\n}\n", 0, 1, 0,
+         "its data block at line 5 holds no point (a point needs x and y)"},
+        {"an empty block, then one with points",
+         "model m\n{\n string 3d {\n  name e\n  data {\n  }\n  data {\n   1 2 3\n  }\n }\n}\n", 1, 0, 0, ""},
+        {"a block with points, then an empty one",
+         "model m\n{\n string 3d {\n  name e\n  data {\n   1 2 3\n  }\n  data {\n  }\n }\n}\n", 1, 0, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AssemblySummary summary;
+        const Records records = Assemble(c.text, &summary);
+        std::size_t written = 0;
+        for (const auto& [code, count] : summary.StringsByType)
+            written += count;
+        EXPECT_EQ(written, c.written);
+        // Every string block written holds a point between its header and its terminator.
+        for (std::size_t k = 0; k + 1 < records.size(); ++k)
+            if (records[k].rfind("080,", 0) == 0)
+                EXPECT_NE(records[k + 1], Zeros);
+        ASSERT_EQ(summary.Dropped.size(), c.dropped);
+        if (c.dropped > 0)
+            EXPECT_EQ(summary.Dropped[0].Reason, c.firstReason);
+        EXPECT_EQ(summary.Warnings.size(), c.warnings);
+    }
 }
 
 TEST(StringConversion, SuperStrings) {
@@ -117,14 +171,36 @@ TEST(StringConversion, ErrorsCarryTheLineOfTheBadNumber) {
     }
 }
 
-TEST(StringConversion, FileEndingInsideABlock) {
-    // The last line opens the data block: the walk must still end.
-    const Records open = Assemble("model a\n{\n string 3d {\n  data {");
-    EXPECT_EQ(open[4], "080,Auto,    ,5=       0.0,       0.0,    7703");
-    const Records cut = Assemble("model a\n{\n string 3d {\n  data {\n 1 2 3\n 4 5 6");
-    EXPECT_EQ(cut[5], Reals(1, 2, 3));
-    EXPECT_EQ(cut[6], Reals(4, 5, 6));
-    EXPECT_EQ(cut[7], Zeros);
+// A file that ends inside a block was cut short or is still being written: nothing of it is written,
+// and the error names the file's last line and the block it ends in.
+TEST(StringConversion, FileEndingInsideABlockEndsTheRun) {
+    struct Case {
+        std::string text;
+        long line;
+        std::string message;
+    } cases[] = {
+        {"model a\n{\n string 3d {\n  data {", 4,
+         "The file ends inside the data block that begins at line 4 and 2 blocks around it: it was cut "
+         "short, or it "
+         "is still being written"},
+        {"model a\n{\n string 3d {\n  data {\n 1 2 3\n 4 5 6.", 6,
+         "The file ends inside the data block that begins at line 4 and 2 blocks around it: it was cut "
+         "short, or it "
+         "is still being written"},
+        {"model a\n{\n string 3d {\n  data {\n 1 2 3\n }\n }\n", 7,
+         "The file ends inside the model that begins at line 1: it was cut short, or it is still being "
+         "written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            Assemble(c.text);
+            ADD_FAILURE() << "converted";
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.Line(), c.line);
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
 }
 
 // Names are only names: a model or string named with a keyword, a brace or a quote, written before

@@ -1,6 +1,10 @@
 #include "reader/InputLines.h"
 
+#include "base/Basics.h"
+
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -148,9 +152,8 @@ TEST(InputLines, LineBreaks) {
         {"a\n\n", {"a", ""}},
         {"a\xE2\x80\xA8"
          "b",
-         {"a", "b"}},                               // U+2028 in UTF-8
-        {std::string("a\nb\0c\nd", 7), {"a", "b"}}, // NUL ends the text
-        {"  x  \t", {"  x  \t"}},                   // lines are not trimmed
+         {"a", "b"}},             // U+2028 in UTF-8
+        {"  x  \t", {"  x  \t"}}, // lines are not trimmed
     };
     for (const Case& c : cases)
         EXPECT_EQ(LinesOf(c.bytes), c.lines) << c.bytes;
@@ -179,7 +182,6 @@ TEST(InputLines, Encodings) {
         {"UTF-16LE", Utf16(u"Ab\u00E9\r\n\u20AC\u2028x", false), {"Ab\xE9", "\x80", "x"}},
         {"UTF-16BE", Utf16(u"Ab\n\u4E2D", true), {"Ab", "?"}},
         {"UTF-16LE odd byte", Utf16(u"ab", false) + "c", {"ab"}},
-        {"UTF-16LE NUL", Utf16(std::u16string(u"ab\0cd", 5), false), {"ab"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LinesOf(c.bytes), c.lines) << c.what;
@@ -313,7 +315,6 @@ TEST(InputLines, WithoutAMarkEachLineIsUtf8OrWindows1252OnItsOwn) {
         {"a Windows-1252 line after a U+2028", "\xC3\x84\xE2\x80\xA8\xE9", {"\xC4", "\xE9"}},
         // Once a line is not UTF-8, its bytes E2 80 A8 are three Windows-1252 letters.
         {"U+2028 bytes in a Windows-1252 line", "\xE9\xE2\x80\xA8x\n\xC3\x84", {"\xE9\xE2\x80\xA8x", "\xC4"}},
-        {"NUL after a Windows-1252 line", std::string("\xC3\x84\n\xE9\0\xC3\x84", 7), {"\xC4", "\xE9"}},
         {"CR CR LF after a Windows-1252 line", "\xE9\r\r\n\xC3\x84\r\r\n", {"\xE9", "\xC4"}},
     };
     for (const Case& c : cases) {
@@ -407,5 +408,78 @@ TEST(InputLines, RandomMixturesOfUtf8AndWindows1252Lines) {
         ASSERT_EQ(shared.Count(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i)
             EXPECT_EQ(shared.Flags(i), ExpectedFlags(expected[i]));
+    }
+}
+
+// A NUL byte is not text: reading ends with an error that names its line, in every encoding and
+// wherever the NUL stands (a text is never cut short in silence).
+TEST(InputLines, ANulByteEndsTheReadingNamingItsLine) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        long line;
+    } cases[] = {
+        {"plain text", std::string("a\nb\0c\nd", 7), 2},
+        {"first byte", std::string("\0model", 6), 1},
+        {"a line of its own after CR LF", std::string("a\r\nb\r\n\0\r\nc", 10), 3},
+        {"after a Windows-1252 line", std::string("\xC3\x84\n\xE9\0\xC3\x84", 7), 2},
+        {"UTF-8 with its mark", std::string("\xEF\xBB\xBFx\ny\0", 7), 2},
+        {"UTF-16LE with its mark", Utf16(std::u16string(u"ab\ncd\0e", 6), false), 2},
+        {"UTF-16BE with its mark", Utf16(std::u16string(u"\0ab", 3), true), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            InputLines::FromBytes(c.bytes);
+            ADD_FAILURE() << "read without an error";
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.Line(), c.line);
+            EXPECT_EQ(std::string(error.what()), NulByteMessage());
+        }
+        // The same where the bytes lie.
+        const auto owner = std::make_shared<std::string>(c.bytes);
+        EXPECT_THROW(InputLines::FromSharedBytes(*owner, owner), RunError);
+    }
+}
+
+// Bytes that hold a NUL because they are not 12d ASCII text at all say what they are.
+TEST(InputLines, BytesThatAreNotTextSayWhatTheyAre) {
+    const auto raw16 = [](const std::string& text, bool bigEndian) {
+        std::string bytes;
+        for (const char c : text)
+            bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return bytes;
+    };
+    const std::string text = "model \"A\"\n{\n  string 3d {\n    data {\n      1 2 3\n    }\n  }\n}\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string start; // of the message; empty when the bytes are nothing recognisable
+    } cases[] = {
+        {"UTF-16LE without a mark", raw16(text, false),
+         "The file is UTF-16 text (little-endian) without a byte-order mark"},
+        {"UTF-16BE without a mark", raw16(text, true),
+         "The file is UTF-16 text (big-endian) without a byte-order mark"},
+        {"a ZIP archive after other bytes", "mail\r\nPK\x03\x04" + std::string(20, '\0'),
+         "The file is not 12d ASCII text: it holds a ZIP archive that begins 6 bytes into the file"},
+        {"text, then a NUL", text + std::string(1, '\0'), ""},
+        {"text without a NUL", text, ""},
+        {"UTF-16 with its mark", Utf16(u"ab", false), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<std::string> why = WhyNotText(c.bytes);
+        if (c.start.empty()) {
+            EXPECT_FALSE(why) << *why;
+            continue;
+        }
+        ASSERT_TRUE(why);
+        EXPECT_EQ(why->rfind(c.start, 0), 0u) << *why;
+        try {
+            InputLines::FromBytes(c.bytes);
+            ADD_FAILURE() << "read without an error";
+        } catch (const RunError& error) {
+            EXPECT_EQ(std::string(error.what()), *why);
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "reader/Scanning.h"
 
+#include "base/Basics.h"
 #include "reader/TextPrimitives.h"
 
 #include <gtest/gtest.h>
@@ -185,4 +186,82 @@ TEST(Scanning, SelectionIsByHeaderLine) {
     selection.Select(29);
     EXPECT_TRUE(selection.IsModelSelected(29));
     EXPECT_FALSE(selection.IsModelSelected(0));
+}
+
+// A file's blocks are whole or the file is refused at the line where they are not. Strings kept
+// inside a string's own blocks (the drawables of current exports), braces in quotes, a "{" alone
+// on the line after its header, stray closing braces and models without braces are whole.
+TEST(Scanning, CheckBlocksClosed) {
+    struct Case {
+        const char* what;
+        std::string text;
+        long line; // 0 when the blocks are whole
+        std::string message;
+    } cases[] = {
+        {"whole", "model a\n{\n string 3d {\n  data {\n   1 2 3\n  }\n }\n}\n", 0, ""},
+        {"a string inside a string's block",
+         "model a\n string super_alignment {\n  drawables {\n   string 2d {\n    data_2d {\n    }\n   }\n  "
+         "}\n }\n",
+         0, ""},
+        {"braces in quotes", "model a\n{\n string 3d {\n  name \"{ string 3d {\"\n  data {\n  }\n }\n}\n", 0,
+         ""},
+        {"a header's brace on the next line",
+         "model a\n{\n string 3d\n {\n  data {\n  }\n }\n}\nmodel b\n{\n}\n", 0, ""},
+        {"a stray closing brace", "}\nmodel a\n{\n}\n}\n", 0, ""},
+        {"an empty block on one line", "model a\n{\n string 3d { }\n}\n", 0, ""},
+        {"models without braces", "model a\n string 3d {\n }\nmodel b\n string 3d {\n }\n", 0, ""},
+        {"a string not closed before the next",
+         "model a\n{\n string 3d {\n  data {\n  }\n string 3d {\n  data {\n  }\n }\n}\n", 6,
+         "A string begins here inside the string that begins at line 3, which has no closing brace before "
+         "it"},
+        {"a string not closed, its brace on the next line",
+         "model a\n{\n string 3d\n {\n  data {\n  }\n string 2d {\n }\n}\n", 7,
+         "A string begins here inside the string that begins at line 3, which has no closing brace before "
+         "it"},
+        {"a string not closed before a model", "model a\n string 3d {\n  data {\n  }\nmodel b\n", 5,
+         "A model begins here inside the string that begins at line 2, which has no closing brace before it"},
+        {"a model not closed before the next", "model a\n{\n string 3d {\n }\nmodel b\n{\n}\n", 5,
+         "A model begins here inside the model that begins at line 1, which has no closing brace before it"},
+        {"the end inside a model", "model a\n{\n string 3d {\n }\n", 4,
+         "The file ends inside the model that begins at line 1: it was cut short, or it is still being "
+         "written"},
+        {"the end inside a quoted brace's block", "model a\n{\n string 3d {\n  name \"}\"\n", 4,
+         "The file ends inside the string that begins at line 3 and 1 block around it: it was cut short, or "
+         "it is "
+         "still being written"},
+        {"the end inside blocks of blocks",
+         "model a\n{\n string super_alignment {\n  horizontal_data {\n   x {\n", 5,
+         "The file ends inside the x block that begins at line 5 and 3 blocks around it: it was cut short, "
+         "or it "
+         "is still being written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.line == 0) {
+            EXPECT_NO_THROW(CheckBlocksClosed(Text(c.text)));
+            continue;
+        }
+        try {
+            CheckBlocksClosed(Text(c.text));
+            ADD_FAILURE() << "no error";
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.Line(), c.line);
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+}
+
+// Names are text of a sane length: control characters become "?" (character 1 would split the
+// names table's entry), and a damaged file's name of megabytes is cut.
+TEST(Scanning, NamesWithoutControlCharactersAndOfSaneLength) {
+    const std::string soh(1, '\x01');
+    const InputLines lines = Text("model \"A" + soh + "\x1B[31m\"\n{\n string 3d {\n  name \"MC02" + soh +
+                                  "x\t\x7F\"\n  data {\n  }\n }\n}\n");
+    EXPECT_EQ(GetModelName(lines, 0), "A??[31m");
+    EXPECT_EQ(GetStringName(lines, 2), "MC02?x??");
+    const std::string huge(3'000'000, 'N');
+    const InputLines hugeNames =
+        Text("model " + huge + "\n{\n string 3d {\n  name \"" + huge + "\"\n }\n}\n");
+    EXPECT_EQ(GetModelName(hugeNames, 0), std::string(MaxNameLength, 'N'));
+    EXPECT_EQ(GetStringName(hugeNames, 2), std::string(MaxNameLength, 'N'));
 }

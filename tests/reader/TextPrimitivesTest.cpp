@@ -73,18 +73,14 @@ TEST(ReadNumber, AcceptedForms) {
     } cases[] = {
         {"1.5E3", 1500},
         {"-0.25", -0.25},
-        {".", 0},
         {"7.", 7},
         {".5", 0.5},
-        {"1E", 1},
-        {"1e+", 1},
         {"+2", 2},
         {"  3.25  ", 3.25},
         {"1e-400", 0},
         {"-1.5e-2", -0.015},
         {"1e308", 1e308},
         {"00012", 12},
-        {"-.", 0},
         // Hexadecimal numbers of current exports, exactly: 0x1.7593eff21e508p+18 = 0x17593eff21e508 / 2^34.
         {"0x1.8p+3", 12},
         {"-0X10", -16},
@@ -97,14 +93,42 @@ TEST(ReadNumber, AcceptedForms) {
 }
 
 TEST(ReadNumber, RejectedFormsGiveTheConversionMessage) {
-    for (const char* text : {"", "-", "+", "1E999", "1,5", "abc", "null", "1.2.3", "--1", "1 2", "\t1",
-                             "1e5x", "e5", "0x", "0xg", "0x1p", "0x-1", "0x1.8p+3z", "x10"}) {
+    // A number cut short is no number: a mantissa without a digit, an exponent mark without digits.
+    for (const char* text :
+         {"",     "-",   "+",   "1E999", "1,5",  "abc",  "null",      "1.2.3", "--1", "1 2",
+          "1e5x", "e5",  "0x",  "0xg",   "0x1p", "0x-1", "0x1.8p+3z", "x10",   ".",   "-.",
+          "+.",   ".e5", " . ", "1E",    "1e",   "1e+",  "1e-",       "-2.5E", ".5e-"}) {
         try {
             ReadNumber(text);
             ADD_FAILURE() << "accepted '" << text << "'";
         } catch (const RunError& error) {
             EXPECT_EQ(std::string(error.what()),
                       "'" + std::string(text) + "' is not a valid floating point value");
+        }
+    }
+}
+
+TEST(ReadNumber, ControlCharactersAreShownEscapedAndATabIsNamed) {
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"\t1",
+         "'\\t1' is not a valid floating point value (a tab does not separate the values of a line: they "
+         "must be separated by blanks)"},
+        {"1\t2\t3",
+         "'1\\t2\\t3' is not a valid floating point value (a tab does not separate the values of a "
+         "line: they must be separated by blanks)"},
+        {"\x1B[2J", "'\\x1B[2J' is not a valid floating point value"},
+        {std::string("4\x01", 2), "'4\\x01' is not a valid floating point value"},
+        {"\x7F\x9D\x80", "'\\x7F\\x9D\x80' is not a valid floating point value"}, // the euro sign is text
+    };
+    for (const Case& c : cases) {
+        try {
+            ReadNumber(c.text);
+            ADD_FAILURE() << "accepted '" << c.text << "'";
+        } catch (const RunError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
         }
     }
 }
@@ -179,4 +203,3 @@ TEST(Keywords, AreSubstringsOfTheUpperCasedLine) {
     EXPECT_FALSE(Contains(UpperCase(std::string(TrimLine("level z  "))), "Z "));
     EXPECT_EQ(UpperCase("aäz{"), "AäZ{");
 }
-
