@@ -1,21 +1,24 @@
-// The genioconv command line: converts a 12d ASCII file without any window.
+// The genioconv command line: converts 12d ASCII files without any window, through the library's
+// one conversion call (convert/Conversion.h); its exit statuses are the call's.
 #pragma once
 
+#include "convert/Conversion.h"
+
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace genioconv {
 
-// Exit statuses of the command line.
-enum ExitStatus : int {
-    ExitWritten = 0, // the output file was written
-    ExitFailed = 1,  // the conversion failed
-    ExitUsage = 2,   // usage error or unreadable input
-    ExitNothingToConvert = 3,
-};
+inline constexpr const char* Program = "genioconv";
 
 // Runs the command line. `errIsTerminal` tells whether `err` goes to a terminal, where the
 // progress of a large file is shown (and only there).
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                    bool errIsTerminal = false);
+
+// Windows-1252 text from the input (names, messages that quote it) as the terminal shows it: UTF-8,
+// control characters escaped, so that no byte of a file acts on the terminal.
+std::string Shown(std::string_view windows1252);
 
 } // namespace genioconv

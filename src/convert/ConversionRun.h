@@ -1,44 +1,23 @@
-// A conversion run from the chosen 12d ASCII file to the saved GENIO file.
+// The desktop programs' run: the order of dialogs and the texts of the boxes through which a
+// person converts a file, played through the UserInterface port by every desktop front end (the
+// Qt program, the Windows program) and by the tests' scripted fake. The work itself is the core's
+// (Assembly.h); the command line and library callers use the one conversion call (Conversion.h).
 #pragma once
 
-#include "convert/StringConversion.h"
+#include "convert/Assembly.h"
+#include "convert/FileIO.h"
 #include "convert/UserInterface.h"
-#include "genio/Records.h"
 #include "reader/InputLines.h"
 #include "reader/Scanning.h"
 
 #include <cstddef>
-#include <exception>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace genioconv {
-
-// Texts of the run's messages.
-namespace messages {
-inline constexpr const char* NoFileSelected = "No 12d ASCII file selected for processing";
-inline constexpr const char* FileNotFound = "Specified 12d ASCII file cannot be located";
-inline constexpr const char* InputIsFolder =
-    "The name given is a folder, not a file: name a 12d ASCII file (.12da or .12daz) in it";
-inline constexpr const char* NoSuitableModels =
-    "No 12d models containing suitable string data could be located in the selected file";
-inline constexpr const char* NoModelsSelected = "No 12d models have been selected";
-inline constexpr const char* OutputIsInput =
-    "The GENIO file cannot replace the 12d ASCII file it is converted from; choose another name";
-inline constexpr const char* NothingConverted =
-    "None of the strings of the selected models could be converted; nothing was saved";
-inline constexpr const char* FileChangedWhileRead =
-    "The file was changed by another program while it was being converted; nothing was saved";
-inline constexpr const char* Completed = "File processing completed";
-inline constexpr const char* ExceptionPrefix = "Exception ";
-inline std::string ErrorProcessingFile(const std::string& fileName) {
-    return "Error processing file (" + fileName + ")";
-}
-} // namespace messages
 
 struct RunSettings {
     RunSettings() = default;
@@ -58,18 +37,6 @@ struct RunSettings {
     // Strings whose labels (the first four characters of their names) another string of the
     // output already holds get a free label of the same form instead.
     bool UniqueLabels = false;
-    // A file saved together with the output, both or neither (the command line's plan drawing):
-    // its name, and what makes its text once the output is assembled.
-    std::string CompanionFileName;
-    std::function<std::string()> CompanionText;
-};
-
-// What one assembly wrote.
-struct AssemblySummary {
-    std::map<std::string, std::size_t> StringsByType; // type code -> strings written
-    std::size_t ModelsWalked = 0;
-    std::vector<DroppedString> Dropped;
-    std::vector<StringWarning> Warnings;
 };
 
 // How a run ended. Both front ends decide from it what to say and which exit status to give.
@@ -89,34 +56,6 @@ struct RunReport {
     bool Saved() const { return End == RunEnd::Saved; }
     bool Failed() const { return End == RunEnd::Failed; }
 };
-
-// A GENIO file is written in three steps, so that several inputs can go into one file:
-// its header (named after `fileName`, an input or the output itself), the strings of the ticked
-// models of one input or of several in turn (sharing `state`: one format declaration in force,
-// one numbering of unnamed strings, one names table), and the names table with the trailer.
-void BeginOutput(const std::string& fileName, OutputLines& output);
-// Adds the strings written to `summary` (the kinds written, the models walked, what was dropped).
-void AssembleStrings(const InputLines& lines, const ModelSelection& selection, ConversionState& state,
-                     OutputLines& output, AssemblySummary* summary = nullptr, UserInterface* ui = nullptr);
-void FinishOutput(ConversionState& state, OutputLines& output);
-
-// Walks every ticked model and writes the whole GENIO file into `output`: header, the strings,
-// the string names table and the trailer.
-bool AssembleOutput(const InputLines& lines, const std::string& inputFileName,
-                    const ModelSelection& selection, OutputLines& output, AssemblySummary* summary = nullptr,
-                    UserInterface* ui = nullptr, PlanCollector* plan = nullptr, bool uniqueLabels = false);
-
-// What an exception that ended a run on `file` says: its message and its input line when known.
-RunFailure FailureOf(const std::exception& error, const std::string& file);
-// The box of a failed run: "Exception " and the message, with its input line when known. Returns
-// what it showed.
-RunFailure ShowRunFailure(const std::exception& error, UserInterface& ui, const std::string& file = {});
-
-// What the model whose header is at `headerLine` holds, in words: "12 point strings, 2 alignments".
-std::string DescribeModelContents(const InputLines& lines, std::size_t headerLine);
-
-// "3 design strings, 1 interface cut, ..." for summaries; "no strings" when nothing was written.
-std::string DescribeStrings(const std::map<std::string, std::size_t>& stringsByType);
 
 // The details of a saved run: where it went, what was written from how many models (as the
 // command line says it), then each string that wrote nothing and each warning, with model, name,
@@ -138,11 +77,28 @@ std::optional<ModelSelection> ChooseModels(const InputLines& lines, UserInterfac
 bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled,
                  RunReport* report = nullptr);
 
+// The one way a desktop run saves what it converted. Asks for a name (`ask`; nothing: the user
+// gave up) and refuses one that is one of `inputs` (asked again, or given up when the name is
+// `fixed`, given beforehand); asks before a fixed name replaces a file (the save dialog asks that
+// itself); saves with `save`, showing progress with Cancel (RunCancelled goes through); and after
+// a failed save shows why and asks again where the user interface offers that, the output kept
+// meanwhile. Returns the name saved under, or nothing when the user gave up. A failure that is
+// not asked again about is thrown.
+std::optional<std::string>
+SaveAsked(UserInterface& ui, const std::vector<std::string>& inputs, bool fixed,
+          const std::function<std::optional<std::string>()>& ask,
+          const std::function<void(const std::string&, const SaveProgress&)>& save);
+
+// Tells the user interface of every string that wrote nothing and every warning, in the order they
+// arose.
+void TellNotices(UserInterface& ui, const AssemblySummary& summary);
+
+// The box of a failed run: "Exception " and the message, with its input line when known. Returns
+// what it showed.
+RunFailure ShowRunFailure(const std::exception& error, UserInterface& ui, const std::string& file = {});
+
 // The Convert button: checks the file name, runs ProcessFile and reports a failed run.
 // Returns ProcessFile's result (false when a check failed).
 bool ConvertRequested(const RunSettings& settings, UserInterface& ui, RunReport* report = nullptr);
-
-// The input file name without its folder, its extension replaced by ".mos".
-std::string DefaultOutputName(const std::string& inputFileName);
 
 } // namespace genioconv

@@ -1,7 +1,7 @@
 #include "convert/FileIO.h"
 
 #include "base/Basics.h"
-#include "convert/ConversionRun.h"
+#include "convert/Assembly.h"
 #include "convert/ZipArchive.h"
 #include "memory/LargeBlocks.h"
 #include "platform/Platform.h"

@@ -1,7 +1,7 @@
 #include "convert/FilePlan.h"
 
 #include "base/Basics.h"
-#include "convert/ConversionRun.h"
+#include "convert/Assembly.h"
 
 #include <new>
 
@@ -14,11 +14,8 @@ FilePlan CollectFilePlan(const InputLines& lines, const std::atomic<bool>& stop)
     PlanCollector collector;
     FilePlan plan;
     try {
-        ConversionState state;
-        state.Plan = &collector;
-        state.Stop = &stop;
-        OutputLines discarded = OutputLines::Discarding();
-        AssembleStrings(lines, everything, state, discarded, nullptr, nullptr);
+        OutputAssembly assembly({false, &collector, &stop}, std::nullopt, OutputLines::Discarding());
+        assembly.Add(lines, everything);
     } catch (const RunError& error) {
         // What converted before the unreadable value is still worth seeing.
         plan.Failure =

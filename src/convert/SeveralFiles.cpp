@@ -94,129 +94,106 @@ std::vector<FileOutcome> ConvertFilesOneByOne(const std::vector<std::string>& in
     return outcomes;
 }
 
+namespace {
+
+// Every file of a merge that ends before it is saved: the merge is all or nothing.
+void EndEvery(std::vector<FileOutcome>& outcomes, RunEnd end, const RunFailure& failure = {}) {
+    for (FileOutcome& outcome : outcomes) {
+        outcome.Cancelled = end == RunEnd::Cancelled;
+        outcome.Report.End = end;
+        outcome.Report.Failure = failure;
+    }
+}
+
+// One file of a merge: its models chosen and its strings added. False when the merge stops there
+// (its outcome says why; any box was shown).
+bool AddToMerge(FileOutcome& outcome, OutputAssembly& assembly, UserInterface& ui) {
+    outcome.Reached = true;
+    ui.BeginRun(outcome.Input);
+    bool selectionCreated = false;
+    try {
+        const InputLines lines = LoadInputLines(outcome.Input);
+        ui.CreateModelSelection();
+        selectionCreated = true;
+        bool nothingOffered = false;
+        const std::optional<ModelSelection> selection =
+            ChooseModels(lines, ui, outcome.Cancelled, &nothingOffered);
+        ui.ReleaseModelSelection();
+        selectionCreated = false;
+        if (!selection) {
+            // A file without a convertible model said so in its own box.
+            outcome.Report.End = nothingOffered ? RunEnd::NothingSaved : RunEnd::Cancelled;
+            return false;
+        }
+        outcome.Report.Summary =
+            assembly.Add(lines, *selection,
+                         {[&ui](std::size_t done, std::size_t total) { ui.ShowProgress(done, total); },
+                          [&ui] { return ui.CancelRequested(); }});
+        TellNotices(ui, outcome.Report.Summary);
+        if (outcome.Report.Summary.StringsByType.empty()) {
+            ui.ShowError(messages::NothingConverted);
+            outcome.Cancelled = true;
+            return false;
+        }
+        return true;
+    } catch (const RunCancelled&) {
+        ui.ShowProgress(0, 0);
+        if (selectionCreated)
+            ui.ReleaseModelSelection();
+        outcome.Cancelled = true;
+        outcome.Report.End = RunEnd::Cancelled;
+        return false;
+    } catch (const std::exception& error) {
+        if (selectionCreated)
+            ui.ReleaseModelSelection();
+        outcome.Report.Failure = ShowRunFailure(error, ui, outcome.Input);
+        outcome.Report.End = RunEnd::Failed;
+        return false;
+    }
+}
+
+} // namespace
+
 std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inputs, UserInterface& ui,
                                             bool uniqueLabels) {
     std::vector<FileOutcome> outcomes;
     for (const std::string& input : inputs)
         outcomes.push_back({input, {}, false, false});
-    OutputLines output;
-    ConversionState state;
-    state.Labels = StringLabels(uniqueLabels);
-    bool complete = true;
-    // The header is named after the output, which is chosen at the end: the strings go into a
-    // body of their own first.
-    for (FileOutcome& outcome : outcomes) {
-        bool selectionCreated = false;
-        outcome.Reached = true;
-        ui.BeginRun(outcome.Input);
-        try {
-            const InputLines lines = LoadInputLines(outcome.Input);
-            ui.CreateModelSelection();
-            selectionCreated = true;
-            bool nothingOffered = false;
-            const std::optional<ModelSelection> selection =
-                ChooseModels(lines, ui, outcome.Cancelled, &nothingOffered);
-            ui.ReleaseModelSelection();
-            selectionCreated = false;
-            if (!selection) {
-                if (nothingOffered) {
-                    // Its own box said so; the merge is all or nothing, so it stops here.
-                    outcome.Report.End = RunEnd::NothingSaved;
-                } else if (!outcome.Cancelled) {
-                    ui.ShowError(messages::ErrorProcessingFile(outcome.Input));
-                    outcome.Report.End = RunEnd::Failed;
-                    outcome.Report.Failure.File = outcome.Input;
-                } else {
-                    outcome.Report.End = RunEnd::Cancelled;
-                }
-                complete = false;
-                break;
-            }
-            AssembleStrings(lines, *selection, state, output, &outcome.Report.Summary, &ui);
-            if (outcome.Report.Summary.StringsByType.empty()) {
-                ui.ShowError(messages::NothingConverted);
-                outcome.Cancelled = true;
-                complete = false;
-                break;
-            }
-        } catch (const RunCancelled&) {
-            ui.ShowProgress(0, 0);
-            if (selectionCreated)
-                ui.ReleaseModelSelection();
-            outcome.Cancelled = true;
-            outcome.Report.End = RunEnd::Cancelled;
-            complete = false;
-            break;
-        } catch (const std::exception& error) {
-            if (selectionCreated)
-                ui.ReleaseModelSelection();
-            outcome.Report.Failure = ShowRunFailure(error, ui, outcome.Input);
-            outcome.Report.End = RunEnd::Failed;
-            complete = false;
-            break;
-        }
-    }
-    if (!complete)
-        return outcomes;
-
-    const auto namesAnInput = [&](const std::string& candidate) {
-        for (const std::string& input : inputs)
-            if (IsSameFile(candidate, input))
-                return true;
-        return false;
-    };
-    const auto saveProgress = [&ui](std::size_t written, std::size_t total) {
-        ui.ShowSaveProgress(written, total);
-        if (written < total && ui.CancelRequested())
-            throw RunCancelled{};
-    };
-    for (;;) {
-        std::optional<std::string> name = ui.AskSaveFileName(DefaultOutputName(inputs.front()));
-        while (name && namesAnInput(*name)) {
-            ui.ShowError(messages::OutputIsInput);
-            name = ui.AskSaveFileName(DefaultOutputName(inputs.front()));
-        }
+    // The header is named after the output, which is chosen at the end.
+    OutputAssembly assembly({uniqueLabels, nullptr, nullptr});
+    for (FileOutcome& outcome : outcomes)
+        if (!AddToMerge(outcome, assembly, ui))
+            return outcomes;
+    std::string savedAs;
+    try {
+        const auto ask = [&] { return ui.AskSaveFileName(DefaultOutputName(inputs.front())); };
+        const auto save = [&](const std::string& name, const SaveProgress& progress) {
+            const OutputLines file = assembly.FinishAs(name);
+            savedAs = name;
+            SaveOutputFile(name, file.Text(), nullptr, progress);
+        };
+        const std::optional<std::string> name = SaveAsked(ui, inputs, false, ask, save);
         if (!name) {
-            for (FileOutcome& outcome : outcomes) {
-                outcome.Cancelled = true;
-                outcome.Report.End = RunEnd::Cancelled;
-            }
+            EndEvery(outcomes, RunEnd::Cancelled);
             return outcomes;
         }
-        OutputLines file;
-        file.Reserve(output.Text().size() + (1 << 20));
-        BeginOutput(*name, file);
-        file.AddAll(output);
-        ConversionState finish = state;
-        FinishOutput(finish, file);
-        try {
-            SaveOutputFile(*name, file.Text(), nullptr, saveProgress);
-        } catch (const RunCancelled&) {
-            ui.ShowSaveProgress(0, 0);
-            for (FileOutcome& outcome : outcomes) {
-                outcome.Cancelled = true;
-                outcome.Report.End = RunEnd::Cancelled;
-            }
-            return outcomes;
-        } catch (const std::exception& error) {
-            ui.ShowSaveProgress(0, 0);
-            RunFailure failure = FailureOf(error, *name);
-            failure.WhileSaving = true;
-            ui.ShowFailure(failure);
-            if (ui.AskAgainAfterFailedSave())
-                continue; // the merged strings stay; another name
-            for (FileOutcome& outcome : outcomes) {
-                outcome.Report.End = RunEnd::Failed;
-                outcome.Report.Failure = failure;
-            }
-            return outcomes;
-        }
-        for (FileOutcome& outcome : outcomes) {
-            outcome.Report.End = RunEnd::Saved;
-            outcome.Report.OutputFileName = *name;
-        }
+    } catch (const RunCancelled&) {
+        ui.ShowSaveProgress(0, 0);
+        EndEvery(outcomes, RunEnd::Cancelled);
+        return outcomes;
+    } catch (const std::exception& error) {
+        ui.ShowSaveProgress(0, 0);
+        RunFailure failure = FailureOf(error, savedAs);
+        failure.WhileSaving = true;
+        ui.ShowFailure(failure);
+        EndEvery(outcomes, RunEnd::Failed, failure);
         return outcomes;
     }
+    for (FileOutcome& outcome : outcomes) {
+        outcome.Report.End = RunEnd::Saved;
+        outcome.Report.OutputFileName = savedAs;
+    }
+    return outcomes;
 }
 
 std::vector<FileOutcome> ConvertSeveralRequested(const std::vector<std::string>& inputs, UserInterface& ui,

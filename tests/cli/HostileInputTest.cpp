@@ -17,14 +17,14 @@ using namespace genioconv;
 
 namespace {
 
-struct Outcome {
+struct Converted {
     std::size_t models = 0;  // models offered for selection
     std::size_t strings = 0; // string blocks written
     std::string error;       // message of the run-ending error, empty when the run finished
 };
 
-Outcome Convert(const std::string& bytes) {
-    Outcome outcome;
+Converted Convert(const std::string& bytes) {
+    Converted outcome;
     InputLines lines;
     try {
         lines = InputLines::FromBytes(bytes);
@@ -166,7 +166,7 @@ TEST(HostileInput, Table) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string bytes = c.input();
-        const Outcome outcome = Convert(bytes);
+        const Converted outcome = Convert(bytes);
         EXPECT_EQ(outcome.models, c.models);
         if (c.error.empty()) {
             EXPECT_EQ(outcome.error, "");

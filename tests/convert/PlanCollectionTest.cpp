@@ -30,7 +30,7 @@ TEST(PlanCollection, EveryWrittenStringOnceUnderItsModel) {
         selection.Select(model.HeaderLine);
     OutputLines output;
     PlanCollector plan;
-    AssembleOutput(lines, "t.12da", selection, output, nullptr, nullptr, &plan);
+    AssembleOutput(lines, "t.12da", selection, output, nullptr, &plan);
 
     const std::vector<PlanString>& strings = plan.Strings();
     ASSERT_EQ(strings.size(), 3u);

@@ -20,7 +20,7 @@ Records Assemble(const std::string& text, AssemblySummary* summary = nullptr, bo
     for (const ModelEntry& model : ListModels(lines))
         selection.Select(model.HeaderLine);
     OutputLines output;
-    AssembleOutput(lines, "/x/Test.12da", selection, output, summary, nullptr, nullptr, uniqueLabels);
+    AssembleOutput(lines, "/x/Test.12da", selection, output, summary, nullptr, uniqueLabels);
     return output.Records();
 }
 

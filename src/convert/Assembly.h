@@ -1,0 +1,119 @@
+// The conversion's work, without any asking: what the models of a file hold, and the GENIO text of
+// the chosen models of one input or of several in turn. Every front end and the public conversion
+// call (Conversion.h) build on these.
+#pragma once
+
+#include "convert/Progress.h"
+#include "convert/StringConversion.h"
+#include "convert/UserInterface.h"
+#include "genio/Records.h"
+#include "reader/InputLines.h"
+#include "reader/Scanning.h"
+
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace genioconv {
+
+// Texts of the run's messages.
+namespace messages {
+inline constexpr const char* NoFileSelected = "No 12d ASCII file selected for processing";
+inline constexpr const char* FileNotFound = "Specified 12d ASCII file cannot be located";
+inline constexpr const char* InputIsFolder =
+    "The name given is a folder, not a file: name a 12d ASCII file (.12da or .12daz) in it";
+inline constexpr const char* NoSuitableModels =
+    "No 12d models containing suitable string data could be located in the selected file";
+inline constexpr const char* NoModelsSelected = "No 12d models have been selected";
+inline constexpr const char* OutputIsInput =
+    "The GENIO file cannot replace the 12d ASCII file it is converted from; choose another name";
+inline constexpr const char* NothingConverted =
+    "None of the strings of the selected models could be converted; nothing was saved";
+inline constexpr const char* FileChangedWhileRead =
+    "The file was changed by another program while it was being converted; nothing was saved";
+inline constexpr const char* Completed = "File processing completed";
+inline constexpr const char* ExceptionPrefix = "Exception ";
+inline std::string ErrorProcessingFile(const std::string& fileName) {
+    return "Error processing file (" + fileName + ")";
+}
+} // namespace messages
+
+// What the conversion of one input wrote.
+struct AssemblySummary {
+    std::map<std::string, std::size_t> StringsByType; // type code -> strings written
+    std::size_t ModelsWalked = 0;
+    std::vector<DroppedString> Dropped;
+    std::vector<StringWarning> Warnings;
+    // Both in the order they arose: for each, true when it is the next of Dropped, false when it
+    // is the next of Warnings.
+    std::vector<bool> DroppedInTurn;
+};
+
+// A model that holds convertible strings, as a front end offers it.
+struct ModelListing {
+    std::string Name;           // Windows-1252, as in the file
+    std::size_t HeaderLine = 0; // 0-based line of its header
+    bool HasAlignment = false;  // it holds alignment or super alignment strings
+    std::string Contents;       // what it holds, in words: "12 point strings, 2 alignments"
+};
+
+// The models of the file that hold convertible strings, in file order, with what each holds.
+std::vector<ModelListing> ListModelContents(const InputLines& lines);
+
+// "3 design, 1 interface cut strings": what a summary says was written; "no strings" for none.
+std::string DescribeStrings(const std::map<std::string, std::size_t>& stringsByType);
+
+// The input file name without its folder, its extension replaced by ".mos".
+std::string DefaultOutputName(const std::string& inputFileName);
+
+// What an exception that ended a run on `file` says: its message and its input line when known.
+RunFailure FailureOf(const std::exception& error, const std::string& file);
+
+// The GENIO text of one output: its header, the strings of the chosen models of one input or of
+// several in turn (sharing one format declaration in force, one numbering of unnamed strings, one
+// set of labels and one names table), and the names table with the trailer.
+class OutputAssembly {
+public:
+    struct Settings {
+        bool UniqueLabels = false;               // see StringLabels
+        PlanCollector* Plan = nullptr;           // when set, every string written is handed over
+        const std::atomic<bool>* Stop = nullptr; // when set and true, the work ends (RunCancelled)
+    };
+
+    // `headerName` names the output in its header (an input's name, or the output's own); when
+    // it is not known yet, the strings are kept apart and the header comes with FinishAs.
+    explicit OutputAssembly(Settings settings, std::optional<std::string> headerName = std::nullopt,
+                            OutputLines output = OutputLines());
+
+    // Room for the usual output of an input of `inputBytes` bytes, taken at once: pages never
+    // written cost no memory, and the buffer is not copied while it grows.
+    void ReserveFor(std::size_t inputBytes);
+
+    // Converts the models that `selection` ticks in `lines`, after the strings already there.
+    // Throws RunError (with its line) when a value cannot be read, RunCancelled when stopped.
+    AssemblySummary Add(const InputLines& lines, const ModelSelection& selection,
+                        const ProgressHooks& hooks = {});
+
+    // The whole text, under the header named in the constructor. Called once.
+    OutputLines& Finish();
+    // The whole text under a header that names `headerName`, leaving this assembly as it is (a
+    // merged output whose name is chosen at the end, maybe more than once).
+    OutputLines FinishAs(const std::string& headerName) const;
+
+private:
+    ConversionState state_;
+    OutputLines output_;
+    bool finished_ = false;
+};
+
+// The whole GENIO text of one input: header named after `inputFileName`, the strings of the ticked
+// models, the names table and the trailer. For tests and tools that convert in memory.
+void AssembleOutput(const InputLines& lines, const std::string& inputFileName,
+                    const ModelSelection& selection, OutputLines& output, AssemblySummary* summary = nullptr,
+                    PlanCollector* plan = nullptr, bool uniqueLabels = false);
+
+} // namespace genioconv

@@ -1,0 +1,606 @@
+#include "convert/Conversion.h"
+
+#include "base/Basics.h"
+#include "convert/FileIO.h"
+#include "plan/Plan.h"
+#include "plan/PlanDrawing.h"
+#include "plan/Svg.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace genioconv {
+
+namespace {
+
+// The exit status of several: a failed conversion first, then an input that could not be read or
+// an option that was wrong, then an input with nothing to convert.
+int CombinedStatus(const std::vector<int>& statuses) {
+    for (const int status : {ExitFailed, ExitUsage, ExitNothingToConvert})
+        if (std::find(statuses.begin(), statuses.end(), status) != statuses.end())
+            return status;
+    return ExitWritten;
+}
+
+int CombinedStatus(const ConversionReport& report) {
+    std::vector<int> statuses;
+    for (const InputReport& input : report.Inputs)
+        statuses.push_back(input.ExitStatus);
+    if (!report.Failure.Message.empty())
+        statuses.push_back(report.ExitStatus);
+    return CombinedStatus(statuses);
+}
+
+// The output of one input: beside it, or in the folder that Output names, under the input's own
+// name with ".mos"; or the file that Output names.
+std::string OutputFor(const ConversionOptions& options, const std::string& input) {
+    if (options.Output.empty())
+        return FolderOf(input) + DefaultOutputName(input);
+    if (IsFolder(options.Output)) {
+        const char last = options.Output.back();
+        const std::string folder = last == '/' || last == '\\' ? options.Output : options.Output + "/";
+        return folder + DefaultOutputName(input);
+    }
+    return options.Output;
+}
+
+// An input, or the call, that ends with `status` for the reason `message` about `file`.
+void Refuse(InputReport& report, int status, const std::string& file, std::string message) {
+    report.End = status == ExitNothingToConvert ? Outcome::NothingToSave : Outcome::Failed;
+    report.ExitStatus = status;
+    report.Failure = RunFailure{std::move(message), file, -1, false};
+}
+
+ConversionReport RefuseCall(ConversionReport report, int status, const std::string& file,
+                            std::string message) {
+    report.End = Outcome::Failed;
+    report.ExitStatus = status;
+    report.Failure = RunFailure{std::move(message), file, -1, false};
+    return report;
+}
+
+// The models of `listings` that `names` ask for (every one when `names` is empty); the names that
+// none of them holds go to `missing`.
+ModelSelection SelectByName(const std::vector<ModelEntry>& models, const std::vector<std::string>& names,
+                            std::vector<std::string>& missing) {
+    ModelSelection selection;
+    for (const ModelEntry& model : models)
+        if (names.empty())
+            selection.Select(model.HeaderLine);
+    for (const std::string& name : names) {
+        // Names arrive as UTF-8; the file's are Windows-1252.
+        const std::string wanted = Utf8ToWindows1252(name);
+        bool found = false;
+        for (const ModelEntry& model : models) {
+            if (model.Name == wanted) {
+                selection.Select(model.HeaderLine);
+                found = true;
+            }
+        }
+        if (!found)
+            missing.push_back(name);
+    }
+    return selection;
+}
+
+// The plan may be drawn beside the GENIO file `output`: never in its place, nor in an input's;
+// otherwise as for any output. Empty when it may.
+std::string WhyNoPlot(const ConversionOptions& options, const std::string& output) {
+    if (options.Plot.empty())
+        return {};
+    if (NamesOneFile(options.Plot, output))
+        return "the plan would replace the GENIO file written in the same run; name another file for the "
+               "plan";
+    for (const std::string& input : options.Inputs)
+        if (NamesOneFile(options.Plot, input))
+            return "the plan would replace the input file " + input;
+    return WhyNotWritable(options.Plot, options.Inputs, options.Force, "plan file");
+}
+
+// Saves the GENIO text, and the plan with it when one is asked for: both or neither.
+void Save(const ConversionOptions& options, const std::string& output, std::string_view text,
+          const PlanCollector& plan) {
+    if (options.Plot.empty()) {
+        SaveOutputFile(output, text);
+        return;
+    }
+    const std::string svg = WriteSvg(BuildPlanDrawing(plan.Strings()));
+    SaveOutputFiles({{options.Plot, svg}, {output, text}});
+}
+
+// The input's lines and the models chosen in it; the report says why not when it cannot go on.
+struct LoadedInput {
+    InputLines Lines;
+    ModelSelection Selection;
+};
+
+std::optional<LoadedInput> LoadAndChoose(const ConversionOptions& options, InputReport& report,
+                                         bool everyNameHere) {
+    LoadedInput loaded;
+    loaded.Lines = LoadInputLines(report.Input);
+    const std::vector<ModelEntry> models = ListModels(loaded.Lines);
+    if (models.empty()) {
+        Refuse(report, ExitNothingToConvert, report.Input, messages::NoSuitableModels);
+        return std::nullopt;
+    }
+    loaded.Selection = SelectByName(models, options.Models, report.MissingModels);
+    if (everyNameHere && !report.MissingModels.empty()) {
+        Refuse(report, ExitUsage, report.Input,
+               "no model named '" + report.MissingModels.front() + "' holds convertible strings");
+        return std::nullopt;
+    }
+    if (loaded.Selection.Empty()) {
+        Refuse(report, ExitNothingToConvert, report.Input, "holds none of the models asked for");
+        return std::nullopt;
+    }
+    return loaded;
+}
+
+// One input into its own output. `alone`: the only input of the call (a model name it does not
+// hold is then a usage error, and the plan may be drawn).
+InputReport ConvertOne(const ConversionOptions& options, const std::string& input, bool alone,
+                       const ProgressHooks& hooks) {
+    InputReport report;
+    report.Input = input;
+    report.Output = OutputFor(options, input);
+    if (std::string why = WhyNotReadable(input); !why.empty()) {
+        Refuse(report, ExitUsage, input, std::move(why));
+        return report;
+    }
+    if (std::string why = WhyNotWritable(report.Output, {input}, options.Force); !why.empty()) {
+        Refuse(report, ExitUsage, report.Output, std::move(why));
+        return report;
+    }
+    if (alone) {
+        if (std::string why = WhyNoPlot(options, report.Output); !why.empty()) {
+            Refuse(report, ExitUsage, options.Plot, std::move(why));
+            return report;
+        }
+    }
+    try {
+        std::optional<LoadedInput> loaded = LoadAndChoose(options, report, alone);
+        if (!loaded)
+            return report;
+        PlanCollector plan;
+        OutputAssembly assembly(
+            {options.UniqueLabels, alone && !options.Plot.empty() ? &plan : nullptr, nullptr}, input);
+        assembly.ReserveFor(loaded->Lines.Text().size());
+        report.Summary = assembly.Add(loaded->Lines, loaded->Selection, hooks);
+        loaded.reset(); // the input's text is no longer needed
+        if (report.Summary.StringsByType.empty()) {
+            // Every string of the chosen models was dropped (each one says why): a file holding no
+            // string is not worth saving, and a script must be able to tell.
+            Refuse(report, ExitNothingToConvert, input, messages::NothingConverted);
+            return report;
+        }
+        try {
+            Save(options, report.Output, assembly.Finish().Text(), plan);
+        } catch (const std::exception& error) {
+            report.Failure = FailureOf(error, report.Output);
+            report.Failure.WhileSaving = true;
+            report.End = Outcome::Failed;
+            report.ExitStatus = ExitFailed;
+            return report;
+        }
+        report.End = Outcome::Saved;
+        report.ExitStatus = ExitWritten;
+    } catch (const RunCancelled&) {
+        report.End = Outcome::Cancelled;
+        report.ExitStatus = ExitNothingToConvert;
+    } catch (const std::exception& error) {
+        report.Failure = FailureOf(error, input);
+        report.End = Outcome::Failed;
+        report.ExitStatus = ExitFailed;
+    }
+    return report;
+}
+
+// A name as the file system library takes it: UTF-8 on every system.
+std::filesystem::path PathOf(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+std::uintmax_t SizeOf(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(PathOf(path), error);
+    return error ? 0 : size;
+}
+
+// The hooks of a conversion on the calling thread, telling the options' Progress of one input.
+ProgressHooks HooksFor(const ConversionOptions& options, const std::string& input, std::size_t inputsDone,
+                       std::size_t inputCount) {
+    ProgressHooks hooks;
+    hooks.Cancelled = options.Cancelled;
+    if (options.Progress) {
+        const std::uint64_t bytes = SizeOf(input);
+        hooks.Report = [&options, &input, bytes, inputsDone, inputCount](std::size_t done,
+                                                                         std::size_t total) {
+            ConversionProgress progress;
+            progress.InputsDone = inputsDone + (done >= total ? 1 : 0);
+            progress.InputCount = inputCount;
+            progress.BytesTotal = bytes;
+            progress.BytesDone = total == 0 ? bytes : bytes / total * done + bytes % total * done / total;
+            progress.Input = &input;
+            options.Progress(progress);
+        };
+    }
+    return hooks;
+}
+
+ConversionReport ConvertSingle(const ConversionOptions& options) {
+    ConversionReport report;
+    const std::string& input = options.Inputs.front();
+    report.Inputs.push_back(ConvertOne(options, input, true, HooksFor(options, input, 0, 1)));
+    if (options.InputDone)
+        options.InputDone(report.Inputs.front());
+    report.End = report.Inputs.front().End;
+    report.ExitStatus = report.Inputs.front().ExitStatus;
+    if (report.End == Outcome::Saved && !options.Plot.empty())
+        report.Output = options.Plot;
+    return report;
+}
+
+// Several inputs, each into its own output, converted side by side.
+ConversionReport ConvertSeveral(const ConversionOptions& options) {
+    ConversionReport report;
+    const std::size_t count = options.Inputs.size();
+    if (!options.Output.empty() && !IsFolder(options.Output))
+        return RefuseCall(std::move(report), ExitUsage, options.Output,
+                          "with several inputs, the output names an existing folder for their files");
+    // Two inputs of the same name would write the same output.
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            const std::string a = OutputFor(options, options.Inputs[i]);
+            if (PathOf(a).lexically_normal() ==
+                PathOf(OutputFor(options, options.Inputs[j])).lexically_normal())
+                return RefuseCall(std::move(report), ExitUsage, {},
+                                  options.Inputs[j] + " and " + options.Inputs[i] +
+                                      " would both be written to " + a +
+                                      "; convert them in two runs or merge them");
+        }
+    }
+    if (!options.Models.empty()) {
+        // The names that no input holds; inputs that cannot be read are left for their own run.
+        std::vector<bool> held(options.Models.size(), false);
+        for (const std::string& input : options.Inputs) {
+            if (!WhyNotReadable(input).empty())
+                continue;
+            try {
+                std::vector<std::string> missing;
+                SelectByName(ListModels(LoadInputLines(input)), options.Models, missing);
+                for (std::size_t m = 0; m < options.Models.size(); ++m)
+                    if (std::find(missing.begin(), missing.end(), options.Models[m]) == missing.end())
+                        held[m] = true;
+            } catch (const std::exception&) {
+                // Reported by the input's own run.
+            }
+        }
+        std::vector<std::string> nowhere;
+        for (std::size_t m = 0; m < options.Models.size(); ++m)
+            if (!held[m])
+                nowhere.push_back(options.Models[m]);
+        if (!nowhere.empty()) {
+            report =
+                RefuseCall(std::move(report), ExitUsage, {},
+                           "no input holds a model named '" + nowhere.front() + "' with convertible strings");
+            report.MissingModels = nowhere;
+            return report;
+        }
+    }
+
+    report.Inputs.resize(count);
+    std::vector<std::uint64_t> sizes(count);
+    std::uint64_t totalBytes = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        totalBytes += sizes[i] = SizeOf(options.Inputs[i]);
+    // The largest inputs first: the last worker to finish then waits least for the others.
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+
+    // How far each input has come, in permille of its lines, and whether it is done.
+    const std::unique_ptr<std::atomic<std::uint32_t>[]> permille(new std::atomic<std::uint32_t>[count]);
+    const std::unique_ptr<bool[]> finished(new bool[count]());
+    for (std::size_t i = 0; i < count; ++i)
+        permille[i] = 0;
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&]() {
+        for (std::size_t n; (n = next++) < count;) {
+            const std::size_t i = order[n];
+            ProgressHooks hooks;
+            hooks.Report = [&permille, i](std::size_t done, std::size_t total) {
+                if (total != 0)
+                    permille[i].store(static_cast<std::uint32_t>(std::min(done, total) * 1000 / total));
+            };
+            hooks.Cancelled = [&stop] { return stop.load(); };
+            InputReport one = ConvertOne(options, options.Inputs[i], false, hooks);
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                report.Inputs[i] = std::move(one);
+                permille[i] = 1000;
+                finished[i] = true;
+            }
+            changed.notify_all();
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workerCount = std::min<std::size_t>(count, options.Workers ? options.Workers : cores);
+    std::vector<std::thread> workers;
+    for (std::size_t w = 0; w < workerCount; ++w)
+        workers.emplace_back(work);
+
+    // The calling thread tells how far the whole call has come, tells of each input in turn as
+    // soon as it and every one before it are done, and hears of a wish to stop.
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        std::size_t told = 0;
+        for (;;) {
+            while (told < count && finished[told]) {
+                if (options.InputDone) {
+                    lock.unlock();
+                    options.InputDone(report.Inputs[told]);
+                    lock.lock();
+                }
+                ++told;
+            }
+            if (told == count)
+                break;
+            changed.wait_for(lock, std::chrono::milliseconds(200));
+            if (options.Cancelled && options.Cancelled())
+                stop = true;
+            if (options.Progress) {
+                ConversionProgress progress;
+                progress.InputCount = count;
+                progress.InputsDone =
+                    static_cast<std::size_t>(std::count(finished.get(), finished.get() + count, true));
+                progress.BytesTotal = totalBytes;
+                for (std::size_t i = 0; i < count; ++i)
+                    progress.BytesDone +=
+                        sizes[i] / 1000 * permille[i].load() + sizes[i] % 1000 * permille[i].load() / 1000;
+                lock.unlock();
+                options.Progress(progress);
+                lock.lock();
+            }
+        }
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    report.ExitStatus = CombinedStatus(report);
+    report.End = report.ExitStatus == ExitWritten ? Outcome::Saved
+                 : std::any_of(report.Inputs.begin(), report.Inputs.end(),
+                               [](const InputReport& r) { return r.End == Outcome::Saved; })
+                     ? Outcome::Saved
+                     : report.Inputs.front().End;
+    return report;
+}
+
+// Several inputs into one GENIO file: all or nothing.
+ConversionReport ConvertMerged(const ConversionOptions& options) {
+    ConversionReport report;
+    if (options.Output.empty() || IsFolder(options.Output))
+        return RefuseCall(std::move(report), ExitUsage, options.Output,
+                          "a merged output is one file: name it");
+    const std::size_t count = options.Inputs.size();
+    report.Inputs.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        InputReport& input = report.Inputs[i];
+        input.Input = options.Inputs[i];
+        input.Output = options.Output;
+        input.End = Outcome::NotReached;
+        input.ExitStatus = ExitWritten;
+        if (std::string why = WhyNotReadable(input.Input); !why.empty())
+            Refuse(input, ExitUsage, input.Input, std::move(why));
+    }
+    // Every input is told of once: those stopped before the conversion at once.
+    const auto tellEvery = [&options](const ConversionReport& stopped) {
+        if (options.InputDone)
+            for (const InputReport& input : stopped.Inputs)
+                options.InputDone(input);
+    };
+    if (const int status = CombinedStatus(report); status != ExitWritten) {
+        report.ExitStatus = status;
+        report.End = Outcome::Failed;
+        tellEvery(report);
+        return report;
+    }
+    if (std::string why = WhyNotWritable(options.Output, options.Inputs, options.Force); !why.empty())
+        return RefuseCall(std::move(report), ExitUsage, options.Output, std::move(why));
+    if (std::string why = WhyNoPlot(options, options.Output); !why.empty())
+        return RefuseCall(std::move(report), ExitUsage, options.Plot, std::move(why));
+
+    // Read every input and choose its models, before anything is converted.
+    std::vector<std::optional<LoadedInput>> loaded(count);
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        InputReport& input = report.Inputs[i];
+        try {
+            loaded[i] = LoadAndChoose(options, input, false);
+            if (loaded[i])
+                bytes += loaded[i]->Lines.Text().size();
+        } catch (const std::exception& error) {
+            input.Failure = FailureOf(error, input.Input);
+            input.End = Outcome::Failed;
+            input.ExitStatus = ExitFailed;
+        }
+    }
+    std::vector<std::string> nowhere;
+    for (const std::string& name : options.Models) {
+        const bool held =
+            std::any_of(report.Inputs.begin(), report.Inputs.end(), [&](const InputReport& input) {
+                return input.ExitStatus != ExitFailed &&
+                       input.Failure.Message != messages::NoSuitableModels &&
+                       std::find(input.MissingModels.begin(), input.MissingModels.end(), name) ==
+                           input.MissingModels.end();
+            });
+        if (!held)
+            nowhere.push_back(name);
+    }
+    if (!nowhere.empty() && CombinedStatus(report) != ExitFailed) {
+        tellEvery(report);
+        report =
+            RefuseCall(std::move(report), ExitUsage, {},
+                       "no input holds a model named '" + nowhere.front() + "' with convertible strings");
+        report.MissingModels = nowhere;
+        return report;
+    }
+    if (const int status = CombinedStatus(report); status != ExitWritten) {
+        report.ExitStatus = status;
+        report.End = Outcome::Failed;
+        tellEvery(report);
+        return report;
+    }
+
+    // One output for them all.
+    PlanCollector plan;
+    OutputAssembly assembly({options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr},
+                            options.Output);
+    assembly.ReserveFor(bytes);
+    bool cancelled = false;
+    for (std::size_t i = 0; i < count && !cancelled; ++i) {
+        InputReport& input = report.Inputs[i];
+        try {
+            input.Summary = assembly.Add(loaded[i]->Lines, loaded[i]->Selection,
+                                         HooksFor(options, input.Input, i, count));
+            if (input.Summary.StringsByType.empty()) {
+                Refuse(input, ExitNothingToConvert, input.Input, messages::NothingConverted);
+            } else {
+                input.End = Outcome::Saved; // once the merged file is
+                input.ExitStatus = ExitWritten;
+            }
+        } catch (const RunCancelled&) {
+            input.End = Outcome::Cancelled;
+            input.ExitStatus = ExitNothingToConvert;
+            cancelled = true;
+        } catch (const std::exception& error) {
+            input.Failure = FailureOf(error, input.Input);
+            input.End = Outcome::Failed;
+            input.ExitStatus = ExitFailed;
+        }
+        loaded[i].reset(); // its text is no longer needed
+        if (options.InputDone && !cancelled)
+            options.InputDone(input);
+    }
+    if (const int status = CombinedStatus(report); status != ExitWritten || cancelled) {
+        for (InputReport& input : report.Inputs)
+            if (input.End == Outcome::Saved)
+                input.End = Outcome::NothingToSave;
+        if (cancelled) {
+            report.End = Outcome::Cancelled;
+            report.ExitStatus = ExitNothingToConvert;
+            return report;
+        }
+        report = RefuseCall(std::move(report), status, options.Output,
+                            "not written: every input must convert for a merged file");
+        return report;
+    }
+    try {
+        Save(options, options.Output, assembly.Finish().Text(), plan);
+    } catch (const std::exception& error) {
+        for (InputReport& input : report.Inputs)
+            input.End = Outcome::NothingToSave;
+        report = RefuseCall(std::move(report), ExitFailed, options.Output,
+                            FailureOf(error, options.Output).Message);
+        report.Failure.WhileSaving = true;
+        return report;
+    }
+    report.Output = options.Output;
+    report.End = Outcome::Saved;
+    report.ExitStatus = ExitWritten;
+    return report;
+}
+
+} // namespace
+
+bool ReplacesAnInput(const std::string& output, const std::vector<std::string>& inputs, std::string* which) {
+    for (const std::string& input : inputs) {
+        if (IsSameFile(output, input)) {
+            if (which)
+                *which = input;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string WhyNotReadable(const std::string& input) {
+    if (!FileExists(input))
+        return IsFolder(input) ? messages::InputIsFolder : messages::FileNotFound;
+    if (!IsReadable(input))
+        return "the file cannot be read";
+    return {};
+}
+
+std::string WhyNotWritable(const std::string& output, const std::vector<std::string>& inputs, bool force,
+                           const char* what) {
+    if (std::string input; ReplacesAnInput(output, inputs, &input))
+        return "the output would replace the input file " + input + "; choose another output file";
+    // Only a plain file is ever replaced (a device or a pipe is some other program's, whatever
+    // `force` says), an existing one only when asked, and the folder must be there: a run that
+    // cannot save says so before it converts.
+    if (PathExists(output) && !IsPlainFile(output))
+        return std::string("not a plain file (") + (IsFolder(output) ? "a folder" : "a device or a pipe") +
+               "); the " + what + " must be a plain file";
+    if (IsPlainFile(output)) {
+        if (!force)
+            return std::string("the ") + what + " exists; use --force to replace it";
+    } else if (const std::string folder = FolderOf(output); !folder.empty() && !IsFolder(folder)) {
+        return std::string("the folder of the ") + what + " does not exist";
+    }
+    return {};
+}
+
+ConversionReport Convert(const ConversionOptions& options) {
+    if (options.Inputs.empty())
+        return RefuseCall({}, ExitUsage, {}, messages::NoFileSelected);
+    if (!options.Plot.empty() && options.Inputs.size() > 1 && !options.Merge)
+        return RefuseCall({}, ExitUsage, options.Plot,
+                          "the plan is of one conversion: give one input, or merge them");
+    try {
+        if (options.Merge)
+            return ConvertMerged(options);
+        if (options.Inputs.size() > 1)
+            return ConvertSeveral(options);
+        return ConvertSingle(options);
+    } catch (const std::exception& error) {
+        // Nothing an input holds gets here; the machine itself failed (memory, threads).
+        return RefuseCall({}, ExitFailed, {}, FailureOf(error, {}).Message);
+    }
+}
+
+ModelsReport ListFileModels(const std::string& input) {
+    ModelsReport report;
+    if (std::string why = WhyNotReadable(input); !why.empty()) {
+        report.Failure = RunFailure{std::move(why), input, -1, false};
+        report.ExitStatus = ExitUsage;
+        return report;
+    }
+    try {
+        const InputLines lines = LoadInputLines(input);
+        report.Models = ListModelContents(lines);
+        if (lines.BytesLost())
+            throw RunError(messages::FileChangedWhileRead);
+        if (report.Models.empty()) {
+            report.Failure = RunFailure{messages::NoSuitableModels, input, -1, false};
+            report.ExitStatus = ExitNothingToConvert;
+        }
+    } catch (const std::exception& error) {
+        // An input that cannot be read as a whole file.
+        report.Models.clear();
+        report.Failure = FailureOf(error, input);
+        report.ExitStatus = ExitUsage;
+    }
+    return report;
+}
+
+} // namespace genioconv
