@@ -74,9 +74,11 @@ std::vector<FileOutcome> ConvertFilesOneByOne(const std::vector<std::string>& in
     std::vector<FileOutcome> outcomes;
     for (const std::string& input : inputs)
         outcomes.push_back({input, {}, false, false});
-    for (FileOutcome& outcome : outcomes) {
+    for (std::size_t k = 0; k < outcomes.size(); ++k) {
+        FileOutcome& outcome = outcomes[k];
         const std::string& input = outcome.Input;
         outcome.Reached = true;
+        ui.BeginRunOf(input, k, outcomes.size());
         RunSettings settings;
         settings.InputFileName = input;
         settings.OutputFileName =
@@ -105,9 +107,11 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
     bool complete = true;
     // The header is named after the output, which is chosen at the end: the strings go into a
     // body of their own first.
-    for (FileOutcome& outcome : outcomes) {
+    for (std::size_t k = 0; k < outcomes.size(); ++k) {
+        FileOutcome& outcome = outcomes[k];
         bool selectionCreated = false;
         outcome.Reached = true;
+        ui.BeginRunOf(outcome.Input, k, outcomes.size());
         ui.BeginRun(outcome.Input);
         try {
             const InputLines lines = LoadInputLines(outcome.Input);
