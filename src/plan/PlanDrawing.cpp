@@ -652,6 +652,13 @@ struct RoadPlace {
     Direction Heading;
 };
 
+double PixelLength(const std::vector<PlanPoint>& points, const PlanTransform& transform) {
+    double length = 0;
+    for (std::size_t k = 1; k < points.size(); ++k)
+        length += std::hypot(points[k].X - points[k - 1].X, points[k].Y - points[k - 1].Y);
+    return length * transform.Scale;
+}
+
 RoadPlace PlaceAlongRoad(const std::vector<PlanPoint>& points, const PlanTransform& transform,
                          double distance, bool fromEnd) {
     const std::size_t n = points.size();
@@ -717,8 +724,9 @@ void AddAlignmentLabels(const PlanString& s, std::size_t index, PlanColour colou
 
     // The name along the road near one of its ends, on either side: first along the first stretch,
     // on its left, after the tick at its start; where another label or a string is in the way,
-    // farther along, on the right, or at the road's other end. Only an end within the picture
-    // carries the name.
+    // farther along, on the right, at the road's middle, or at its other end. Only a road whose
+    // end lies within the picture is named (a view zoomed into its middle shows the legend's
+    // name instead).
     const PlanPixel start = transform.ToPixel(drawn.Points.front().X, drawn.Points.front().Y);
     const PlanPixel end = transform.ToPixel(drawn.Points.back().X, drawn.Points.back().Y);
     std::string nameText = Windows1252ToUtf8(s.Name);
@@ -729,7 +737,11 @@ void AddAlignmentLabels(const PlanString& s, std::size_t index, PlanColour colou
         for (const bool fromEnd : {false, true}) {
             if (!shown(fromEnd ? end : start) || (fromEnd && drawn.Points.size() < 2))
                 continue;
-            for (const double along : NameDistances) {
+            std::vector<double> distances(std::begin(NameDistances), std::end(NameDistances));
+            // Last, the middle of the road, on a small picture where its ends are crowded.
+            if (!fromEnd)
+                distances.push_back(PixelLength(drawn.Points, transform) / 2);
+            for (const double along : distances) {
                 const RoadPlace place = PlaceAlongRoad(drawn.Points, transform, along, fromEnd);
                 const Direction left{place.Heading.Y, -place.Heading.X};
                 for (const double side : {1.0, -1.0}) {

@@ -168,7 +168,7 @@ TEST(FilePlan, LabelsOfRealExportsNeitherOverlapNorLeaveThePicture) {
         ASSERT_FALSE(plan.Strings.empty()) << file;
         for (const PlanView& view : {PlanView{}, preview, wide}) {
             const PlanDrawing drawing = BuildPlanDrawing(plan.Strings, view);
-            for (const std::string& clash : testing::LabelClashes(drawing))
+            for (const std::string& clash : LabelClashes(drawing))
                 ADD_FAILURE() << file << " at " << view.Width << " x " << view.Height << ": " << clash;
             for (const PlanString& s : plan.Strings) {
                 if (s.Kind != PlanStringKind::Alignment || s.Points.empty())

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace genioconv::testing {
+namespace genioconv {
 
 inline std::array<PlanPixel, 4> LetterCorners(const PlanLabel& label) {
     std::size_t characters = 0;
@@ -84,4 +84,4 @@ inline std::vector<std::string> LabelClashes(const PlanDrawing& drawing) {
     return clashes;
 }
 
-} // namespace genioconv::testing
+} // namespace genioconv

@@ -520,12 +520,17 @@ TEST(PlanLabels, NoTwoLabelsOverlapAndEveryLabelStaysInThePicture) {
             const PlanDrawing drawing = BuildPlanDrawing(c.strings, view);
             const std::string where = std::string(c.what) + " at " + std::to_string(view.Width) + " x " +
                                       std::to_string(view.Height);
-            for (const std::string& clash : testing::LabelClashes(drawing))
+            for (const std::string& clash : LabelClashes(drawing))
                 ADD_FAILURE() << where << ": " << clash;
-            // Every road is named once, whatever crowds its start.
+            // Every road is named once, whatever crowds its start, where the picture has room for
+            // the names; a small one leaves out a name rather than write it over another.
             for (const PlanString& s : c.strings) {
-                if (s.Kind == PlanStringKind::Alignment)
+                if (s.Kind != PlanStringKind::Alignment)
+                    continue;
+                if (view.Width >= 1200)
                     EXPECT_EQ(LabelsOf(drawing, s.Name).size(), 1u) << where << ": " << s.Name;
+                else
+                    EXPECT_LE(LabelsOf(drawing, s.Name).size(), 1u) << where << ": " << s.Name;
             }
         }
     }
@@ -539,7 +544,7 @@ TEST(PlanLabels, NamesGoWhereNoStringRuns) {
             continue;
         const auto names = LabelsOf(drawing, s.Name);
         ASSERT_EQ(names.size(), 1u) << s.Name;
-        const auto letters = testing::LetterCorners(*names[0]);
+        const auto letters = LetterCorners(*names[0]);
         // Every drawn string and tick, looked at every half pixel.
         std::vector<std::pair<PlanPixel, PlanPixel>> segments;
         for (const PlanPolyline& line : drawing.Polylines)
@@ -576,7 +581,7 @@ TEST(PlanLabels, CodesLeftOutAtOneScaleComeBackWhenZoomedIn) {
     PlanView zoomed;
     zoomed.Fixed = PlanTransform{0.5, middle.X - 490 / 0.5, middle.Y + 450 / 0.5};
     const PlanDrawing near = BuildPlanDrawing({road}, zoomed);
-    EXPECT_TRUE(testing::LabelClashes(near).empty());
+    EXPECT_TRUE(LabelClashes(near).empty());
     std::size_t inside = 0;
     for (const PlanTangentPoint& t : road.TangentPoints) {
         const PlanPixel p = near.Transform.ToPixel(t.X, t.Y);
@@ -959,8 +964,11 @@ TEST(PlanFixedView, ALongRoadZoomedInIsLabelledAlongItsStretchInView) {
         EXPECT_GT(label.Position.Y, 450) << label.Text;
         EXPECT_LT(label.Position.Y, 475) << label.Text;
     }
-    for (double chainage = 5000; chainage <= 5196; chainage += 20)
+    // Every multiple whose label lies wholly in the picture; 5000 stands on its left edge, and a
+    // label there would be cut in half.
+    for (double chainage = 5020; chainage <= 5196; chainage += 20)
         EXPECT_EQ(labelled.count(chainage), 1u) << chainage;
+    EXPECT_EQ(labelled.count(5000), 0u);
     // Only the stretch near the picture: of the 501 multiples of 20 along the road, a few dozen
     // at most, none near either end.
     EXPECT_LT(labelled.size(), 40u);
