@@ -258,7 +258,7 @@ void ModelSelectionTest::hiddenTickedModelsAreCounted() {
     QCOMPARE(said(), QStringLiteral("1 ticked model hidden by the filter is converted too"));
     // Ticks made while the filter stands count as they change.
     form.SetTicked(2, true);
-    form.FilterEdit->setText(QStringLiteral("b"));
+    form.FilterEdit->setText(QStringLiteral(" b"));
     QCOMPARE(said(), QStringLiteral("2 ticked models hidden by the filter are converted too"));
     form.SetTicked(0, false);
     QCOMPARE(said(), QStringLiteral("1 ticked model hidden by the filter is converted too"));
@@ -346,7 +346,7 @@ void ModelSelectionTest::sizePlaceAndSplitAreRemembered() {
         form.ShowPlan();
         WindowScript script;
         script.Then([&](QWidget*) {
-            form.setGeometry(QRect(QPoint(30, 40), QSize(760, 480)));
+            form.setGeometry(QRect(QPoint(10, 40), QSize(780, 480)));
             auto* split = form.findChild<QSplitter*>();
             split->setSizes({680, split->sizes()[0] + split->sizes()[1] - 680});
             QTest::qWait(0);

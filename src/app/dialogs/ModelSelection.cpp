@@ -410,10 +410,23 @@ void TSelectModelsForm::PlaceControls() {
 
 void TSelectModelsForm::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (Split)
-        Split->setGeometry(rect());
-    else
+    if (!Split) {
         Controls->setGeometry(rect());
+        return;
+    }
+    // What the dialog gains or loses in width goes half to the list, half to the plan.
+    const QList<int> before = Split->sizes();
+    Split->setGeometry(rect());
+    const QList<int> after = Split->sizes();
+    if (before.size() != 2 || after.size() != 2 || before[0] <= 0 || before[1] <= 0)
+        return;
+    const int total = after[0] + after[1];
+    const int gain = total - before[0] - before[1];
+    if (gain == 0)
+        return;
+    const int controls = std::clamp(before[0] + gain / 2, Controls->minimumWidth(),
+                                    std::max(total - PlanLeastWidth - PlanGap, Controls->minimumWidth()));
+    Split->setSizes({controls, total - controls});
 }
 
 bool TSelectModelsForm::eventFilter(QObject* watched, QEvent* event) {
