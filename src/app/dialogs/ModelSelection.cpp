@@ -357,8 +357,14 @@ void TSelectModelsForm::ModelsListBoxDrawItem(QPainter& painter, int index, cons
     QRect nameRect = rect;
     const QString contents = item->data(ContentsRole).toString();
     if (!contents.isEmpty()) {
+        // The contents get the room they need (a pixel more than their advance, which rounds
+        // down), leaving the name at least a third of the row, or what it needs where less.
         const QFontMetrics metrics(ModelsListBox->font());
-        const int width = std::min(metrics.horizontalAdvance(contents), rect.width() / 2);
+        const int nameNeeds =
+            QFontMetrics(ItemFont(ModelsListBox->font(), colour)).horizontalAdvance(item->text());
+        const int nameRoom = std::min(nameNeeds, rect.width() / 3) + ContentsGap + 3;
+        const int width =
+            std::max(0, std::min(metrics.horizontalAdvance(contents) + 2, rect.width() - nameRoom));
         const QRect contentsRect(rect.right() - width - 3, rect.top(), width, rect.height());
         painter.setPen(QColor(Qt::darkGray));
         painter.setFont(ModelsListBox->font());
