@@ -131,6 +131,8 @@ void TConvertForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (isVisible())
+        RememberPlace(this, QStringLiteral("main"));
     QWidget::closeEvent(event);
 }
 
@@ -288,8 +290,11 @@ void TConvertForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TConvertForm::showEvent(QShowEvent* event) {
+    // Where the user left it last time, else centred; whole on the screen either way.
     if (!Centred) {
-        CentreOnScreen(this);
+        if (!RestorePlace(this, QStringLiteral("main")))
+            CentreOnScreen(this);
+        FitToScreen(this);
         Centred = true;
     }
     QWidget::showEvent(event);

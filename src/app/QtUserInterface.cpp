@@ -90,6 +90,19 @@ void QtUserInterface::BeginRun(const std::string& inputFileName) {
     Input = inputFileName;
 }
 
+void QtUserInterface::BeginRunOf(const std::string& input, std::size_t index, std::size_t count) {
+    RunOf = {input, index, count};
+}
+
+QString QtUserInterface::OfSeveral() const {
+    if (RunOf.Count < 2 || RunOf.Input != Input)
+        return {};
+    return QStringLiteral(" \u2013 %1 (%2 of %3)")
+        .arg(QFileInfo(FileNameToQString(Input)).fileName())
+        .arg(RunOf.Index + 1)
+        .arg(RunOf.Count);
+}
+
 void QtUserInterface::SetBusy(bool busy) {
     if (busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -102,6 +115,9 @@ void QtUserInterface::SetBusy(bool busy) {
 
 void QtUserInterface::CreateModelSelection() {
     SelectModelsForm = std::make_unique<TSelectModelsForm>(DialogParent());
+    // Of several files, each dialog names its own.
+    if (!OfSeveral().isEmpty())
+        SelectModelsForm->SetInputFile(FileNameToQString(Input), RunOf.Index, RunOf.Count);
     SelectionShown = false;
 }
 
@@ -122,14 +138,15 @@ void QtUserInterface::OfferFilePlan(const InputLines& lines) {
     StopPlan = false;
     PlanThread = std::thread([this, &lines, dialog]() {
         std::shared_ptr<const std::vector<PlanString>> strings;
-        QString note;
+        std::vector<TSelectModelsForm::PlanStop> stops;
         try {
             FilePlan plan = CollectFilePlan(lines, StopPlan);
             strings = std::make_shared<const std::vector<PlanString>>(std::move(plan.Strings));
             // A value that cannot be read: what came before it is drawn, and the plan says where it
-            // stops (the conversion will end there too).
-            if (!plan.Failure.empty())
-                note = QStringLiteral("The plan stops at ") + ToDisplayText(plan.Failure);
+            // stops while its model is ticked (the conversion will end there too).
+            for (const FilePlanStop& stop : plan.Stops)
+                stops.push_back(
+                    {stop.Model, QStringLiteral("The plan stops at ") + ToDisplayText(stop.Message)});
         } catch (const RunCancelled&) {
             return; // no longer wanted
         } catch (const std::exception&) {
@@ -138,9 +155,9 @@ void QtUserInterface::OfferFilePlan(const InputLines& lines) {
         }
         QMetaObject::invokeMethod(
             dialog.data(),
-            [dialog, strings, note]() {
+            [dialog, strings, stops]() {
                 if (dialog)
-                    dialog->SetPlanStrings(strings, note);
+                    dialog->SetPlanStrings(strings, stops);
             },
             Qt::QueuedConnection);
     });
@@ -308,7 +325,7 @@ void QtUserInterface::Report(const QString& label, std::size_t done, std::size_t
     if (!Progress) {
         Progress =
             std::make_unique<QProgressDialog>(label, QStringLiteral("&Cancel"), 0, 1000, DialogParent());
-        Progress->setWindowTitle(QApplication::applicationName());
+        Progress->setWindowTitle(QApplication::applicationName() + OfSeveral());
         // Cancel, Esc and the title bar's close all stop the run: nothing is saved.
         QObject::connect(Progress.get(), &QProgressDialog::canceled, [this]() { CancelPressed = true; });
         QObject::connect(Progress.get(), &QDialog::rejected, [this]() { CancelPressed = true; });

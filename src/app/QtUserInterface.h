@@ -30,6 +30,7 @@ public:
     void SetBusy(bool busy) override;
 
     void BeginRun(const std::string& inputFileName) override;
+    void BeginRunOf(const std::string& input, std::size_t index, std::size_t count) override;
 
     void CreateModelSelection() override;
     void AddModel(const std::string& name, std::uint32_t colour) override;
@@ -74,6 +75,14 @@ private:
     std::unique_ptr<TSelectModelsForm> SelectModelsForm;
     std::unique_ptr<QProgressDialog> Progress;
     std::string Input; // of the run under way
+    // Which of several files the run under way converts.
+    struct FileOfSeveral {
+        std::string Input;
+        std::size_t Index = 0;
+        std::size_t Count = 0;
+    } RunOf;
+    // " – site2.12da (2 of 3)" for the second of three files; empty for a file on its own.
+    QString OfSeveral() const;
     bool SelectionShown = false;
     int BusyDepth = 0;
     bool Terminate = false;

@@ -53,6 +53,14 @@ void SetUniqueLabelsSetting(bool unique) {
     Store().setValue(QStringLiteral("output/uniqueLabels"), unique);
 }
 
+QByteArray RememberedWindowState(const QString& key) {
+    return Store().value(QStringLiteral("windows/") + key).toByteArray();
+}
+
+void RememberWindowState(const QString& key, const QByteArray& state) {
+    Store().setValue(QStringLiteral("windows/") + key, state);
+}
+
 QStringList RememberedTicks(const QString& file) {
     return Store().value(FileKey(file)).toStringList();
 }

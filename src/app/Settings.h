@@ -1,8 +1,9 @@
 // What the desktop program remembers from one use to the next: the recent input files, the last
-// folders and the models ticked for each file. Kept with QSettings under the program's own name;
-// tests give each test program a settings folder of its own (XDG_CONFIG_HOME).
+// folders, the models ticked for each file and the windows' sizes and places. Kept with QSettings under the
+// program's own name; tests give each test program a settings folder of its own (XDG_CONFIG_HOME).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,11 @@ void RememberFolder(const QString& purpose, const QString& folder);
 // Whether a string whose label another string of the output already holds gets a free one.
 bool UniqueLabelsSetting();
 void SetUniqueLabelsSetting(bool unique);
+
+// What a window keeps of itself under `key` (its size and place, where a splitter stands); empty
+// when nothing is kept.
+QByteArray RememberedWindowState(const QString& key);
+void RememberWindowState(const QString& key, const QByteArray& state);
 
 // The names of the models ticked when `file` was last converted.
 QStringList RememberedTicks(const QString& file);

@@ -1,5 +1,6 @@
 #include "app/WindowLook.h"
 
+#include "app/Settings.h"
 #include "reader/InputLines.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QStringDecoder>
 #include <QWidget>
+#include <algorithm>
 #include <climits>
 
 namespace genioconv {
@@ -83,6 +85,42 @@ void CentreOnScreen(QWidget* window) {
         return;
     const QRect area = screen->availableGeometry();
     window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+void FitToScreen(QWidget* window) {
+    const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    QScreen* screen = parent && parent->isVisible() ? parent->screen() : window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The title bar and borders, where the window has them already.
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const int widest = std::max(area.width() - frame.width(), 1);
+    const int tallest = std::max(area.height() - frame.height(), 1);
+    if (window->minimumWidth() > widest)
+        window->setMinimumWidth(widest);
+    if (window->minimumHeight() > tallest)
+        window->setMinimumHeight(tallest);
+    if (window->width() > widest || window->height() > tallest)
+        window->resize(std::min(window->width(), widest), std::min(window->height(), tallest));
+    const QRect placed = window->frameGeometry();
+    const int x =
+        std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - placed.width()));
+    const int y =
+        std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height()));
+    if (x != placed.left() || y != placed.top())
+        window->move(x, y);
+}
+
+bool RestorePlace(QWidget* window, const QString& name) {
+    const QByteArray place = RememberedWindowState(name);
+    return !place.isEmpty() && window->restoreGeometry(place);
+}
+
+void RememberPlace(const QWidget* window, const QString& name) {
+    RememberWindowState(name, window->saveGeometry());
 }
 
 QString ToDisplayText(std::string_view text) {

@@ -25,6 +25,18 @@ QFont FitToControls(QFont font, std::initializer_list<const QWidget*> controls);
 // Centres a top-level window on its screen.
 void CentreOnScreen(QWidget* window);
 
+// Makes a top-level window no larger than the free area of the screen it opens on (its parent's,
+// else its own), lowering its minimum size where that screen is smaller still, and moves it wholly
+// onto that area: a dialog laid out for a large screen opens whole on a small one, or at a large
+// scale.
+void FitToScreen(QWidget* window);
+
+// The size and place of a top-level window from one use of the program to the next, under `name`.
+// RestorePlace is false when none is remembered; a place on a screen that is gone is moved onto
+// one that is there.
+bool RestorePlace(QWidget* window, const QString& name);
+void RememberPlace(const QWidget* window, const QString& name);
+
 // Text of the program (Windows-1252 read from the input, or UTF-8 where it came from a file name)
 // for a widget: text that is valid UTF-8 is taken as UTF-8, anything else as Windows-1252.
 QString ToDisplayText(std::string_view text);

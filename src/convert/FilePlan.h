@@ -11,12 +11,25 @@
 
 namespace genioconv {
 
+// A model whose strings end early in the plan, and why.
+struct FilePlanStop {
+    // The model's name as the converter has it (Windows-1252); empty when the whole plan ends there
+    // (the file changed while it was read, memory ran out).
+    std::string Model;
+    // The message of the value that could not be read, with its line ("line 7: '1,5' is not a
+    // valid floating point value").
+    std::string Message;
+};
+
 struct FilePlan {
     // In the order a run that ticked every model would write them, each under its model's name.
     std::vector<PlanString> Strings;
-    // Why the strings end early: the message of a value that could not be read, with its line
-    // ("line 7: '1,5' is not a valid floating point value"); empty when every model converted.
+    // Why the strings end early: the message of the first stop; empty when every model converted.
     std::string Failure;
+    // Every model that stopped early, in file order. A run that ticks such a model ends at its
+    // unreadable value; a run that leaves it unticked converts the others, so the plan goes on
+    // with the models after it.
+    std::vector<FilePlanStop> Stops;
 };
 
 // Converts every model that the model selection lists, keeping the strings for the plan drawing;

@@ -74,9 +74,11 @@ std::vector<FileOutcome> ConvertFilesOneByOne(const std::vector<std::string>& in
     std::vector<FileOutcome> outcomes;
     for (const std::string& input : inputs)
         outcomes.push_back({input, {}, false, false});
-    for (FileOutcome& outcome : outcomes) {
+    for (std::size_t k = 0; k < outcomes.size(); ++k) {
+        FileOutcome& outcome = outcomes[k];
         const std::string& input = outcome.Input;
         outcome.Reached = true;
+        ui.BeginRunOf(input, k, outcomes.size());
         RunSettings settings;
         settings.InputFileName = input;
         settings.OutputFileName =
@@ -161,9 +163,11 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
         outcomes.push_back({input, {}, false, false});
     // The header is named after the output, which is chosen at the end.
     OutputAssembly assembly({uniqueLabels, nullptr, nullptr});
-    for (FileOutcome& outcome : outcomes)
-        if (!AddToMerge(outcome, assembly, ui))
+    for (std::size_t k = 0; k < outcomes.size(); ++k) {
+        ui.BeginRunOf(outcomes[k].Input, k, outcomes.size());
+        if (!AddToMerge(outcomes[k], assembly, ui))
             return outcomes;
+    }
     std::string savedAs;
     try {
         const auto ask = [&] { return ui.AskSaveFileName(DefaultOutputName(inputs.front())); };

@@ -61,6 +61,8 @@ public:
 
     // A run of this input file begins (each file of several in turn).
     virtual void BeginRun(const std::string& /*inputFileName*/) {}
+    // Of several files, the one at `index` (from 0) of `count` is next; its BeginRun follows.
+    virtual void BeginRunOf(const std::string& /*input*/, std::size_t /*index*/, std::size_t /*count*/) {}
 
     // The model selection dialog of one run: created empty, filled, shown as often as needed,
     // released at the end of the run.

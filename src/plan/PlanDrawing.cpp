@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <unordered_map>
 #include <utility>
 
 namespace genioconv {
@@ -422,18 +423,286 @@ PlanLabel LabelAlong(std::string text, PlanPixel at, Direction outward, double s
     return label;
 }
 
+// ---- label placement ------------------------------------------------------------------------
+
+// Which labels win where two would overlap: a road's name over the codes of its tangent points,
+// those over its chainages.
+enum class LabelRank { Name, TangentCode, Chainage };
+
+// A label to be placed: the first of its choices that lies inside the plot area clear of every
+// label placed before it is drawn; a label with no such choice is left out at this scale (a view
+// zoomed in has room for it).
+struct PendingLabel {
+    std::vector<PlanLabel> Choices;
+    LabelRank Rank = LabelRank::Chainage;
+};
+
+// How far along the road from its end a name may start, pixels, in the order tried.
+constexpr double NameDistances[] = {AlignmentNameStart, 45, 90};
+
+// The room a label takes is judged from its text without a font at hand: a character is taken as
+// this many font sizes wide (wider than most letters and digits of the usual sans-serif faces, so
+// that labels judged apart are apart on the screen), the letters as reaching this far above and
+// below the baseline.
+constexpr double LabelCharacterWidth = 0.7;
+constexpr double BoldLabelCharacterWidth = 0.78;
+constexpr double LabelAscent = 0.8;
+constexpr double LabelDescent = 0.25;
+// Room kept clear round each label besides its halo, pixels.
+constexpr double LabelClearance = 1;
+
+// A label's room: a rectangle centred on Centre with sides along U (the baseline) and V (a
+// quarter turn clockwise from it), half as long as HalfU and HalfV.
+struct LabelBox {
+    PlanPixel Centre;
+    Direction U;
+    Direction V;
+    double HalfU = 0;
+    double HalfV = 0;
+
+    std::array<PlanPixel, 4> Corners() const {
+        std::array<PlanPixel, 4> corners;
+        int k = 0;
+        for (const double a : {-1.0, 1.0})
+            for (const double b : {-1.0, 1.0})
+                corners[k++] = {Centre.X + a * HalfU * U.X + b * HalfV * V.X,
+                                Centre.Y + a * HalfU * U.Y + b * HalfV * V.Y};
+        return corners;
+    }
+};
+
+std::size_t CharacterCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+LabelBox BoxOf(const PlanLabel& label) {
+    const double width = static_cast<double>(CharacterCount(label.Text)) * label.Size *
+                         (label.Bold ? BoldLabelCharacterWidth : LabelCharacterWidth);
+    const double start = label.Anchor == PlanAnchor::Middle ? -width / 2
+                         : label.Anchor == PlanAnchor::End  ? -width
+                                                            : 0.0;
+    const double turn = label.Rotation * std::numbers::pi / 180;
+    LabelBox box;
+    box.U = {std::cos(turn), std::sin(turn)};
+    box.V = {-box.U.Y, box.U.X};
+    const double along = start + width / 2;
+    const double across = (LabelDescent - LabelAscent) / 2 * label.Size;
+    box.Centre = {label.Position.X + along * box.U.X + across * box.V.X,
+                  label.Position.Y + along * box.U.Y + across * box.V.Y};
+    const double around = label.HaloWidth / 2 + LabelClearance;
+    box.HalfU = width / 2 + around;
+    box.HalfV = (LabelAscent + LabelDescent) / 2 * label.Size + around;
+    return box;
+}
+
+// Whether two boxes overlap: they are apart exactly when one of their four side directions
+// separates their projections.
+bool Overlap(const LabelBox& a, const LabelBox& b) {
+    const double dx = b.Centre.X - a.Centre.X;
+    const double dy = b.Centre.Y - a.Centre.Y;
+    const auto reach = [](const LabelBox& box, const Direction& axis) {
+        return box.HalfU * std::abs(box.U.X * axis.X + box.U.Y * axis.Y) +
+               box.HalfV * std::abs(box.V.X * axis.X + box.V.Y * axis.Y);
+    };
+    for (const Direction& axis : {a.U, a.V, b.U, b.V}) {
+        if (std::abs(dx * axis.X + dy * axis.Y) >= reach(a, axis) + reach(b, axis))
+            return false;
+    }
+    return true;
+}
+
+bool Inside(const LabelBox& box, const PlanRect& area) {
+    for (const PlanPixel& p : box.Corners()) {
+        if (p.X < area.Left || p.X > area.Left + area.Width || p.Y < area.Top || p.Y > area.Top + area.Height)
+            return false;
+    }
+    return true;
+}
+
+// Whether the segment a-b crosses the box: in the box's own axes the box is the rectangle
+// [-HalfU, HalfU] x [-HalfV, HalfV].
+bool Crosses(const LabelBox& box, PlanPixel a, PlanPixel b) {
+    const auto local = [&](PlanPixel p) {
+        const double x = p.X - box.Centre.X;
+        const double y = p.Y - box.Centre.Y;
+        return PlanPixel{x * box.U.X + y * box.U.Y, x * box.V.X + y * box.V.Y};
+    };
+    const PlanRect rect{-box.HalfU, -box.HalfV, 2 * box.HalfU, 2 * box.HalfV};
+    return ClipSegment(local(a), local(b), ClipArea(rect, 0)).has_value();
+}
+
+// The placed labels' boxes, filed by the cells of a grid that their bounding rectangles touch, so
+// that a label is checked only against its neighbours.
+class PlacedBoxes {
+public:
+    bool Clear(const LabelBox& box) const {
+        bool clear = true;
+        ForCells(box, [&](long long cell) {
+            const auto found = Cells.find(cell);
+            if (found == Cells.end())
+                return;
+            for (const std::size_t k : found->second)
+                clear = clear && !Overlap(box, Boxes[k]);
+        });
+        return clear;
+    }
+
+    void Add(const LabelBox& box) {
+        Boxes.push_back(box);
+        ForCells(box, [&](long long cell) { Cells[cell].push_back(Boxes.size() - 1); });
+    }
+
+private:
+    static constexpr double CellSize = 64;
+
+    template <class F> static void ForCells(const LabelBox& box, F f) {
+        double left = box.Centre.X, right = box.Centre.X, top = box.Centre.Y, bottom = box.Centre.Y;
+        for (const PlanPixel& p : box.Corners()) {
+            left = std::min(left, p.X);
+            right = std::max(right, p.X);
+            top = std::min(top, p.Y);
+            bottom = std::max(bottom, p.Y);
+        }
+        const auto cell = [](double v) { return static_cast<long long>(std::floor(v / CellSize)); };
+        for (long long i = cell(left); i <= cell(right); ++i)
+            for (long long j = cell(top); j <= cell(bottom); ++j)
+                f(i * 1000003 + j);
+    }
+
+    std::vector<LabelBox> Boxes;
+    std::unordered_map<long long, std::vector<std::size_t>> Cells;
+};
+
+// Whether any drawn string or tick crosses the box.
+bool OverStrings(const LabelBox& box, const PlanDrawing& drawing) {
+    const auto corners = box.Corners();
+    double left = corners[0].X, right = corners[0].X, top = corners[0].Y, bottom = corners[0].Y;
+    for (const PlanPixel& p : corners) {
+        left = std::min(left, p.X);
+        right = std::max(right, p.X);
+        top = std::min(top, p.Y);
+        bottom = std::max(bottom, p.Y);
+    }
+    for (const PlanPolyline& line : drawing.Polylines) {
+        const std::vector<PlanPixel>& points = line.Points;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const PlanPixel a = points[i];
+            const PlanPixel b = i + 1 < points.size() ? points[i + 1] : a;
+            if (std::max(a.X, b.X) < left || std::min(a.X, b.X) > right || std::max(a.Y, b.Y) < top ||
+                std::min(a.Y, b.Y) > bottom)
+                continue;
+            if (Crosses(box, a, b))
+                return true;
+        }
+    }
+    for (const PlanMark& mark : drawing.Marks) {
+        if (Crosses(box, mark.From, mark.To))
+            return true;
+    }
+    return false;
+}
+
+// Places the pending labels by rank, each where it overlaps no label placed before it and stays
+// inside the plot area; a name goes where no string runs either, when it has such a choice. The
+// labels kept go into the drawing in the order they were made.
+void PlaceLabels(const std::vector<PendingLabel>& pending, PlanDrawing& drawing) {
+    std::vector<std::size_t> order(pending.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return pending[a].Rank < pending[b].Rank; });
+    PlacedBoxes placed;
+    std::vector<const PlanLabel*> chosen(pending.size(), nullptr);
+    for (const std::size_t k : order) {
+        const PendingLabel& label = pending[k];
+        const PlanLabel* fallback = nullptr;
+        LabelBox fallbackBox;
+        for (const PlanLabel& choice : label.Choices) {
+            const LabelBox box = BoxOf(choice);
+            if (!Inside(box, drawing.PlotArea) || !placed.Clear(box))
+                continue;
+            if (label.Rank == LabelRank::Name && OverStrings(box, drawing)) {
+                if (!fallback) {
+                    fallback = &choice;
+                    fallbackBox = box;
+                }
+                continue;
+            }
+            fallback = &choice;
+            fallbackBox = box;
+            break;
+        }
+        if (fallback) {
+            chosen[k] = fallback;
+            placed.Add(fallbackBox);
+        }
+    }
+    for (const PlanLabel* label : chosen) {
+        if (label)
+            drawing.Labels.push_back(*label);
+    }
+}
+
+// A place on the road `distance` pixels along it from its start (or, with `fromEnd`, back from its
+// end), and the road's heading there on the screen, pointing away from that end; the far end when
+// the road is shorter.
+struct RoadPlace {
+    PlanPixel At;
+    Direction Heading;
+};
+
+double PixelLength(const std::vector<PlanPoint>& points, const PlanTransform& transform) {
+    double length = 0;
+    for (std::size_t k = 1; k < points.size(); ++k)
+        length += std::hypot(points[k].X - points[k - 1].X, points[k].Y - points[k - 1].Y);
+    return length * transform.Scale;
+}
+
+RoadPlace PlaceAlongRoad(const std::vector<PlanPoint>& points, const PlanTransform& transform,
+                         double distance, bool fromEnd) {
+    const std::size_t n = points.size();
+    const auto pointAt = [&](std::size_t k) {
+        const PlanPoint& p = points[fromEnd ? n - 1 - k : k];
+        return transform.ToPixel(p.X, p.Y);
+    };
+    PlanPixel a = pointAt(0);
+    RoadPlace place{a, {}};
+    bool headed = false;
+    double left = distance;
+    for (std::size_t k = 1; k < n; ++k) {
+        const PlanPixel b = pointAt(k);
+        const double length = std::hypot(b.X - a.X, b.Y - a.Y);
+        if (length > 0) {
+            place.Heading = {(b.X - a.X) / length, (b.Y - a.Y) / length};
+            headed = true;
+            if (length >= left) {
+                place.At = {a.X + (b.X - a.X) * left / length, a.Y + (b.Y - a.Y) * left / length};
+                return place;
+            }
+            left -= length;
+            place.At = b;
+        }
+        a = b;
+    }
+    if (!headed)
+        place.Heading = {};
+    return place;
+}
+
 std::string TrimmedCode(const std::string& code) {
     const auto end = code.find_last_not_of(' ');
     const auto start = code.find_first_not_of(' ');
     return end == std::string::npos ? std::string() : code.substr(start, end - start + 1);
 }
 
-// The alignment's name, its tangent points and its chainages. With `area` (a fixed view) only the
+// The alignment's name, its tangent points and its chainages: the ticks go into the drawing, the
+// labels into `pending`, to be placed with every other label. With `area` (a fixed view) only the
 // ticks and labels placed within it are made, and chainages only along the part of the alignment
 // that crosses it.
 void AddAlignmentLabels(const PlanString& s, std::size_t index, PlanColour colour,
                         const PlanTransform& transform, const RoundNumber& chainageStep, const ClipArea* area,
-                        PlanDrawing& drawing) {
+                        PlanDrawing& drawing, std::vector<PendingLabel>& pending) {
     const auto shown = [area](PlanPixel p) { return !area || area->Contains(p); };
     std::vector<PlanPoint> points;
     std::vector<double> chainages;
@@ -453,18 +722,40 @@ void AddAlignmentLabels(const PlanString& s, std::size_t index, PlanColour colou
     const bool chainageOrder =
         HasChainages(drawn) && std::is_sorted(drawn.Chainages.begin(), drawn.Chainages.end());
 
-    // The name along the first stretch of the road, on its left, after the tick at its start.
-    const Direction first = drawn.Points.size() >= 2 ? DirectionOfSegment(drawn.Points, 0) : Direction{};
-    const Direction firstLeft{first.Y, -first.X};
+    // The name along the road near one of its ends, on either side: first along the first stretch,
+    // on its left, after the tick at its start; where another label or a string is in the way,
+    // farther along, on the right, at the road's middle, or at its other end. Only a road whose
+    // end lies within the picture is named (a view zoomed into its middle shows the legend's
+    // name instead).
     const PlanPixel start = transform.ToPixel(drawn.Points.front().X, drawn.Points.front().Y);
-    const double aside = AlignmentWidth / 2 + LabelGap + AlignmentNameSize / 2;
-    PlanLabel name = LabelAlong(Windows1252ToUtf8(s.Name),
-                                {start.X + first.X * AlignmentNameStart + firstLeft.X * aside,
-                                 start.Y + first.Y * AlignmentNameStart + firstLeft.Y * aside},
-                                first, AlignmentNameSize, colour, index);
-    name.Bold = true;
-    if (!name.Text.empty() && shown(start))
-        drawing.Labels.push_back(std::move(name));
+    const PlanPixel end = transform.ToPixel(drawn.Points.back().X, drawn.Points.back().Y);
+    std::string nameText = Windows1252ToUtf8(s.Name);
+    if (!nameText.empty()) {
+        PendingLabel name;
+        name.Rank = LabelRank::Name;
+        const double aside = AlignmentWidth / 2 + LabelGap + AlignmentNameSize / 2;
+        for (const bool fromEnd : {false, true}) {
+            if (!shown(fromEnd ? end : start) || (fromEnd && drawn.Points.size() < 2))
+                continue;
+            std::vector<double> distances(std::begin(NameDistances), std::end(NameDistances));
+            // Last, the middle of the road, on a small picture where its ends are crowded.
+            if (!fromEnd)
+                distances.push_back(PixelLength(drawn.Points, transform) / 2);
+            for (const double along : distances) {
+                const RoadPlace place = PlaceAlongRoad(drawn.Points, transform, along, fromEnd);
+                const Direction left{place.Heading.Y, -place.Heading.X};
+                for (const double side : {1.0, -1.0}) {
+                    PlanLabel label = LabelAlong(
+                        nameText, {place.At.X + left.X * aside * side, place.At.Y + left.Y * aside * side},
+                        place.Heading, AlignmentNameSize, colour, index);
+                    label.Bold = true;
+                    name.Choices.push_back(std::move(label));
+                }
+            }
+        }
+        if (!name.Choices.empty())
+            pending.push_back(std::move(name));
+    }
     if (drawn.Points.size() < 2)
         return;
 
@@ -487,9 +778,10 @@ void AddAlignmentLabels(const PlanString& s, std::size_t index, PlanColour colou
         std::string code = TrimmedCode(t.Code);
         if (!code.empty()) {
             const double reach = TangentTickHalf + LabelGap;
-            drawing.Labels.push_back(LabelAlong(Windows1252ToUtf8(code),
-                                                {at.X + left.X * reach, at.Y + left.Y * reach}, left,
-                                                TangentLabelSize, colour, index));
+            pending.push_back(
+                {{LabelAlong(Windows1252ToUtf8(code), {at.X + left.X * reach, at.Y + left.Y * reach}, left,
+                             TangentLabelSize, colour, index)},
+                 LabelRank::TangentCode});
         }
     }
 
@@ -539,9 +831,10 @@ void AddAlignmentLabels(const PlanString& s, std::size_t index, PlanColour colou
                                  chainageStyle,
                                  index});
         const double reach = ChainageTickLength + LabelGap;
-        drawing.Labels.push_back(LabelAlong(FixedText(chainage, chainageStep.Decimals),
-                                            {at.X + right.X * reach, at.Y + right.Y * reach}, right,
-                                            ChainageLabelSize, colour, index));
+        pending.push_back({{LabelAlong(FixedText(chainage, chainageStep.Decimals),
+                                       {at.X + right.X * reach, at.Y + right.Y * reach}, right,
+                                       ChainageLabelSize, colour, index)},
+                           LabelRank::Chainage});
     }
 }
 
@@ -813,18 +1106,22 @@ PlanDrawing BuildPlanDrawing(std::span<const PlanString* const> strings, const P
     // interface cuts, then the models of the point strings (a survey may have many). A fixed view
     // keeps the legend of the whole data, whatever of it lies in view.
     std::vector<LegendItem> legend;
+    std::vector<PendingLabel> pending;
     const RoundNumber chainageStep = RoundAtLeast(ChainageLabelSpacing / transform.Scale);
     for (std::size_t i = 0; i < strings.size(); ++i) {
         const PlanString& s = *strings[i];
         if (s.Kind != PlanStringKind::Alignment || !draw(i))
             continue;
-        AddAlignmentLabels(s, i, colourOf[i], transform, chainageStep, fixed ? &labelArea : nullptr, drawing);
+        AddAlignmentLabels(s, i, colourOf[i], transform, chainageStep, fixed ? &labelArea : nullptr, drawing,
+                           pending);
         legend.push_back({Windows1252ToUtf8(s.Name) + " (" + Windows1252ToUtf8(s.Model) + ")",
                           {colourOf[i], AlignmentWidth, {}}});
     }
     if (anyInterface)
         legend.push_back({"interface cut", {KeyColour, PointStringWidth, InterfaceDashes}});
     legend.insert(legend.end(), modelItems.begin(), modelItems.end());
+
+    PlaceLabels(pending, drawing);
 
     if (!anyDrawn) {
         PlanLabel nothing;

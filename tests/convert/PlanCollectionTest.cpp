@@ -1,12 +1,16 @@
 // The strings a conversion writes are handed over for the plan drawing as they are written: each
 // string once, under its model, alignments with their tangent points where the 12D string has them.
+#include "../plan/LabelRoom.h"
 #include "convert/ConversionRun.h"
+#include "convert/FileIO.h"
 #include "convert/FilePlan.h"
 #include "convert/Progress.h"
 #include "genio/Records.h"
 #include "plan/Plan.h"
+#include "plan/PlanDrawing.h"
 #include "reader/Scanning.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -120,4 +124,59 @@ TEST(FilePlan, StopsWhenItsFlagIsSet) {
     const InputLines lines = InputLines::FromBytes(text);
     const std::atomic<bool> stop{true};
     EXPECT_THROW(CollectFilePlan(lines, stop), RunCancelled);
+}
+
+// A model whose value cannot be read stops its own strings; a run that leaves it unticked converts
+// the models after it, so the plan goes on with them and says which model stopped where.
+TEST(FilePlan, AModelThatStopsLeavesTheModelsAfterItDrawn) {
+    const std::string text =
+        "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n   4 5 6\n  }\n }\n}\n"
+        "model \"Edges\"\n{\n string 2d {\n  name edge\n  data {\n   1,5 10\n   9 10\n  }\n }\n}\n"
+        "model \"Lanes\"\n{\n string 3d {\n  name lane\n  data {\n   7 8 9\n  }\n }\n}\n"
+        "model \"Shoulders\"\n{\n string 3d {\n  name shoulder\n  data {\n   1 x 9\n  }\n }\n}\n";
+    const std::atomic<bool> stop{false};
+    const FilePlan plan = CollectFilePlan(InputLines::FromBytes(text), stop);
+    std::string drawn;
+    for (const PlanString& s : plan.Strings)
+        drawn += s.Model + "/" + s.Name + " ";
+    EXPECT_EQ(drawn, "Kerbs/kerb Lanes/lane ");
+    ASSERT_EQ(plan.Stops.size(), 2u);
+    // Line 16 holds "1,5", line 35 "x".
+    EXPECT_EQ(plan.Stops[0].Model, "Edges");
+    EXPECT_EQ(plan.Stops[0].Message, "line 16: '1,5' is not a valid floating point value");
+    EXPECT_EQ(plan.Stops[1].Model, "Shoulders");
+    EXPECT_EQ(plan.Stops[1].Message.substr(0, 9), "line 35: ");
+    EXPECT_EQ(plan.Failure, plan.Stops[0].Message);
+}
+
+// The plans of real exports, at the sizes they are seen at: no two labels overlap, none is cut at
+// the picture's edge, and every alignment is named.
+TEST(FilePlan, LabelsOfRealExportsNeitherOverlapNorLeaveThePicture) {
+    PlanView preview;
+    preview.Width = 410;
+    preview.Height = 345;
+    preview.PanelWidth = 143;
+    preview.Margin = 20;
+    PlanView wide = preview;
+    wide.Width = 900;
+    wide.Height = 560;
+    wide.PanelWidth = 220;
+    for (const char* file :
+         {GENIOCONV_E2E_DIR "/../../examples/demo.12da", GENIOCONV_E2E_DIR "/modern.12da"}) {
+        const std::atomic<bool> stop{false};
+        const FilePlan plan = CollectFilePlan(LoadInputLines(file), stop);
+        ASSERT_FALSE(plan.Strings.empty()) << file;
+        for (const PlanView& view : {PlanView{}, preview, wide}) {
+            const PlanDrawing drawing = BuildPlanDrawing(plan.Strings, view);
+            for (const std::string& clash : LabelClashes(drawing))
+                ADD_FAILURE() << file << " at " << view.Width << " x " << view.Height << ": " << clash;
+            for (const PlanString& s : plan.Strings) {
+                if (s.Kind != PlanStringKind::Alignment || s.Points.empty())
+                    continue;
+                const auto named = std::count_if(drawing.Labels.begin(), drawing.Labels.end(),
+                                                 [&](const PlanLabel& l) { return l.Text == s.Name; });
+                EXPECT_EQ(named, 1) << file << ": " << s.Name << " at " << view.Width;
+            }
+        }
+    }
 }

@@ -17,10 +17,10 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QToolButton>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QtTest>
 
@@ -374,11 +374,12 @@ void ConvertFormTest::savedThroughTheSaveDialog() {
 
 void ConvertFormTest::uniqueLabelsAreRememberedAndWritten() {
     Scratch scratch;
-    const QString input = scratch.Write(QStringLiteral("kerbs.12da"),
-                                        "model Design\n{\n"
-                                        " string 3d {\n  name \"Kerb left\"\n  data {\n   1 2 3\n   4 5 6\n  }\n }\n"
-                                        " string 3d {\n  name \"Kerb right\"\n  data {\n   1 3 3\n   4 6 6\n  }\n }\n"
-                                        "}\n");
+    const QString input =
+        scratch.Write(QStringLiteral("kerbs.12da"),
+                      "model Design\n{\n"
+                      " string 3d {\n  name \"Kerb left\"\n  data {\n   1 2 3\n   4 5 6\n  }\n }\n"
+                      " string 3d {\n  name \"Kerb right\"\n  data {\n   1 3 3\n   4 6 6\n  }\n }\n"
+                      "}\n");
     const QString output = scratch.Path(QStringLiteral("kerbs.mos"));
     {
         TOutputFileNameForm outputForm;
@@ -572,7 +573,9 @@ void ConvertFormTest::twoDroppedFilesAreSavedEachWithOneSummary() {
         (QStringList{
             "Convert 2 Files: Save each of the 2 files as a GENIO file of its own, or merge them into one "
             "GENIO file?",
-            "File dialog: Folder for the GENIO Files", "folder", SelectionTitle, SelectionTitle,
+            "File dialog: Folder for the GENIO Files", "folder",
+            SelectionTitle + QStringLiteral(" \u2013 kerbs.12da (1 of 2)"),
+            SelectionTitle + QStringLiteral(" \u2013 fences.12da (2 of 2)"),
             "Information: File processing completed",
             "kerbs.12da: wrote 1 design string to " + kerbsOut + "\n" +
                 "fences.12da: wrote 1 design string to " + fencesOut + "\n"}));

@@ -122,6 +122,8 @@ private slots:
     void droppedFileIsConverted();
     void selectionShowsThePlanOfTheTickedModels();
     void planSaysWhereAnUnreadableValueStopsIt();
+    void planStopIsSaidOnlyForATickedModel();
+    void mainWindowSizeAndPlaceAreRemembered();
 };
 
 void DesignerUseTest::summaryNamesTheSavedFileAndTheStringsThatWroteNothing() {
@@ -638,8 +640,10 @@ void DesignerUseTest::selectionShowsThePlanOfTheTickedModels() {
         TPlanPreview* plan = selection->Plan;
         script.Note(plan && plan->isVisible() ? "plan shown" : "no plan");
         // Right of the buttons, taking the room the dialog gained.
-        script.Note(plan->geometry().left() > selection->OKBtn->geometry().right() ? "right of the buttons"
-                                                                                   : "elsewhere");
+        script.Note(plan->mapTo(selection, QPoint(0, 0)).x() >
+                            selection->OKBtn->mapTo(selection, QPoint(selection->OKBtn->width(), 0)).x()
+                        ? "right of the buttons"
+                        : "elsewhere");
         selection->SetTicked(0, true);
         selection->SetTicked(1, true);
         if (!PlanDrawn(plan)) {
@@ -711,6 +715,65 @@ void DesignerUseTest::planSaysWhereAnUnreadableValueStopsIt() {
     QCOMPARE(script.Seen, (QStringList{SelectionTitle,
                                        "The plan stops at line 16: '1,5' is not a valid floating point value",
                                        "1 drawn"}));
+}
+
+void DesignerUseTest::planStopIsSaidOnlyForATickedModel() {
+    // Line 16 holds "1,5" in Edges; Kerbs before it and Lanes after it read well. A run with Edges
+    // left unticked converts Kerbs and Lanes, so the plan draws both and says nothing of line 16.
+    Scratch scratch;
+    const QString input = scratch.Write(
+        QStringLiteral("bad-edge.12da"),
+        "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n   4 5 6\n  }\n }\n}\n"
+        "model \"Edges\"\n{\n string 2d {\n  name edge\n  data {\n   1,5 10\n   9 10\n  }\n }\n}\n"
+        "model \"Lanes\"\n{\n string 3d {\n  name lane\n  data {\n   7 8 9\n   10 11 12\n  }\n }\n}\n");
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(input);
+    WindowScript script(120);
+    script.Then([&](QWidget* window) {
+        auto* selection = qobject_cast<TSelectModelsForm*>(window);
+        TPlanPreview* plan = selection->Plan;
+        const auto look = [&]() {
+            PlanDrawn(plan);
+            QStringList drawn;
+            for (const PlanPolyline& line : plan->Drawing()->Polylines)
+                drawn.append(QString::fromStdString(line.Name));
+            script.Note(drawn.join(' ') + " | " + plan->NoteText());
+        };
+        selection->SetTicked(0, true);
+        selection->SetTicked(2, true);
+        look();
+        selection->SetTicked(1, true);
+        look();
+        selection->CancelBtn->click();
+    });
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(
+        script.Seen,
+        (QStringList{SelectionTitle, "kerb lane | ",
+                     "kerb lane | The plan stops at line 16: '1,5' is not a valid floating point value"}));
+}
+
+void DesignerUseTest::mainWindowSizeAndPlaceAreRemembered() {
+    TOutputFileNameForm outputForm;
+    QRect left;
+    {
+        TConvertForm form(&outputForm);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.setGeometry(QRect(QPoint(40, 50), QSize(700, 140)));
+        QTest::qWait(0);
+        left = form.geometry();
+        form.close();
+    }
+    TConvertForm again(&outputForm);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(again.geometry(), left);
+    // The controls follow the remembered width.
+    QCOMPARE(again.FileNameEdit->width(), 345 + 700 - again.minimumWidth());
+    again.close();
 }
 
 QTEST_MAIN(DesignerUseTest)

@@ -145,7 +145,8 @@ void PrepareApplication() {
 }
 
 void ForgetSettings() {
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("genioconv"), QStringLiteral("genioconv-gui"))
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("genioconv"),
+              QStringLiteral("genioconv-gui"))
         .clear();
 }
 

@@ -3,13 +3,17 @@
 #include "app/dialogs/ModelSelection.h"
 
 #include "GuiTestSupport.h"
+#include "app/widgets/PlanPreview.h"
 #include "convert/UserInterface.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QtTest>
+#include <algorithm>
 
 using namespace genioconv;
 using namespace genioconv::testing;
@@ -53,6 +57,12 @@ private slots:
     void allNoneAndTickedCount();
     void howItCloses_data();
     void howItCloses();
+    void escClearsTheFilterFirst();
+    void hiddenTickedModelsAreCounted();
+    void listAndPlanShareTheWidth();
+    void opensWholeOnItsScreen();
+    void sizePlaceAndSplitAreRemembered();
+    void titleNamesTheFile();
 };
 
 void ModelSelectionTest::layout() {
@@ -103,9 +113,8 @@ void ModelSelectionTest::layout() {
         if ((widget->focusPolicy() & Qt::TabFocus) && widget != &form)
             order.append(widget);
     }
-    QCOMPARE(order,
-             (QList<QWidget*>{form.ModelsListBox, form.OKBtn, form.CancelBtn, form.AllBtn, form.NoneBtn,
-                              form.FilterEdit}));
+    QCOMPARE(order, (QList<QWidget*>{form.ModelsListBox, form.OKBtn, form.CancelBtn, form.AllBtn,
+                                     form.NoneBtn, form.FilterEdit}));
 }
 
 void ModelSelectionTest::colourValuesAndWeights() {
@@ -206,6 +215,168 @@ void ModelSelectionTest::howItCloses() {
     });
     QCOMPARE(form.exec(), result);
     QVERIFY(!script.WatchdogFired());
+}
+
+void ModelSelectionTest::escClearsTheFilterFirst() {
+    TSelectModelsForm form;
+    for (const char* name : {"Kerbs", "Road A", "Road B"})
+        form.AddModel(QString::fromLatin1(name), ModelColourPlain);
+    WindowScript script;
+    script.Then([&](QWidget*) {
+        form.FilterEdit->setFocus();
+        QTest::keyClicks(form.FilterEdit, QStringLiteral("road"));
+        script.Note(QStringLiteral("%1 shown").arg(form.VisibleCount()));
+        // The first Esc clears the filter and leaves the dialog open.
+        QTest::keyClick(form.FilterEdit, Qt::Key_Escape);
+        script.Note(QStringLiteral("%1 shown, filter '%2', %3")
+                        .arg(form.VisibleCount())
+                        .arg(form.FilterEdit->text())
+                        .arg(form.isVisible() ? "open" : "closed"));
+        // The second cancels.
+        QTest::keyClick(form.FilterEdit, Qt::Key_Escape);
+    });
+    QCOMPARE(form.exec(), int(QDialog::Rejected));
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen, (QStringList{form.windowTitle(), "2 shown", "3 shown, filter '', open"}));
+}
+
+void ModelSelectionTest::hiddenTickedModelsAreCounted() {
+    TSelectModelsForm form;
+    for (const char* name : {"Kerbs", "Road A", "Road B"})
+        form.AddModel(QString::fromLatin1(name), ModelColourPlain);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* line = form.findChild<QLabel*>(QStringLiteral("HiddenTicksLabel"));
+    QVERIFY2(line, "no line under the list for the ticked models the filter hides");
+    const auto said = [&]() { return line->isVisible() ? line->text() : QStringLiteral("(nothing)"); };
+
+    form.SetTicked(0, true);
+    form.SetTicked(1, true);
+    QCOMPARE(said(), QStringLiteral("(nothing)"));
+    // "road" hides Kerbs, which is ticked and still converted.
+    form.FilterEdit->setText(QStringLiteral("road"));
+    QCOMPARE(said(), QStringLiteral("1 ticked model hidden by the filter is converted too"));
+    // Ticks made while the filter stands count as they change.
+    form.SetTicked(2, true);
+    form.FilterEdit->setText(QStringLiteral(" b"));
+    QCOMPARE(said(), QStringLiteral("2 ticked models hidden by the filter are converted too"));
+    form.SetTicked(0, false);
+    QCOMPARE(said(), QStringLiteral("1 ticked model hidden by the filter is converted too"));
+    // Under the list, above All and None, and whole in the dialog.
+    QVERIFY(line->geometry().top() >= form.ModelsListBox->geometry().bottom());
+    QVERIFY(line->geometry().bottom() < form.AllBtn->geometry().top());
+    QVERIFY(QFontMetrics(line->font()).horizontalAdvance(line->text()) <= line->width());
+    form.FilterEdit->clear();
+    QCOMPARE(said(), QStringLiteral("(nothing)"));
+    form.hide();
+}
+
+void ModelSelectionTest::listAndPlanShareTheWidth() {
+    ForgetSettings();
+    TSelectModelsForm form;
+    form.AddModel(QStringLiteral("Kerbs"), ModelColourPlain);
+    form.SetModelContents(0, QStringLiteral("3 point strings, 1 alignment, 1 super alignment"));
+    form.ShowPlan();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* split = form.findChild<QSplitter*>();
+    QVERIFY2(split, "no splitter between the list and the plan");
+    // The plan opens tall enough to be of use, as tall as the screen allows up to its opening height.
+    const int screenHeight = form.screen()->availableGeometry().height();
+    QVERIFY2(form.Plan->height() >= std::min(450, screenHeight - 60),
+             qPrintable(QString::number(form.Plan->height())));
+
+    // Widening the dialog widens both the list and the plan.
+    const int list = form.ModelsListBox->width();
+    const int plan = form.Plan->width();
+    form.resize(form.width() + 400, form.height());
+    QTest::qWait(0);
+    QVERIFY2(form.ModelsListBox->width() >= list + 100,
+             qPrintable(QString::number(form.ModelsListBox->width())));
+    QVERIFY2(form.Plan->width() >= plan + 100, qPrintable(QString::number(form.Plan->width())));
+    QCOMPARE(form.ModelsListBox->width() - list + form.Plan->width() - plan, 400);
+
+    // Moving the splitter gives the list what the plan gives up; the buttons stay right of the list.
+    const QList<int> sizes = split->sizes();
+    split->setSizes({sizes[0] + 150, sizes[1] - 150});
+    QTest::qWait(0);
+    QCOMPARE(split->sizes()[0], sizes[0] + 150);
+    QVERIFY(form.OKBtn->geometry().left() > form.ModelsListBox->geometry().right());
+    QVERIFY(form.OKBtn->mapTo(&form, QPoint(form.OKBtn->width(), 0)).x() <
+            form.Plan->mapTo(&form, QPoint(0, 0)).x());
+    // The list's row now has room for the whole of what the model holds.
+    QVERIFY(QFontMetrics(form.ModelsListBox->font())
+                .horizontalAdvance(
+                    form.ModelsListBox->item(0)->data(TSelectModelsForm::ContentsRole).toString()) <
+            form.ModelsListBox->viewport()->width() / 2);
+    form.hide();
+}
+
+void ModelSelectionTest::opensWholeOnItsScreen() {
+    ForgetSettings();
+    TSelectModelsForm form;
+    form.AddModel(QStringLiteral("Kerbs"), ModelColourPlain);
+    form.ShowPlan();
+    // Laid out larger than the screen, as at a large scale on a small screen.
+    form.resize(4000, 3000);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect area = form.screen()->availableGeometry();
+    QVERIFY2(area.contains(form.frameGeometry()),
+             qPrintable(QStringLiteral("%1 x %2 at %3, %4 on a screen of %5 x %6")
+                            .arg(form.frameGeometry().width())
+                            .arg(form.frameGeometry().height())
+                            .arg(form.frameGeometry().x())
+                            .arg(form.frameGeometry().y())
+                            .arg(area.width())
+                            .arg(area.height())));
+    // The list keeps its whole width; the plan has what is left.
+    QVERIFY(form.ModelsListBox->width() >= 551);
+    QVERIFY(form.Plan->width() >= 80);
+    form.hide();
+}
+
+void ModelSelectionTest::sizePlaceAndSplitAreRemembered() {
+    ForgetSettings();
+    QRect geometry;
+    QList<int> sizes;
+    {
+        TSelectModelsForm form;
+        form.AddModel(QStringLiteral("Kerbs"), ModelColourPlain);
+        form.ShowPlan();
+        WindowScript script;
+        script.Then([&](QWidget*) {
+            form.setGeometry(QRect(QPoint(10, 40), QSize(780, 480)));
+            auto* split = form.findChild<QSplitter*>();
+            split->setSizes({680, split->sizes()[0] + split->sizes()[1] - 680});
+            QTest::qWait(0);
+            geometry = form.geometry();
+            sizes = split->sizes();
+            form.OKBtn->click();
+        });
+        form.exec();
+        QVERIFY(!script.WatchdogFired());
+    }
+    TSelectModelsForm again;
+    again.AddModel(QStringLiteral("Kerbs"), ModelColourPlain);
+    again.ShowPlan();
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(again.geometry(), geometry);
+    auto* split = again.findChild<QSplitter*>();
+    QVERIFY(split);
+    QCOMPARE(split->sizes(), sizes);
+    again.hide();
+}
+
+void ModelSelectionTest::titleNamesTheFile() {
+    TSelectModelsForm form;
+    form.SetInputFile(QStringLiteral("/data/Stra\u00DFe/site2.12da"), 1, 3);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Select the 12d Model Data to be Written to GENIO Road File "
+                                                "\u2013 site2.12da (2 of 3)"));
+    form.SetInputFile(QStringLiteral("site.12da"));
+    QCOMPARE(form.windowTitle(),
+             QStringLiteral("Select the 12d Model Data to be Written to GENIO Road File \u2013 site.12da"));
 }
 
 QTEST_MAIN(ModelSelectionTest)

@@ -137,6 +137,8 @@ private slots:
     void clickNamesTheStringUnderIt();
     void aStaleDrawingIsNeverShown();
     void aRunningBuildOutlivesTheWidget();
+    void keyboardMovesZoomsAndFits();
+    void clickGivesChainageAndCoordinates();
 
 private:
     // A widget of 400 x 300 on screen showing the fixture, fitted.
@@ -487,7 +489,7 @@ void PlanPreviewTest::clickNamesTheStringUnderIt() {
         QCOMPARE(picked.count(), 1);
         QCOMPARE(picked[0][0].toString(), c.model);
         QCOMPARE(picked[0][1].toString(), c.name);
-        QCOMPARE(preview.PickedText(),
+        QCOMPARE(preview.PickedText().section('\n', 0, 1),
                  QStringLiteral("Model: ") + c.model + QStringLiteral("\nString: ") + c.name);
     }
 }
@@ -527,6 +529,95 @@ void PlanPreviewTest::aRunningBuildOutlivesTheWidget() {
     delete preview;
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
+}
+
+void PlanPreviewTest::keyboardMovesZoomsAndFits() {
+    TPlanPreview preview;
+    ShowFixture(preview);
+    QVERIFY(preview.focusPolicy() & Qt::TabFocus);
+    preview.setFocus();
+    const PlanTransform t0 = preview.Drawing()->Transform;
+    const PlanRect area = preview.Drawing()->PlotArea;
+    const auto press = [&](int key) {
+        QTest::keyClick(&preview, static_cast<Qt::Key>(key));
+        return WaitForDrawing(preview);
+    };
+    // Right shows more of the east: the origin moves east by an eighth of the plot area's width;
+    // Up shows more of the north.
+    QVERIFY(press(Qt::Key_Right));
+    PlanTransform t = preview.Drawing()->Transform;
+    QCOMPARE(t.Scale, t0.Scale);
+    QVERIFY(std::abs(t.OriginX - (t0.OriginX + area.Width / 8 / t0.Scale)) < 1e-9);
+    QVERIFY(std::abs(t.OriginY - t0.OriginY) < 1e-9);
+    QVERIFY(press(Qt::Key_Up));
+    QVERIFY(press(Qt::Key_Left));
+    t = preview.Drawing()->Transform;
+    QVERIFY(std::abs(t.OriginX - t0.OriginX) < 1e-9);
+    QVERIFY(std::abs(t.OriginY - (t0.OriginY + area.Height / 8 / t0.Scale)) < 1e-9);
+    QVERIFY(press(Qt::Key_Down));
+
+    // + zooms in by the wheel's step about the middle of the plot area, which stays where it is.
+    const PlanPixel middle{area.Left + area.Width / 2, area.Top + area.Height / 2};
+    const PlanPoint centre = t0.ToPlan(middle);
+    QVERIFY(press(Qt::Key_Plus));
+    t = preview.Drawing()->Transform;
+    QVERIFY(std::abs(t.Scale - t0.Scale * TPlanPreview::WheelZoomFactor) < 1e-9 * t0.Scale);
+    const PlanPixel kept = t.ToPixel(centre.X, centre.Y);
+    QVERIFY(std::abs(kept.X - middle.X) < 1e-6 && std::abs(kept.Y - middle.Y) < 1e-6);
+    QVERIFY(press(Qt::Key_Minus));
+    QVERIFY(press(Qt::Key_Minus));
+    QVERIFY(std::abs(preview.Drawing()->Transform.Scale - t0.Scale / TPlanPreview::WheelZoomFactor) <
+            1e-9 * t0.Scale);
+    // Home fits the whole plan again.
+    QVERIFY(press(Qt::Key_Home));
+    t = preview.Drawing()->Transform;
+    QCOMPARE(t.Scale, t0.Scale);
+    QCOMPARE(t.OriginX, t0.OriginX);
+    QCOMPARE(t.OriginY, t0.OriginY);
+}
+
+void PlanPreviewTest::clickGivesChainageAndCoordinates() {
+    TPlanPreview preview;
+    ShowFixture(preview);
+    const PlanTransform& t = preview.Drawing()->Transform;
+    const auto pixelOf = [&](double x, double y) {
+        const PlanPixel p = t.ToPixel(x, y);
+        return QPoint(static_cast<int>(std::lround(p.X)), static_cast<int>(std::lround(p.Y)));
+    };
+    // A click a pixel's rounding off the string gives the place on it nearest the click: the
+    // pixel's centre maps to a plan point within half a pixel (1 / (2 Scale) units) of the one
+    // aimed at, and its foot on the string lies that close too.
+    const struct {
+        PlanPoint aim;
+        QString along; // the label of the distance along
+        double expectedAlong;
+        PlanPoint expectedPlace;
+    } cases[] = {
+        // MC01 runs east along Y = 2000 from chainage 0 at X = 1000, then north along X = 1100.
+        {{1050, 2000}, QStringLiteral("Chainage"), 50, {1050, 2000}},
+        {{1100, 2070}, QStringLiteral("Chainage"), 170, {1100, 2070}},
+        // The ring starts at (980, 1980) and runs east first: 80 along its first side.
+        {{1060, 1980}, QStringLiteral("Distance along"), 80, {1060, 1980}},
+        // Up its east side: 140 along the first side, 60 up the second.
+        {{1120, 2040}, QStringLiteral("Distance along"), 200, {1120, 2040}},
+    };
+    const double tolerance = 1 / t.Scale;
+    for (const auto& c : cases) {
+        QTest::mouseClick(&preview, Qt::LeftButton, Qt::NoModifier, pixelOf(c.aim.X, c.aim.Y));
+        const QStringList lines = preview.PickedText().split('\n');
+        QCOMPARE(lines.size(), 4);
+        const QStringList along = lines[2].split(QStringLiteral(": "));
+        QCOMPARE(along.size(), 2);
+        QCOMPARE(along[0], c.along);
+        QVERIFY2(std::abs(along[1].toDouble() - c.expectedAlong) <= tolerance, qPrintable(lines[2]));
+        // "X: 1050.000  Y: 2000.000", to the millimetre.
+        const QStringList place = lines[3].split(QStringLiteral("  "));
+        QCOMPARE(place.size(), 2);
+        QVERIFY(place[0].startsWith(QStringLiteral("X: ")) && place[1].startsWith(QStringLiteral("Y: ")));
+        QCOMPARE(place[0].section('.', 1).size(), 3);
+        QVERIFY2(std::abs(place[0].mid(3).toDouble() - c.expectedPlace.X) <= tolerance, qPrintable(lines[3]));
+        QVERIFY2(std::abs(place[1].mid(3).toDouble() - c.expectedPlace.Y) <= tolerance, qPrintable(lines[3]));
+    }
 }
 
 QTEST_MAIN(PlanPreviewTest)

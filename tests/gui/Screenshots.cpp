@@ -1,7 +1,7 @@
 // Shows each window of the desktop program and saves a picture of it:
 //   genioconv-gui-screenshots FOLDER LARGE.12da SMALL.12da
 // writes FOLDER/main-window.png and output-file-name.png (windows with sample content), then runs
-// the program on real files: model-selection.png (LARGE's models with their contents, some ticked,
+// the program on real files: model-selection.png (SMALL's models with their contents, all ticked,
 // and their plan), progress.png (LARGE converting, with Cancel, which is then pressed) and
 // summary.png (SMALL converted and saved into a scratch folder, the details open). Run it under a
 // display with a window manager (scripts/screenshots does), so that the title bars show.
@@ -98,19 +98,19 @@ int main(int argc, char** argv) {
     const QString large = QString::fromLocal8Bit(argv[2]);
     const QString small = QString::fromLocal8Bit(argv[3]);
 
-    // The selection of the large file: four models ticked, their plan drawn; then Cancel.
+    // The selection of the small file, a real export of roads: every model ticked, their plan drawn
+    // at the size the dialog opens at; then Cancel.
     TConvertForm runForm(&outputForm);
     runForm.show();
     Wait(500);
-    runForm.FileNameEdit->setText(large);
+    runForm.FileNameEdit->setText(small);
     {
         WindowScript script(600);
         script.Then([&](QWidget* window) {
             auto* selection = qobject_cast<TSelectModelsForm*>(window);
-            selection->resize(selection->width() + 120, selection->height() + 160);
-            for (int row : {0, 1, 2, 5})
+            for (int row = 0; row < selection->ModelsListBox->count(); ++row)
                 selection->SetTicked(row, true);
-            selection->ModelsListBox->setCurrentRow(5);
+            selection->ModelsListBox->setCurrentRow(0);
             QSignalSpy ready(selection->Plan, &TPlanPreview::DrawingReady);
             while (selection->Plan->Building() || !selection->Plan->Drawing())
                 if (!ready.wait(60000))

@@ -1,8 +1,10 @@
 #include "plan/PlanDrawing.h"
 
+#include "LabelRoom.h"
 #include "base/Basics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -417,6 +419,183 @@ TEST(PlanAlignments, AnAlignmentOfOnePointIsNamedAndDrawnAsADot) {
     EXPECT_EQ(LabelsOf(drawing, "Stub").size(), 1u);
 }
 
+// ---- label placement ------------------------------------------------------------------------
+
+namespace {
+
+// A long winding road: 20 km in steps of 10, its heading swinging as 0.9 sin(c / 900) +
+// 0.35 sin(c / 260) radians, a tangent point every 150 (TS, SC, CS, ST in turn), as a long
+// export's main road crowds its codes at the scale that shows it whole.
+PlanString WindingRoad() {
+    PlanString road;
+    road.Model = "Roads";
+    road.Name = "MC10";
+    road.Kind = PlanStringKind::Alignment;
+    const char* const codes[] = {"TS  ", "SC  ", "CS  ", "ST  "};
+    double x = 310000;
+    double y = 5800000;
+    for (int i = 0; i <= 2000; ++i) {
+        const double c = 10.0 * i;
+        road.Points.push_back({x, y});
+        road.Chainages.push_back(c);
+        if (i % 15 == 0 && i > 0)
+            road.TangentPoints.push_back({x, y, c, codes[(i / 15) % 4]});
+        const double heading = 0.9 * std::sin(c / 900) + 0.35 * std::sin(c / 260);
+        x += 10 * std::cos(heading);
+        y += 10 * std::sin(heading);
+    }
+    return road;
+}
+
+// Four roads meeting at one point, each with tangent points crowded at its start, and a kerb
+// along the first road's left: every name wants the same place.
+std::vector<PlanString> Junction() {
+    std::vector<PlanString> strings;
+    strings.push_back(PointString("Kerbs", "kerb", {{0, 4}, {300, 4}}));
+    const struct {
+        const char* name;
+        double dx;
+        double dy;
+    } roads[] = {{"MC01", 1, 0}, {"MC02", 0, 1}, {"MC03", 0.6, 0.8}, {"MC04 link road", -1, 0}};
+    for (const auto& r : roads) {
+        PlanString road = Alignment(r.name, 300, 30, [&](double c) { return PlanPoint{c * r.dx, c * r.dy}; });
+        for (const double c : {0.0, 6.0, 12.0, 150.0})
+            road.TangentPoints.push_back({c * r.dx, c * r.dy, c, c == 0 ? "IP  " : c == 6 ? "TS  " : "SC  "});
+        strings.push_back(std::move(road));
+    }
+    return strings;
+}
+
+// The sizes the plan is seen at: the command line's picture, the model selection's preview and a
+// small preview.
+std::vector<PlanView> LabelViews() {
+    PlanView preview;
+    preview.Width = 410;
+    preview.Height = 345;
+    preview.PanelWidth = 143;
+    preview.Margin = 20;
+    PlanView small = preview;
+    small.Width = 300;
+    small.Height = 220;
+    small.PanelWidth = 100;
+    return {PlanView{}, preview, small};
+}
+
+bool InQuad(PlanPixel p, const std::array<PlanPixel, 4>& quad) {
+    int positive = 0;
+    int negative = 0;
+    for (int i = 0; i < 4; ++i) {
+        const PlanPixel a = quad[i];
+        const PlanPixel b = quad[(i + 1) % 4];
+        const double cross = (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X);
+        positive += cross > 0 ? 1 : 0;
+        negative += cross < 0 ? 1 : 0;
+    }
+    return positive == 0 || negative == 0;
+}
+
+} // namespace
+
+TEST(PlanLabels, NoTwoLabelsOverlapAndEveryLabelStaysInThePicture) {
+    const struct {
+        const char* what;
+        std::vector<PlanString> strings;
+    } cases[] = {
+        {"a 20 km winding road", {WindingRoad()}},
+        {"four roads meeting", Junction()},
+        {"the winding road and the junction",
+         [] {
+             std::vector<PlanString> both = Junction();
+             PlanString road = WindingRoad();
+             for (PlanPoint& p : road.Points)
+                 p = {p.X - 310000 - 3000, p.Y - 5800000};
+             for (PlanTangentPoint& t : road.TangentPoints)
+                 t = {t.X - 310000 - 3000, t.Y - 5800000, t.Chainage, t.Code};
+             both.push_back(road);
+             return both;
+         }()},
+    };
+    for (const auto& c : cases) {
+        for (const PlanView& view : LabelViews()) {
+            const PlanDrawing drawing = BuildPlanDrawing(c.strings, view);
+            const std::string where = std::string(c.what) + " at " + std::to_string(view.Width) + " x " +
+                                      std::to_string(view.Height);
+            for (const std::string& clash : LabelClashes(drawing))
+                ADD_FAILURE() << where << ": " << clash;
+            // Every road is named once, whatever crowds its start, where the picture has room for
+            // the names; a small one leaves out a name rather than write it over another.
+            for (const PlanString& s : c.strings) {
+                if (s.Kind != PlanStringKind::Alignment)
+                    continue;
+                if (view.Width >= 1200)
+                    EXPECT_EQ(LabelsOf(drawing, s.Name).size(), 1u) << where << ": " << s.Name;
+                else
+                    EXPECT_LE(LabelsOf(drawing, s.Name).size(), 1u) << where << ": " << s.Name;
+            }
+        }
+    }
+}
+
+TEST(PlanLabels, NamesGoWhereNoStringRuns) {
+    const std::vector<PlanString> strings = Junction();
+    const PlanDrawing drawing = BuildPlanDrawing(strings);
+    for (const PlanString& s : strings) {
+        if (s.Kind != PlanStringKind::Alignment)
+            continue;
+        const auto names = LabelsOf(drawing, s.Name);
+        ASSERT_EQ(names.size(), 1u) << s.Name;
+        const auto letters = LetterCorners(*names[0]);
+        // Every drawn string and tick, looked at every half pixel.
+        std::vector<std::pair<PlanPixel, PlanPixel>> segments;
+        for (const PlanPolyline& line : drawing.Polylines)
+            for (std::size_t i = 1; i < line.Points.size(); ++i)
+                segments.push_back({line.Points[i - 1], line.Points[i]});
+        for (const PlanMark& mark : drawing.Marks)
+            segments.push_back({mark.From, mark.To});
+        for (const auto& [a, b] : segments) {
+            const int steps = static_cast<int>(Distance(a, b) * 2) + 1;
+            for (int k = 0; k <= steps; ++k) {
+                const PlanPixel p{a.X + (b.X - a.X) * k / steps, a.Y + (b.Y - a.Y) * k / steps};
+                ASSERT_FALSE(InQuad(p, letters))
+                    << s.Name << " is written over a string at " << p.X << ", " << p.Y;
+            }
+        }
+    }
+}
+
+TEST(PlanLabels, CodesLeftOutAtOneScaleComeBackWhenZoomedIn) {
+    const PlanString road = WindingRoad();
+    const auto codesIn = [](const PlanDrawing& drawing) {
+        std::size_t count = 0;
+        for (const PlanLabel& label : drawing.Labels)
+            count += label.Text.size() == 2 && !IsNumber(label.Text) ? 1 : 0;
+        return count;
+    };
+    // Whole, 133 tangent points 150 apart at about 0.06 pixels a unit: most codes stay out.
+    const PlanDrawing whole = BuildPlanDrawing({road});
+    EXPECT_LT(codesIn(whole), road.TangentPoints.size() / 2);
+    EXPECT_GT(codesIn(whole), 0u);
+    // At 0.5 pixels a unit, the tangent points stand 75 pixels apart along the road: each one well
+    // inside the picture has its code, and still no two labels overlap.
+    const PlanPoint middle = road.Points[1000];
+    PlanView zoomed;
+    zoomed.Fixed = PlanTransform{0.5, middle.X - 490 / 0.5, middle.Y + 450 / 0.5};
+    const PlanDrawing near = BuildPlanDrawing({road}, zoomed);
+    EXPECT_TRUE(LabelClashes(near).empty());
+    std::size_t inside = 0;
+    for (const PlanTangentPoint& t : road.TangentPoints) {
+        const PlanPixel p = near.Transform.ToPixel(t.X, t.Y);
+        if (p.X < 60 || p.X > near.PlotArea.Width - 60 || p.Y < 60 || p.Y > near.PlotArea.Height - 60)
+            continue;
+        ++inside;
+        bool found = false;
+        for (const PlanLabel& label : near.Labels)
+            found = found || (label.Text == t.Code.substr(0, 2) && Distance(label.Position, p) < 30);
+        EXPECT_TRUE(found) << "no " << t.Code << " at chainage " << t.Chainage;
+    }
+    EXPECT_GT(inside, 5u);
+}
+
 // ---- thinning -----------------------------------------------------------------------------
 
 TEST(PlanThinning, SmallCases) {
@@ -785,8 +964,11 @@ TEST(PlanFixedView, ALongRoadZoomedInIsLabelledAlongItsStretchInView) {
         EXPECT_GT(label.Position.Y, 450) << label.Text;
         EXPECT_LT(label.Position.Y, 475) << label.Text;
     }
-    for (double chainage = 5000; chainage <= 5196; chainage += 20)
+    // Every multiple whose label lies wholly in the picture; 5000 stands on its left edge, and a
+    // label there would be cut in half.
+    for (double chainage = 5020; chainage <= 5196; chainage += 20)
         EXPECT_EQ(labelled.count(chainage), 1u) << chainage;
+    EXPECT_EQ(labelled.count(5000), 0u);
     // Only the stretch near the picture: of the 501 multiples of 20 along the road, a few dozen
     // at most, none near either end.
     EXPECT_LT(labelled.size(), 40u);

@@ -1,17 +1,22 @@
 #include "app/dialogs/ModelSelection.h"
 
+#include "app/Settings.h"
 #include "app/WindowLook.h"
 #include "app/widgets/PlanPreview.h"
 #include "convert/UserInterface.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace genioconv {
@@ -25,8 +30,18 @@ constexpr int DesignWidth = 658;
 constexpr int DesignHeight = 372;
 // Room between the list and a row's description of its model.
 constexpr int ContentsGap = 12;
-// Room between the plan and the dialog's right edge.
+// Room between the plan and the dialog's edges.
 constexpr int PlanGap = 12;
+constexpr int PlanTop = 17;
+constexpr int PlanBottom = 9;
+// The plan's least size beside the controls: a screen too small for more still shows the list whole.
+constexpr int PlanLeastWidth = 100;
+constexpr int PlanLeastHeight = 100;
+// Under the list, the line that counts the ticked models the filter hides.
+constexpr int HiddenTicksTop = 312;
+const QString PlaceName = QStringLiteral("modelSelection");
+const QString SplitName = QStringLiteral("modelSelectionSplit");
+const QString Title = QStringLiteral("Select the 12d Model Data to be Written to GENIO Road File");
 
 } // namespace
 
@@ -75,23 +90,27 @@ QSize ModelsListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 
 TSelectModelsForm::TSelectModelsForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setWindowTitle(QStringLiteral("Select the 12d Model Data to be Written to GENIO Road File"));
+    setWindowTitle(Title);
     // Files with hundreds of models, or long names: the dialog can be made larger, never smaller.
     resize(DesignWidth, DesignHeight);
     setMinimumSize(DesignWidth, DesignHeight);
     setSizeGripEnabled(true);
     setFont(DesignFont(FormCharacterHeight));
+    Controls = new QWidget(this);
+    Controls->setObjectName(QStringLiteral("Controls"));
+    Controls->setGeometry(rect());
+    Controls->installEventFilter(this);
 
     Label1 =
         new QLabel(QStringLiteral("Select the appropriate 12d models (layers) containing road strings. The "
                                   "model names highlighted in red contain master alignment strings."),
-                   this);
+                   Controls);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(12, 10, 417, 33);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    ModelsListBox = new QListWidget(this);
+    ModelsListBox = new QListWidget(Controls);
     ModelsListBox->setObjectName(QStringLiteral("ModelsListBox"));
     ModelsListBox->setGeometry(12, 55, 551, 251);
     ModelsListBox->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -104,36 +123,50 @@ TSelectModelsForm::TSelectModelsForm(QWidget* parent)
         ModelsListBox->setPalette(palette);
     }
 
-    FilterEdit = new QLineEdit(this);
+    FilterEdit = new QLineEdit(Controls);
     FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
     FilterEdit->setGeometry(436, 17, 127, 24);
     FilterEdit->setPlaceholderText(QStringLiteral("Filter (Ctrl+F)"));
     FilterEdit->setClearButtonEnabled(true);
     FilterEdit->setToolTip(QStringLiteral("Shows only the models whose names hold this text"));
     connect(FilterEdit, &QLineEdit::textChanged, this, &TSelectModelsForm::FilterChanged);
+    // Esc in the filter clears it; only Esc in an empty filter cancels the dialog.
+    FilterEdit->installEventFilter(this);
+
+    // A ticked model that the filter hides is still converted: the line says so.
+    HiddenTicksLabel = new QLabel(Controls);
+    HiddenTicksLabel->setObjectName(QStringLiteral("HiddenTicksLabel"));
+    HiddenTicksLabel->setGeometry(12, HiddenTicksTop, 551, 20);
+    {
+        QPalette palette = HiddenTicksLabel->palette();
+        palette.setColor(QPalette::WindowText, QColor(160, 0, 0));
+        HiddenTicksLabel->setPalette(palette);
+    }
+    HiddenTicksLabel->hide();
+    connect(ModelsListBox, &QListWidget::itemChanged, this, &TSelectModelsForm::ShowHiddenTicks);
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, FilterEdit, [this]() {
         FilterEdit->setFocus();
         FilterEdit->selectAll();
     });
 
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
+    OKBtn = new QPushButton(QStringLiteral("&OK"), Controls);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setGeometry(572, 55, 75, 25);
     OKBtn->setDefault(true);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
 
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), Controls);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(572, 94, 75, 25);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
-    AllBtn = new QPushButton(QStringLiteral("&All"), this);
+    AllBtn = new QPushButton(QStringLiteral("&All"), Controls);
     AllBtn->setObjectName(QStringLiteral("AllBtn"));
     AllBtn->setGeometry(12, 338, 75, 25);
     connect(AllBtn, &QPushButton::clicked, this, &TSelectModelsForm::AllBtnClick);
 
-    NoneBtn = new QPushButton(QStringLiteral("&None"), this);
+    NoneBtn = new QPushButton(QStringLiteral("&None"), Controls);
     NoneBtn->setObjectName(QStringLiteral("NoneBtn"));
     NoneBtn->setGeometry(109, 338, 75, 25);
     connect(NoneBtn, &QPushButton::clicked, this, &TSelectModelsForm::NoneBtnClick);
@@ -147,7 +180,7 @@ TSelectModelsForm::TSelectModelsForm(QWidget* parent)
     const QFont controlFont =
         FitToControls(DesignFont(ControlCharacterHeight), {Label1, OKBtn, CancelBtn, AllBtn, NoneBtn});
     for (QWidget* control : std::initializer_list<QWidget*>{Label1, ModelsListBox, OKBtn, CancelBtn, AllBtn,
-                                                            NoneBtn, FilterEdit})
+                                                            NoneBtn, FilterEdit, HiddenTicksLabel})
         control->setFont(controlFont);
 
     setTabOrder(FilterEdit, ModelsListBox);
@@ -169,26 +202,53 @@ void TSelectModelsForm::AddModel(const QString& name, std::uint32_t colour, cons
 void TSelectModelsForm::ShowPlan() {
     if (Plan)
         return;
-    Plan = new TPlanPreview(this);
+    Plan = new TPlanPreview;
     Plan->setObjectName(QStringLiteral("Plan"));
+    Plan->setMinimumSize(PlanLeastWidth, PlanLeastHeight);
     Plan->setToolTip(
-        QStringLiteral("The ticked models in plan: the wheel zooms, dragging moves, a double-click "
-                       "fits all, a click names a string"));
-    // The controls keep their places; the plan takes the room the dialog gains on the right.
-    setMinimumWidth(DesignWidth + Plan->minimumSizeHint().width() + PlanGap);
-    resize(width() + PlanWidth + PlanGap, height());
+        QStringLiteral("The ticked models in plan: the wheel or + and - zoom, dragging or the arrow keys "
+                       "move, a double-click or Home fits all, a click names a string and the place on it"));
+    auto* pane = new QWidget;
+    pane->setObjectName(QStringLiteral("PlanPane"));
+    auto* paneLayout = new QVBoxLayout(pane);
+    paneLayout->setContentsMargins(0, PlanTop, PlanGap, PlanBottom);
+    paneLayout->addWidget(Plan);
+
+    // The controls and the plan share the width, and what the dialog gains or loses alike; the
+    // splitter between them gives either more.
+    Split = new QSplitter(Qt::Horizontal, this);
+    Split->setObjectName(QStringLiteral("Split"));
+    Split->setChildrenCollapsible(false);
+    Controls->setMinimumSize(DesignWidth, DesignHeight);
+    Split->addWidget(Controls);
+    Split->addWidget(pane);
+    Split->setStretchFactor(0, 1);
+    Split->setStretchFactor(1, 1);
+    const int controlsWidth = DesignWidth + OpeningControlsGain;
+    setMinimumWidth(DesignWidth + Split->handleWidth() + PlanLeastWidth + PlanGap);
+    resize(controlsWidth + Split->handleWidth() + PlanWidth + PlanGap, std::max(height(), PlanOpeningHeight));
+    Split->setGeometry(rect());
+    Split->setSizes({controlsWidth, PlanWidth + PlanGap});
+    setTabOrder(NoneBtn, Plan);
     connect(ModelsListBox, &QListWidget::itemChanged, this, &TSelectModelsForm::ShowTickedInPlan);
     ShowTickedInPlan();
-    PlaceControls();
-    Plan->show();
+    Split->show();
+}
+
+void TSelectModelsForm::SetInputFile(const QString& fileName, std::size_t index, std::size_t count) {
+    QString title = Title + QStringLiteral(" \u2013 ") + QFileInfo(fileName).fileName();
+    if (count > 1)
+        title += QStringLiteral(" (%1 of %2)").arg(index + 1).arg(count);
+    setWindowTitle(title);
 }
 
 void TSelectModelsForm::SetPlanStrings(std::shared_ptr<const std::vector<PlanString>> strings,
-                                       const QString& note) {
+                                       std::vector<PlanStop> stops) {
     if (!Plan)
         return;
+    Stops = std::move(stops);
     Plan->SetStrings(std::move(strings));
-    Plan->SetNote(note);
+    ShowTickedInPlan();
 }
 
 void TSelectModelsForm::ShowTickedInPlan() {
@@ -201,6 +261,16 @@ void TSelectModelsForm::ShowTickedInPlan() {
             ticked.emplace_back(key.constData(), static_cast<std::size_t>(key.size()));
         }
     }
+    // The plan says where it stops only where it draws: a model left unticked is not converted, and
+    // its unreadable value stops nothing.
+    QString note;
+    for (const PlanStop& stop : Stops) {
+        if (stop.Model.empty() || std::find(ticked.begin(), ticked.end(), stop.Model) != ticked.end()) {
+            note = stop.Note;
+            break;
+        }
+    }
+    Plan->SetNote(note);
     Plan->SetShownModels(std::move(ticked));
 }
 
@@ -230,6 +300,22 @@ void TSelectModelsForm::FilterChanged(const QString& text) {
         QListWidgetItem* item = ModelsListBox->item(row);
         item->setHidden(!text.isEmpty() && !item->text().contains(text, Qt::CaseInsensitive));
     }
+    ShowHiddenTicks();
+}
+
+int TSelectModelsForm::HiddenTickedCount() const {
+    int count = 0;
+    for (int row = 0; row < ModelsListBox->count(); ++row)
+        count += IsTicked(row) && ModelsListBox->item(row)->isHidden() ? 1 : 0;
+    return count;
+}
+
+void TSelectModelsForm::ShowHiddenTicks() {
+    const int hidden = HiddenTickedCount();
+    HiddenTicksLabel->setText(
+        hidden == 1 ? QStringLiteral("1 ticked model hidden by the filter is converted too")
+                    : QStringLiteral("%1 ticked models hidden by the filter are converted too").arg(hidden));
+    HiddenTicksLabel->setVisible(hidden > 0);
 }
 
 int TSelectModelsForm::TickedCount() const {
@@ -271,8 +357,14 @@ void TSelectModelsForm::ModelsListBoxDrawItem(QPainter& painter, int index, cons
     QRect nameRect = rect;
     const QString contents = item->data(ContentsRole).toString();
     if (!contents.isEmpty()) {
+        // The contents get the room they need (a pixel more than their advance, which rounds
+        // down), leaving the name at least a third of the row, or what it needs where less.
         const QFontMetrics metrics(ModelsListBox->font());
-        const int width = std::min(metrics.horizontalAdvance(contents), rect.width() / 2);
+        const int nameNeeds =
+            QFontMetrics(ItemFont(ModelsListBox->font(), colour)).horizontalAdvance(item->text());
+        const int nameRoom = std::min(nameNeeds, rect.width() / 3) + ContentsGap + 3;
+        const int width =
+            std::max(0, std::min(metrics.horizontalAdvance(contents) + 2, rect.width() - nameRoom));
         const QRect contentsRect(rect.right() - width - 3, rect.top(), width, rect.height());
         painter.setPen(QColor(Qt::darkGray));
         painter.setFont(ModelsListBox->font());
@@ -308,16 +400,15 @@ void TSelectModelsForm::SetAllTicks(Qt::CheckState state) {
 }
 
 void TSelectModelsForm::PlaceControls() {
-    // With a plan, the plan takes what the dialog gains in width; without, the list does.
-    const int wider = Plan ? 0 : width() - DesignWidth;
-    const int taller = height() - DesignHeight;
-    if (Plan)
-        Plan->setGeometry(DesignWidth, 17, width() - DesignWidth - PlanGap, height() - 17 - 9);
+    // The list takes what the controls' part of the dialog gains.
+    const int wider = Controls->width() - DesignWidth;
+    const int taller = Controls->height() - DesignHeight;
     FilterEdit->move(436 + wider, 17);
     OKBtn->move(572 + wider, 55);
     CancelBtn->move(572 + wider, 94);
     AllBtn->move(12, 338 + taller);
     NoneBtn->move(109, 338 + taller);
+    HiddenTicksLabel->setGeometry(12, HiddenTicksTop + taller, 551 + wider, HiddenTicksLabel->height());
     // The list shows whole items only: its height drops to the last whole item.
     const int frame = 2 * ModelsListBox->frameWidth();
     ModelsListBox->resize(551 + wider, (251 + taller - frame) / ItemHeight * ItemHeight + frame);
@@ -325,16 +416,55 @@ void TSelectModelsForm::PlaceControls() {
 
 void TSelectModelsForm::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    PlaceControls();
+    if (!Split) {
+        Controls->setGeometry(rect());
+        return;
+    }
+    // What the dialog gains or loses in width goes half to the list, half to the plan.
+    const QList<int> before = Split->sizes();
+    Split->setGeometry(rect());
+    const QList<int> after = Split->sizes();
+    if (before.size() != 2 || after.size() != 2 || before[0] <= 0 || before[1] <= 0)
+        return;
+    const int total = after[0] + after[1];
+    const int gain = total - before[0] - before[1];
+    if (gain == 0)
+        return;
+    const int controls = std::clamp(before[0] + gain / 2, Controls->minimumWidth(),
+                                    std::max(total - PlanLeastWidth - PlanGap, Controls->minimumWidth()));
+    Split->setSizes({controls, total - controls});
+}
+
+bool TSelectModelsForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Controls && event->type() == QEvent::Resize)
+        PlaceControls();
+    if (watched == FilterEdit && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !FilterEdit->text().isEmpty()) {
+        FilterEdit->clear();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TSelectModelsForm::showEvent(QShowEvent* event) {
-    // Centred when it first shows; afterwards where the user left it.
+    // With its plan, as the user left it last time; else centred. Whole on the screen either way.
     if (!Centred) {
-        CentreOnScreen(this);
         Centred = true;
+        if (Split && RestorePlace(this, PlaceName))
+            Split->restoreState(RememberedWindowState(SplitName));
+        else
+            CentreOnScreen(this);
+        FitToScreen(this);
     }
     QDialog::showEvent(event);
+}
+
+void TSelectModelsForm::done(int result) {
+    if (Split) {
+        RememberPlace(this, PlaceName);
+        RememberWindowState(SplitName, Split->saveState());
+    }
+    QDialog::done(result);
 }
 
 } // namespace genioconv

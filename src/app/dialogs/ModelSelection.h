@@ -1,13 +1,16 @@
 // The model selection dialog: the user ticks the models of the input file to convert. Models that
 // hold alignment strings are drawn in bold red; each row says what its model holds. The dialog can
-// be made larger (the list grows with it), and a filter narrows the list to the matching names.
-// Given the file's plan, it shows the ticked models' strings beside the list.
+// be made larger (the list grows with it), and a filter narrows the list to the matching names (Esc
+// clears it; a line under the list says how many ticked models it hides). Given the file's plan, it
+// shows the ticked models' strings beside the list, the two sharing the width through a splitter;
+// its size, place and split are remembered from one use to the next.
 #pragma once
 
 #include <QColor>
 #include <QDialog>
 #include <QFont>
 #include <QStyledItemDelegate>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSplitter;
 
 namespace genioconv {
 
@@ -50,8 +54,11 @@ public:
     static constexpr int ContentsRole = Qt::UserRole + 2;
     // Item data role holding the model's name as the converter has it (Windows-1252 bytes).
     static constexpr int ModelKeyRole = Qt::UserRole + 3;
-    // The width the plan takes beside the controls when the dialog opens with one.
-    static constexpr int PlanWidth = 420;
+    // The size the dialog opens at with its plan, the first time (afterwards as the user left it):
+    // the controls this much wider than laid out, the plan this large beside them.
+    static constexpr int OpeningControlsGain = 100;
+    static constexpr int PlanWidth = 600;
+    static constexpr int PlanOpeningHeight = 620;
 
     explicit TSelectModelsForm(QWidget* parent = nullptr);
 
@@ -62,8 +69,16 @@ public:
     QPushButton* AllBtn;
     QPushButton* NoneBtn;
     QLineEdit* FilterEdit;
+    // Under the list, while the filter hides ticked models: how many (they are converted too).
+    QLabel* HiddenTicksLabel;
     // The plan of the ticked models, right of the buttons; null until ShowPlan.
     TPlanPreview* Plan = nullptr;
+    // Between the controls and the plan; null until ShowPlan.
+    QSplitter* Split = nullptr;
+
+    // Names the input file in the title: "... – site2.12da (2 of 3)" for the second of three files,
+    // "... – site.12da" when `count` is 1 or less.
+    void SetInputFile(const QString& fileName, std::size_t index = 0, std::size_t count = 1);
 
     // Adds an unticked item; `colour` is a colour value with red in its low byte (255 pure red).
     // `key` is the model's name as the converter has it, which the plan's strings carry.
@@ -77,11 +92,20 @@ public:
     // Gives the dialog its plan beside the controls, widening it; it draws "Drawing the plan..."
     // until SetPlanStrings.
     void ShowPlan();
-    // Every string of the file (see TPlanPreview::SetStrings); the ticked models' are drawn. `note`
-    // says why the strings end early, when they do.
-    void SetPlanStrings(std::shared_ptr<const std::vector<PlanString>> strings, const QString& note = {});
+    // Where the plan of a model ends early: the model (the converter's text; empty for every model)
+    // and why, said under the plan while that model is ticked.
+    struct PlanStop {
+        std::string Model;
+        QString Note;
+    };
+    // Every string of the file (see TPlanPreview::SetStrings); the ticked models' are drawn.
+    // `stops` say why the strings of a model end early, when they do.
+    void SetPlanStrings(std::shared_ptr<const std::vector<PlanString>> strings,
+                        std::vector<PlanStop> stops = {});
     int TickedCount() const;
     bool IsTicked(int index) const;
+    // The ticked models that the filter hides.
+    int HiddenTickedCount() const;
 
     // Draws the text of item `index` into `rect`: in the item's stored colour, bold when that is
     // pure red, on white whether or not the item is selected.
@@ -97,16 +121,23 @@ public slots:
     void NoneBtnClick();
     void FilterChanged(const QString& text);
 
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetAllTicks(Qt::CheckState state);
     // Tells the plan which models are ticked.
     void ShowTickedInPlan();
-    // Places the controls for the dialog's size: the list takes what the dialog gains.
+    // Places the controls for the size of their part of the dialog: the list takes what it gains.
     void PlaceControls();
+    void ShowHiddenTicks();
+    std::vector<PlanStop> Stops;
+    // The controls: the whole dialog, or its left part beside the plan.
+    QWidget* Controls;
     bool Centred = false;
 };
 

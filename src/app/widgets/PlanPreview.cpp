@@ -3,6 +3,7 @@
 #include "app/widgets/PlanPainter.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -41,8 +42,7 @@ const QColor MessageBackground(255, 255, 255);
 // nothing of the widget.
 std::optional<PlanDrawing> BuildInBackground(const std::shared_ptr<const std::vector<PlanString>>& strings,
                                              const std::optional<std::vector<std::string>>& models,
-                                             const PlanView& view) {
-    std::vector<const PlanString*> chosen;
+                                             const PlanView& view, std::vector<const PlanString*>& chosen) {
     if (strings) {
         for (const PlanString& s : *strings) {
             if (!models || std::binary_search(models->begin(), models->end(), s.Model))
@@ -54,11 +54,54 @@ std::optional<PlanDrawing> BuildInBackground(const std::shared_ptr<const std::ve
     return BuildPlanDrawing(std::span<const PlanString* const>(chosen), view);
 }
 
+// The point of a string nearest to a plan point, and how far along the string it lies: its
+// chainage on an alignment that has them, else the distance from the string's first point.
+struct StringPlace {
+    double X = 0;
+    double Y = 0;
+    double Along = 0;
+};
+
+std::optional<StringPlace> PlaceOn(const PlanString& string, PlanPoint at) {
+    const std::vector<PlanPoint>& points = string.Points;
+    const bool chainages = string.Chainages.size() == points.size();
+    std::optional<StringPlace> best;
+    double bestDistance = 0;
+    double walked = 0; // along the string to point i
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const PlanPoint& a = points[i];
+        const PlanPoint& b = i + 1 < points.size() ? points[i + 1] : a;
+        if (!(std::abs(a.X) <= MaxPlanCoordinate && std::abs(a.Y) <= MaxPlanCoordinate &&
+              std::abs(b.X) <= MaxPlanCoordinate && std::abs(b.Y) <= MaxPlanCoordinate))
+            continue;
+        const double dx = b.X - a.X;
+        const double dy = b.Y - a.Y;
+        const double length = std::hypot(dx, dy);
+        const double t =
+            length > 0 ? std::clamp(((at.X - a.X) * dx + (at.Y - a.Y) * dy) / (length * length), 0.0, 1.0)
+                       : 0.0;
+        const StringPlace place{
+            a.X + t * dx, a.Y + t * dy,
+            chainages ? string.Chainages[i] +
+                            t * ((i + 1 < points.size() ? string.Chainages[i + 1] : string.Chainages[i]) -
+                                 string.Chainages[i])
+                      : walked + t * length};
+        const double distance = std::hypot(place.X - at.X, place.Y - at.Y);
+        if (!best || distance < bestDistance) {
+            best = place;
+            bestDistance = distance;
+        }
+        walked += length;
+    }
+    return best;
+}
+
 } // namespace
 
 TPlanPreview::TPlanPreview(QWidget* parent) : QWidget(parent) {
     setMinimumSize(200, 150);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
     connect(&Watcher, &QFutureWatcher<BuildResult>::finished, this, &TPlanPreview::BuildFinished);
 }
 
@@ -146,12 +189,14 @@ void TPlanPreview::StartBuild() {
     InFlight = true;
     Watcher.setFuture(
         QtConcurrent::run([strings = Strings, models = Models, view = ViewForSize(), request = Requested]() {
+            BuildResult result{request, std::nullopt, {}, strings};
             try {
-                return BuildResult{request, BuildInBackground(strings, models, view)};
+                result.Drawing = BuildInBackground(strings, models, view, result.Chosen);
             } catch (const std::exception&) {
                 // A build that fails (out of memory on a huge survey) shows no plan; the program goes on.
-                return BuildResult{request, std::nullopt};
+                result.Drawing.reset();
             }
+            return result;
         }));
 }
 
@@ -165,6 +210,8 @@ void TPlanPreview::BuildFinished() {
     }
     Done = result.Request;
     Shown = std::move(result.Drawing);
+    ShownChosen = std::move(result.Chosen);
+    ShownStrings = std::move(result.Strings);
     NothingToShow = !Shown;
     if (Shown && !Fixed)
         FitScale = Shown->Transform.Scale;
@@ -238,6 +285,14 @@ void TPlanPreview::SetNote(const QString& note) {
 void TPlanPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     PaintContent(painter);
+    if (hasFocus()) {
+        // The keyboard user sees that the keys move the plan now.
+        painter.resetTransform();
+        painter.setClipping(false);
+        painter.setPen(QPen(QColor(Qt::darkGray), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
     if (Note.isEmpty())
         return;
     // Along the bottom edge, on a band of the background so that it reads over the strings.
@@ -355,12 +410,78 @@ void TPlanPreview::mouseDoubleClickEvent(QMouseEvent* event) {
     // The release that follows is no click of its own.
     Pressed = false;
     Dragging = false;
+    Fit();
+    event->accept();
+}
+
+void TPlanPreview::Fit() {
     if (Fixed) {
         Fixed.reset();
         RequestBuild();
         update();
     }
+}
+
+// Moving the view by (dx, dy) pixels moves its origin by (dx / Scale, -dy / Scale).
+void TPlanPreview::MoveBy(double dx, double dy) {
+    const PlanTransform t = TargetTransform();
+    Fixed = PlanTransform{t.Scale, t.OriginX + dx / t.Scale, t.OriginY - dy / t.Scale};
+    RequestBuild();
+    update();
+}
+
+// ---- the keyboard ---------------------------------------------------------------------------
+
+// An arrow key shows more of the plan in its direction, as a map's arrows do; + and - zoom about
+// the middle of the plot area; Home fits the whole plan. Other keys (Enter, Esc, Tab) go on to the
+// dialog.
+void TPlanPreview::keyPressEvent(QKeyEvent* event) {
+    if (!Shown) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const PlanRect& area = Shown->PlotArea;
+    const double across = ArrowMoveShare * area.Width;
+    const double down = ArrowMoveShare * area.Height;
+    const QPointF middle(area.Left + area.Width / 2, area.Top + area.Height / 2);
+    switch (event->key()) {
+    case Qt::Key_Left:
+        MoveBy(-across, 0);
+        break;
+    case Qt::Key_Right:
+        MoveBy(across, 0);
+        break;
+    case Qt::Key_Up:
+        MoveBy(0, -down);
+        break;
+    case Qt::Key_Down:
+        MoveBy(0, down);
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        ZoomAbout(middle, WheelZoomFactor);
+        break;
+    case Qt::Key_Minus:
+        ZoomAbout(middle, 1 / WheelZoomFactor);
+        break;
+    case Qt::Key_Home:
+        Fit();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
     event->accept();
+}
+
+void TPlanPreview::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TPlanPreview::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 // ---- picking --------------------------------------------------------------------------------
@@ -387,6 +508,17 @@ void TPlanPreview::Pick(QPointF pixel) {
     const QString model = QString::fromUtf8(line.Model.data(), static_cast<qsizetype>(line.Model.size()));
     const QString name = QString::fromUtf8(line.Name.data(), static_cast<qsizetype>(line.Name.size()));
     Picked = tr("Model: %1\nString: %2").arg(model, name);
+    if (line.StringIndex < ShownChosen.size()) {
+        const PlanString& string = *ShownChosen[line.StringIndex];
+        if (const auto place = PlaceOn(string, drawing.Transform.ToPlan({at.x(), at.y()}))) {
+            // Millimetres, as road designers give chainages and coordinates.
+            if (string.Kind == PlanStringKind::Alignment && string.Chainages.size() == string.Points.size())
+                Picked += tr("\nChainage: %1").arg(place->Along, 0, 'f', 3);
+            else
+                Picked += tr("\nDistance along: %1").arg(place->Along, 0, 'f', 3);
+            Picked += tr("\nX: %1  Y: %2").arg(place->X, 0, 'f', 3).arg(place->Y, 0, 'f', 3);
+        }
+    }
     QToolTip::showText(mapToGlobal(pixel.toPoint()), Picked, this);
     emit StringPicked(model, name);
 }

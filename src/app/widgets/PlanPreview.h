@@ -1,7 +1,8 @@
 // The plan of a run beside the model list: the strings of the ticked models, built into a plan
 // drawing off the GUI thread and painted as the SVG writer draws it. The wheel zooms about the
 // cursor, dragging with the left button moves the plan, a double-click fits it again, and a click
-// on a string names it in a tooltip.
+// on a string names it in a tooltip with the place clicked on it (chainage and coordinates). With
+// the keyboard focus, the arrow keys move the plan, + and - zoom about its middle and Home fits it.
 #pragma once
 
 #include "plan/PlanDrawing.h"
@@ -22,8 +23,10 @@ namespace genioconv {
 class TPlanPreview : public QWidget {
     Q_OBJECT
 public:
-    // The zoom of one notch of the mouse wheel.
+    // The zoom of one notch of the mouse wheel, and of + and -.
     static constexpr double WheelZoomFactor = 1.25;
+    // An arrow key moves the plan by this share of the plot area's width or height.
+    static constexpr double ArrowMoveShare = 0.125;
     // Zooming stops this many times closer than, or this many times farther than, the fitted view.
     static constexpr double MaxZoomIn = 1e5;
     static constexpr double MaxZoomOut = 20;
@@ -52,7 +55,9 @@ public:
     // A line of text along the bottom of the picture (why the plan ends early); empty for none.
     void SetNote(const QString& note);
     QString NoteText() const { return Note; }
-    // "Model: X\nString: Y" of the string the last click picked; empty when it picked none.
+    // What the last click picked: "Model: X\nString: Y", then the place on the string nearest the
+    // click: "Chainage: 1234.567" on an alignment, "Distance along: 12.345" (from the string's first
+    // point) on another string, and "X: ...  Y: ..."; empty when it picked none.
     QString PickedText() const;
 
     QSize sizeHint() const override;
@@ -72,6 +77,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // What a build hands back: its request's number and the drawing, or none when no string of
@@ -79,6 +87,9 @@ private:
     struct BuildResult {
         std::uint64_t Request = 0;
         std::optional<PlanDrawing> Drawing;
+        // The strings the drawing was built from, by its StringIndex, and their owner.
+        std::vector<const PlanString*> Chosen;
+        std::shared_ptr<const std::vector<PlanString>> Strings;
     };
 
     void RequestBuild();
@@ -90,6 +101,10 @@ private:
     // From the shown drawing's pixels to the widget's: identity unless a rebuild is under way.
     QTransform PendingMapping() const;
     void ZoomAbout(QPointF pixel, double factor);
+    // Moves the view by (dx, dy) pixels: the plan point at pixel p comes to p - (dx, dy).
+    void MoveBy(double dx, double dy);
+    // Fits the whole of what is shown again.
+    void Fit();
     void Pick(QPointF pixel);
     void ClearPick();
     void PaintMessage(QPainter& painter, const QString& text);
@@ -102,6 +117,8 @@ private:
     std::optional<std::vector<std::string>> Models; // sorted, unique; none: every model
 
     std::optional<PlanDrawing> Shown;
+    std::vector<const PlanString*> ShownChosen;
+    std::shared_ptr<const std::vector<PlanString>> ShownStrings;
     bool NothingToShow = false;
     std::optional<PlanTransform> Fixed; // none: fit the shown strings to the widget
     double FitScale = 0;                // the scale of the last fitted drawing
