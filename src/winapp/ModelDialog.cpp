@@ -2,6 +2,7 @@
 
 #include "convert/UserInterface.h"
 #include "winapp/Dialogs.h"
+#include "winapp/PlanControl.h"
 #include "winapp/Resources.h"
 #include "winapp/TestHooks.h"
 #include "winapp/WinText.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr WORD FocusFilterCommand = 250;
 // Pixels between the plan and the window's right and bottom edges.
 constexpr int PlanGap = 12;
+// The plan's width when it first shows, pixels.
+constexpr int PlanWidth = 380;
 
 COLORREF ItemColour(std::uint32_t colour) {
     // Colour values keep red in the low byte, then green, then blue, as a COLORREF does.
@@ -38,6 +41,7 @@ ModelDialog::ModelDialog(HWND owner) : Owner(owner) {
 }
 
 ModelDialog::~ModelDialog() {
+    delete PlanView;
     if (Dialog)
         ::DestroyWindow(Dialog);
     if (BoldFont)
@@ -88,6 +92,27 @@ bool ModelDialog::Show() {
     return RunModal(Dialog, Owner, Accelerators) == IDOK;
 }
 
+int ModelDialog::Scaled(int pixels) const {
+    return ::MulDiv(pixels, static_cast<int>(::GetDpiForWindow(Dialog)), USER_DEFAULT_SCREEN_DPI);
+}
+
+PlanControl& ModelDialog::ShowPlan() {
+    if (PlanView)
+        return *PlanView;
+    PlanView = new PlanControl(Dialog);
+    // The window grows to the right by the plan's width; the controls keep their places.
+    RECT frame{};
+    ::GetWindowRect(Dialog, &frame);
+    ::SetWindowPos(Dialog, nullptr, 0, 0, frame.right - frame.left + Scaled(PlanWidth + PlanGap),
+                   frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // After the list in the order of the Tab key.
+    ::SetWindowPos(PlanView->Window(), ::GetDlgItem(Dialog, IDC_NONE), 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    TicksChanged();
+    Layout();
+    return *PlanView;
+}
+
 void ModelDialog::Fill() {
     if (!List)
         return;
@@ -125,7 +150,14 @@ void ModelDialog::TickShown(bool ticked) {
 }
 
 void ModelDialog::TicksChanged() {
-    // PLAN: the plan follows the ticks.
+    if (!PlanView)
+        return;
+    // The plan shows the ticked models.
+    std::vector<std::string> ticked;
+    for (const Item& item : Items)
+        if (item.Ticked)
+            ticked.push_back(item.Key);
+    PlanView->SetShownModels(std::move(ticked));
 }
 
 void ModelDialog::Layout() {
@@ -155,6 +187,17 @@ void ModelDialog::Layout() {
     const int contentsWidth = std::max<int>((list.right - list.left) / 3, 40);
     ListView_SetColumnWidth(List, 1, contentsWidth);
     ListView_SetColumnWidth(List, 0, std::max<int>(list.right - list.left - contentsWidth, 40));
+    if (PlanView) {
+        // The controls keep their places; the plan takes the room right of them, from the filter
+        // box's top down.
+        int top = 0;
+        for (const auto& [control, place] : Places)
+            if (::GetDlgCtrlID(control) == IDC_FILTER)
+                top = place.top;
+        ::MoveWindow(PlanView->Window(), Design.cx, top,
+                     std::max<int>(client.right - Design.cx - Scaled(PlanGap), 1),
+                     std::max<int>(client.bottom - top - Scaled(PlanGap), 1), TRUE);
+    }
 }
 
 LRESULT ModelDialog::CustomDraw(NMLVCUSTOMDRAW& draw) {
@@ -242,6 +285,8 @@ INT_PTR ModelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETMINMAXINFO: {
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
         limits->ptMinTrackSize = {MinimumFrame.cx, MinimumFrame.cy};
+        if (PlanView)
+            limits->ptMinTrackSize.x += Scaled(PlanControl::MinimumWidth + PlanGap);
         return TRUE;
     }
     case WM_COMMAND:

@@ -57,6 +57,8 @@ private:
     void TickShown(bool ticked);
     void Layout();
     void TicksChanged();
+    // Pixels at 96 DPI to the window's.
+    int Scaled(int pixels) const;
 
     HWND Owner;
     HWND Dialog = nullptr;

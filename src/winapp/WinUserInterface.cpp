@@ -8,6 +8,7 @@
 #include "winapp/ConvertWindow.h"
 #include "winapp/Dialogs.h"
 #include "winapp/ModelDialog.h"
+#include "winapp/PlanControl.h"
 #include "winapp/ProgressWindow.h"
 #include "winapp/Settings.h"
 #include "winapp/WinText.h"
@@ -106,8 +107,30 @@ void WinUserInterface::DescribeModel(std::size_t item, const std::string& conten
     Models->SetContents(item, DisplayText(contents));
 }
 
-void WinUserInterface::OfferFilePlan(const InputLines&) {
-    // PLAN
+void WinUserInterface::OfferFilePlan(const InputLines& lines) {
+    StopFilePlan();
+    // The window opens at once; the plan follows when the models are converted, on a thread of its
+    // own. The strings go to the plan through its queue, and nowhere if it is gone by then.
+    HWND plan = Models->ShowPlan().Window();
+    StopPlan = false;
+    PlanThread = std::thread([this, &lines, plan]() {
+        std::shared_ptr<const std::vector<PlanString>> strings;
+        std::wstring note;
+        try {
+            FilePlan made = CollectFilePlan(lines, StopPlan);
+            strings = std::make_shared<const std::vector<PlanString>>(std::move(made.Strings));
+            // A value that cannot be read: what came before it is drawn, and the plan says where it
+            // stops (the conversion will end there too).
+            if (!made.Failure.empty())
+                note = L"The plan stops at " + DisplayText(made.Failure);
+        } catch (const RunCancelled&) {
+            return; // no longer wanted
+        } catch (const std::exception&) {
+            // No plan to show; the conversion itself says what is wrong with the file.
+            strings = std::make_shared<const std::vector<PlanString>>();
+        }
+        PlanControl::Deliver(plan, std::move(strings), note);
+    });
 }
 
 void WinUserInterface::StopFilePlan() {
@@ -119,6 +142,9 @@ void WinUserInterface::StopFilePlan() {
 void WinUserInterface::EndModelSelection() {
     // The run goes on with the lines the plan reads, and lets go of them afterwards.
     StopFilePlan();
+    // The conversion needs the memory more than the hidden window needs its plan.
+    if (Models && Models->Plan())
+        Models->Plan()->SetWaiting();
 }
 
 bool WinUserInterface::ShowModelSelection() {

@@ -19,7 +19,24 @@ const std::wstring SaveTitle = L"Save GENIO File";
 const std::wstring OutputNameTitle = L"Specify output file name";
 
 fs::path Fixture(const char* name) {
-    return fs::path(GENIOCONV_E2E_DIR) / name;
+    const fs::path own = fs::path(GENIOCONV_WINAPP_TEST_DIR) / name;
+    return fs::exists(own) ? own : fs::path(GENIOCONV_E2E_DIR) / name;
+}
+
+constexpr LRESULT White = RGB(255, 255, 255);
+
+// The colour the plan painted at plan point (x, y), once a drawing of the latest ticks is
+// painted and `wanted` holds of it; the last colour seen when the watchdog's minute passes first.
+template <typename Wanted> LRESULT PlanColour(HWND plan, double x, double y, Wanted wanted) {
+    LRESULT colour = -1;
+    for (int round = 0; round < 1200; ++round) {
+        colour = ::SendMessageW(plan, PlanColourAt, static_cast<WPARAM>(static_cast<std::int32_t>(x * 100)),
+                                static_cast<LPARAM>(static_cast<std::int32_t>(y * 100)));
+        if (colour != -1 && wanted(colour))
+            return colour;
+        ::Sleep(50);
+    }
+    return colour;
 }
 
 // What genioconv.exe writes for `input`, with every model.
@@ -140,6 +157,35 @@ TEST_F(DesktopProgram, ShowsTheFailureBoxWithFileAndLine) {
     Press(VK_RETURN);
     EXPECT_EQ(program.WaitForExit(), 1);
     EXPECT_FALSE(fs::exists(Folder / L"bad-number.mos"));
+}
+
+// The plan beside the buttons draws the ticked models: a road's line where it runs, the background
+// between the strings, and no road once its model is unticked (through the filter and None).
+TEST_F(DesktopProgram, DrawsTheTickedModelsInPlan) {
+    const fs::path input = Copy("plan.12da", L"plan.12da");
+    GuiProgram program = Start({input.wstring()});
+    HWND selection = program.WaitForWindow(SelectionTitle);
+    ASSERT_NE(selection, nullptr);
+    HWND plan = ::FindWindowExW(selection, nullptr, L"GenioconvPlan", nullptr);
+    ASSERT_NE(plan, nullptr);
+    Activate(selection);
+    Press('A', true); // All: "Road" and "Edges"
+    const auto drawn = [](LRESULT colour) { return colour != White; };
+    const auto background = [](LRESULT colour) { return colour == White; };
+    EXPECT_NE(PlanColour(plan, 50, 0, drawn), White);       // on the road
+    EXPECT_NE(PlanColour(plan, 50, 50, drawn), White);      // on the north edge
+    EXPECT_EQ(PlanColour(plan, 50, 25, background), White); // between them
+    EXPECT_EQ(PlanColour(plan, 50, -25, background), White);
+
+    Press('F', false, true); // to the filter box
+    Type(L"road");
+    Press('N', true); // None: the models the filter shows, "Road" alone
+    EXPECT_EQ(PlanColour(plan, 50, 0, background), White);
+    EXPECT_NE(PlanColour(plan, 50, 50, drawn), White); // "Edges" stays ticked and drawn
+    EXPECT_NE(PlanColour(plan, 50, -50, drawn), White);
+
+    Press(VK_ESCAPE);
+    EXPECT_EQ(program.WaitForExit(), 2);
 }
 
 // "genioconv-gui INPUT OUT.mos" with letters beyond Latin-1 in both names: the output file name
