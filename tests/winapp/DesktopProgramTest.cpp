@@ -4,7 +4,9 @@
 #include "GuiDriver.h"
 #include "winapp/TestHooks.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -186,6 +188,54 @@ TEST_F(DesktopProgram, DrawsTheTickedModelsInPlan) {
 
     Press(VK_ESCAPE);
     EXPECT_EQ(program.WaitForExit(), 2);
+}
+
+// Cancel in the progress window of a large file: nothing is saved, no save dialog opens, and the
+// main window is ready for the next file. The progress window shows at once, and the run waits at
+// its first showing for the Cancel, so that the key always comes in time.
+TEST_F(DesktopProgram, CancelWhileConvertingSavesNothingAndLeavesTheWindowReady) {
+    const fs::path input = Folder / L"large.12da";
+    {
+        // More lines than one step of progress reports, several times over.
+        std::ofstream out(input, std::ios::binary);
+        out << "model \"Survey\"\n{\n  string 3d {\n    name \"pts\"\n    data {\n";
+        for (int k = 0; k < 300000; ++k)
+            out << "      " << k << " " << (k % 977) << " 1.5\n";
+        out << "    }\n  }\n}\n";
+    }
+    GuiProgram program = Start({}, {L"GENIOCONV_GUI_PROGRESS_DELAY=0", L"GENIOCONV_GUI_HOLD_PROGRESS=1"});
+    HWND main = program.WaitForWindow(MainTitle);
+    ASSERT_NE(main, nullptr);
+    Activate(main);
+    Type(input.wstring());
+    Press(VK_RETURN);
+    ASSERT_NE(program.WaitForWindow(SelectionTitle), nullptr);
+    Press(VK_RETURN);
+    ASSERT_TRUE(WaitForJournal(Journal, "window|Progress|Converting the chosen models..."));
+    HWND progress = program.WaitForWindow(L"genioconv-gui");
+    ASSERT_NE(progress, nullptr);
+    Activate(progress);
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(program.WindowGone(L"genioconv-gui"));
+    // No save dialog, no box: the main window takes the keyboard again, and converts the next file.
+    HWND selection = nullptr;
+    for (int round = 0; round < 1200 && !::IsWindowEnabled(main); ++round)
+        ::Sleep(50);
+    ASSERT_TRUE(::IsWindowEnabled(main));
+    Activate(main);
+    Press(VK_RETURN);
+    selection = program.WaitForWindow(SelectionTitle);
+    ASSERT_NE(selection, nullptr);
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(program.WindowGone(SelectionTitle));
+    Activate(main);
+    Press(VK_ESCAPE);
+    EXPECT_EQ(program.WaitForExit(), 0);
+    for (const std::string& line : JournalLines(Journal)) {
+        EXPECT_EQ(line.find("Save GENIO File"), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("box|", 0), std::string::npos) << line;
+    }
+    EXPECT_FALSE(fs::exists(Folder / L"large.mos"));
 }
 
 // "genioconv-gui INPUT OUT.mos" with letters beyond Latin-1 in both names: the output file name
