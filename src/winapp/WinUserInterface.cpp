@@ -296,8 +296,10 @@ void WinUserInterface::ShowSummary(const std::string& text, const std::string& d
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
     config.hwndParent = DialogOwner();
-    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_EXPANDED_BY_DEFAULT |
-                     TDF_POSITION_RELATIVE_TO_WINDOW | TDF_SIZE_TO_CONTENT;
+    config.dwFlags =
+        TDF_ALLOW_DIALOG_CANCELLATION | TDF_EXPANDED_BY_DEFAULT | TDF_POSITION_RELATIVE_TO_WINDOW;
+    // Room for a path and a dropped string's reason on a line of their own (dialog units).
+    config.cxWidth = 320;
     config.pszWindowTitle = L"Information";
     config.pszMainIcon = TD_INFORMATION_ICON;
     config.pszMainInstruction = content.c_str();
