@@ -1,6 +1,7 @@
 # Builds genioconv for 64-bit Windows on Debian with its MinGW-w64 cross tools
 # (g++-mingw-w64-x86-64-posix, mingw-w64, libz-mingw-w64-dev):
-#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DGENIOCONV_BUILD_GUI=OFF
+#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
+# (GENIOCONV_BUILD_GUI, on by default, builds the desktop program genioconv-gui.exe over the Windows API)
 # The programs are linked statically (libstdc++, libgcc, winpthread, zlib): they need no DLL
 # beside them. Tests run under Wine: add -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -16,32 +16,7 @@ namespace {
 constexpr int FormCharacterHeight = 11;
 constexpr int ControlCharacterHeight = 15;
 
-bool IsFolderSeparator(char c) {
-#ifdef _WIN32
-    return c == '\\' || c == '/' || c == ':';
-#else
-    return c == '/';
-#endif
-}
-
 } // namespace
-
-FileNameParts SplitFileName(const std::string& fileName) {
-    std::size_t nameStart = fileName.size();
-    while (nameStart > 0 && !IsFolderSeparator(fileName[nameStart - 1]))
-        --nameStart;
-    FileNameParts parts;
-    parts.Folder = fileName.substr(0, nameStart);
-    const std::string name = fileName.substr(nameStart);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos) {
-        parts.Name = name;
-    } else {
-        parts.Name = name.substr(0, dot);
-        parts.Extension = name.substr(dot);
-    }
-    return parts;
-}
 
 TOutputFileNameForm::TOutputFileNameForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -93,15 +68,10 @@ void TOutputFileNameForm::FormShow() {
 
 void TOutputFileNameForm::btnOKClick() {
     const std::string typed = FileNameFromQString(edtFileName->text());
-    // The file goes into the given folder under a name of its own: an empty name would make a
-    // hidden file of the extension alone, a folder separator would lead out of the folder.
-    const char* refusal = typed.empty() ? messages::EmptyOutputName
-                          : std::any_of(typed.begin(), typed.end(), IsFolderSeparator)
-                              ? messages::OutputNameWithFolder
-                              : nullptr;
+    const char* refusal = OutputNameRefusal(typed);
     if (refusal) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), QString::fromUtf8(refusal), QMessageBox::Ok,
-                        this);
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), QString::fromUtf8(refusal),
+                        QMessageBox::Ok, this);
         box.exec();
         edtFileName->setFocus();
         edtFileName->selectAll();

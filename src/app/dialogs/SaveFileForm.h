@@ -2,6 +2,8 @@
 // the bare file name; the folder and the extension of the given name stay as they were.
 #pragma once
 
+#include "convert/OutputName.h"
+
 #include <QDialog>
 #include <string>
 
@@ -10,27 +12,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace genioconv {
-
-namespace messages {
-inline constexpr const char* EmptyOutputName = "Type a name for the file";
-#ifdef _WIN32
-inline constexpr const char* OutputNameWithFolder =
-    "The name cannot hold a folder separator (\\, / or :): the file is saved in the folder given";
-#else
-inline constexpr const char* OutputNameWithFolder =
-    "The name cannot hold a folder separator (/): the file is saved in the folder given";
-#endif
-} // namespace messages
-
-// A file name cut into its folder (with the last path separator, empty when there is none), its
-// bare name and its extension (from the last dot after the folder, dot included, empty when
-// there is no dot).
-struct FileNameParts {
-    std::string Folder;
-    std::string Name;
-    std::string Extension;
-};
-FileNameParts SplitFileName(const std::string& fileName);
 
 class TOutputFileNameForm : public QDialog {
     Q_OBJECT

@@ -1,0 +1,29 @@
+// The output file name window of "genioconv-gui INPUT OUT.mos": the user may change the bare file
+// name; the folder and the extension of the given name stay as they were.
+#pragma once
+
+#include "convert/OutputName.h"
+#include "winapp/WinHeaders.h"
+
+#include <string>
+
+namespace genioconv {
+
+class OutputNameDialog {
+public:
+    // In: the proposed name (UTF-8). Out, after OK: the full name to save to.
+    std::string FileName;
+
+    // Shows the window modally; true when it was closed by OK with a name that may be written.
+    bool Show(HWND owner);
+
+private:
+    static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    // Puts folder and extension back around the edit's text; refuses an empty name and a folder
+    // separator, and asks before an existing file is replaced. False keeps the window open.
+    bool Accept(HWND dialog);
+
+    FileNameParts Parts;
+};
+
+} // namespace genioconv
