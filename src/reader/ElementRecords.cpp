@@ -114,7 +114,7 @@ bool ElementRecord::RequiredFlag(FieldNames names) const {
     return IsTrueText(Required(names).Value);
 }
 
-std::string_view ElementRecord::Text(FieldNames names) const {
+std::string ElementRecord::Text(FieldNames names) const {
     return Unquote(Required(names).Value);
 }
 

@@ -70,7 +70,7 @@ public:
     // A flag field that must be there.
     bool RequiredFlag(FieldNames names) const;
     // A text field that must be there, without its quotes.
-    std::string_view Text(FieldNames names) const;
+    std::string Text(FieldNames names) const;
 
     // "arc", for messages.
     std::string KindName() const;

@@ -101,8 +101,9 @@ namespace {
 // control character made "?" (the names table separates a name from its type with character 1, and
 // GENIO readers and terminals would act on the others).
 std::string NameValue(const LineWords& words) {
-    const std::string_view value = Unquote(words.Rest());
-    std::string name(value.substr(0, MaxNameLength));
+    std::string name = Unquote(words.Rest().substr(0, 2 * MaxNameLength + 2));
+    if (name.size() > MaxNameLength)
+        name.resize(MaxNameLength);
     for (char& c : name) {
         const auto code = static_cast<unsigned char>(c);
         if (code < 32 || code == 127)

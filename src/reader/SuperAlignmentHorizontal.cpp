@@ -127,7 +127,7 @@ std::string AppendArc(const TIPList& points, std::size_t k, double radius, bool 
 
 // Why a transition of this record cannot be built as a clothoid, or an empty text.
 std::string TransitionTypeProblem(const ElementRecord& record) {
-    const std::string_view type = record.Text(Type);
+    const std::string type = record.Text(Type);
     if (IsEulerSpiralType(type))
         return {};
     return record.At() + " is a transition of type \"" + std::string(type) +

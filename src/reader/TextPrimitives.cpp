@@ -186,11 +186,23 @@ double ReadNumber(std::string_view text, long line) {
     throw RunError(message, line);
 }
 
-std::string_view Unquote(std::string_view text) {
+std::string Unquote(std::string_view text) {
     text = TrimLine(text);
-    if (!text.empty() && text.front() == '"')
-        text.remove_prefix(1);
-    return text.substr(0, text.find('"'));
+    if (text.empty() || text.front() != '"')
+        return std::string(text.substr(0, text.find('"')));
+    std::string value;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            if (i + 1 < text.size() && text[i + 1] == '"') {
+                value.push_back('"'); // a doubled quote stands for one
+                ++i;
+                continue;
+            }
+            break; // the closing quote
+        }
+        value.push_back(text[i]);
+    }
+    return value;
 }
 
 bool IsTrueText(std::string_view text) {

@@ -48,8 +48,10 @@ bool TryReadNumber(std::string_view text, double& value);
 // True for the word "null" in any letter case: current exports write it where a value is missing.
 bool IsNullWord(std::string_view text);
 
-// The text, trimmed, without a leading double quote and cut before the next double quote.
-std::string_view Unquote(std::string_view text);
+// A value as it is meant: the text, trimmed; a quoted value ("Kerbs ""North"" side") without its
+// quotes, each doubled quote inside standing for one, up to its closing quote; an unquoted one cut
+// before a double quote. The one rule for quoted text, as LineWords reads a line's words.
+std::string Unquote(std::string_view text);
 
 // True for "1" and for a text beginning with T, t, Y or y.
 bool IsTrueText(std::string_view text);

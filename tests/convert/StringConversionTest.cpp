@@ -314,3 +314,43 @@ TEST(StringConversion, LabelsThatStringsShareAreReportedOrMadeUnique) {
     };
     EXPECT_EQ(differences, expected);
 }
+
+TEST(StringConversion, AnInterfaceStringIsListedByItsNameThenCarriesInt) {
+    // Both blocks of an interface string are labelled INT; its first block is listed under the
+    // string's own name, every later one under INT.
+    const Records records = Assemble("model m\n{\n string interface {\n  name \"CUT A\"\n"
+                                     "  data {\n   1 2 3\n  }\n  data {\n   4 5 6\n  }\n }\n}\n");
+    const Records expected = {"GENIO   TEST",
+                              "017,RADI",
+                              "001FORMAT(3D23.17)",
+                              "003,ORDR,4=1,1,2,3,",
+                              "080,INT,    ,5=       0.0,       0.0,    7703",
+                              Reals(1, 2, 3),
+                              Zeros,
+                              "080,INT,    ,5=       0.0,       0.0,    7703",
+                              Reals(4, 5, 6),
+                              Zeros,
+                              "000 PLOV.STRING_NAMES",
+                              "000 Start string names",
+                              "000 Index=0 Type=InterfaceCut Name=CUT A",
+                              "000 Index=1 Type=InterfaceCut Name=INT",
+                              "000 End string names",
+                              "999",
+                              "FINISH  "};
+    EXPECT_EQ(records, expected);
+}
+
+TEST(StringConversion, HorizontalDataNestedInAdditionalGeometryIsNotTheRoad) {
+    // Current exports keep superelevation and widening as additional geometry inside a super
+    // alignment, with horizontal data of their own: the road is its own horizontal_data alone.
+    const std::string road = "  horizontal_data {\n   data_2d {\n    0 0\n    0 100\n   }\n  }\n"
+                             "  vertical_data {\n   data_2d {\n    0 10\n    100 11\n   }\n  }\n";
+    const std::string additional = "  additional_geometry {\n   name widening\n"
+                                   "   horizontal_data {\n    data_2d {\n     500 500\n     900 900\n    }\n   }\n  }\n";
+    const auto file = [](const std::string& body) {
+        return "model m\n{\n string super_alignment {\n  name MC01\n" + body + " }\n}\n";
+    };
+    const Records plain = Assemble(file(road));
+    EXPECT_EQ(Assemble(file(road + additional)), plain);
+    EXPECT_EQ(Assemble(file(additional + road)), plain);
+}

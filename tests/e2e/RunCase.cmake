@@ -6,6 +6,7 @@
 #   STATUS          expected exit status
 #   EXPECTED        optional: file that the output must equal byte for byte
 #   STDERR_MATCH    optional: regular expression that stderr must match
+#   STDOUT_MATCH    optional: regular expression that stdout must match
 #   PREEXISTING     optional: text of an output file that exists before the run and must survive it
 #   NO_OUTPUT       optional: ON when no output file may be left behind
 #   SAME_AS         optional: another input whose conversion must give the same bytes
@@ -104,6 +105,9 @@ execute_process(COMMAND ${EMULATOR} "${GENIOCONV}" ${args} ${inputNames} ${last}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL STATUS)
   message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\nstderr: ${err}")
+endif()
+if(DEFINED STDOUT_MATCH AND NOT out MATCHES "${STDOUT_MATCH}")
+  message(FATAL_ERROR "stdout does not match '${STDOUT_MATCH}':\n${out}")
 endif()
 if(DEFINED STDERR_MATCH AND NOT err MATCHES "${STDERR_MATCH}")
   message(FATAL_ERROR "stderr does not match '${STDERR_MATCH}':\n${err}")

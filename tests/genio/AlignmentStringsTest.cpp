@@ -763,3 +763,22 @@ TEST(MasterString, StationValuesInsideAndOutsideTheEnds) {
         EXPECT_EQ(values.Level, 0);
     }
 }
+
+TEST(GeometryString, ACurveStartOnACurveEndIsAReverseCurve) {
+    // A vertical curve that starts where the point of another curve's end already stands (within
+    // the merge tolerance) makes that point a reverse curve point: "PT  " then "PC  " is "PRC ".
+    Built b;
+    b.h.Elements.push_back(Straight(0, 0, 0, 300, 0));
+    b.v = Profile({{vkGradeChange, 0, 0, 0, NullValue}, {vkGradeChange, 300, 3, 0, NullValue}});
+    Build(b);
+    const Label4 number = "2   ";
+    MergeGeometryPoint(b.h, b.v, number, "PT  ", 0, 150, b.points);
+    const auto at150 = [&] {
+        return std::find_if(b.points.begin(), b.points.end(),
+                            [](const TMX12DStringElement& p) { return std::fabs(p.Chainage - 150) < 1e-9; });
+    };
+    ASSERT_NE(at150(), b.points.end());
+    EXPECT_EQ(at150()->VerticalCode, "PT  ");
+    MergeGeometryPoint(b.h, b.v, number, "PC  ", 0, 150.0002, b.points);
+    EXPECT_EQ(at150()->VerticalCode, "PRC ");
+}

@@ -165,7 +165,11 @@ TEST(IsNullWord, AnyLetterCase) {
 TEST(Unquote, Cases) {
     EXPECT_EQ(Unquote(" \"Main Road\" extra"), "Main Road");
     EXPECT_EQ(Unquote("abc\"def"), "abc");
-    EXPECT_EQ(Unquote("\"a\"\"b\""), "a");
+    // A doubled quote inside a quoted value stands for one, as in the line's words.
+    EXPECT_EQ(Unquote("\"a\"\"b\""), "a\"b");
+    EXPECT_EQ(Unquote("\"Kerbs \"\"North\"\" side\" x"), "Kerbs \"North\" side");
+    EXPECT_EQ(Unquote("\"\"\"\""), "\"");
+    EXPECT_EQ(Unquote("\"not closed"), "not closed");
     EXPECT_EQ(Unquote(""), "");
 }
 
