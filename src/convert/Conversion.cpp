@@ -247,53 +247,59 @@ ConversionReport ConvertSingle(const ConversionOptions& options) {
 }
 
 // Several inputs, each into its own output, converted side by side.
-ConversionReport ConvertSeveral(const ConversionOptions& options) {
-    ConversionReport report;
-    const std::size_t count = options.Inputs.size();
+// Why several inputs, each into its own output, cannot be converted as the options say; empty
+// when they can.
+std::string WhySeveralClash(const ConversionOptions& options) {
     if (!options.Output.empty() && !IsFolder(options.Output))
-        return RefuseCall(std::move(report), ExitUsage, options.Output,
-                          "with several inputs, the output names an existing folder for their files");
+        return "with several inputs, the output names an existing folder for their files";
     // Two inputs of the same name would write the same output.
+    const std::size_t count = options.Inputs.size();
     for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            const std::string a = OutputFor(options, options.Inputs[i]);
-            if (PathOf(a).lexically_normal() ==
+        const std::string output = OutputFor(options, options.Inputs[i]);
+        for (std::size_t j = 0; j < i; ++j)
+            if (PathOf(output).lexically_normal() ==
                 PathOf(OutputFor(options, options.Inputs[j])).lexically_normal())
-                return RefuseCall(std::move(report), ExitUsage, {},
-                                  options.Inputs[j] + " and " + options.Inputs[i] +
-                                      " would both be written to " + a +
-                                      "; convert them in two runs or merge them");
-        }
+                return options.Inputs[j] + " and " + options.Inputs[i] + " would both be written to " +
+                       output + "; convert them in two runs or merge them";
     }
-    if (!options.Models.empty()) {
-        // The names that no input holds; inputs that cannot be read are left for their own run.
-        std::vector<bool> held(options.Models.size(), false);
-        for (const std::string& input : options.Inputs) {
-            if (!WhyNotReadable(input).empty())
-                continue;
-            try {
-                std::vector<std::string> missing;
-                SelectByName(ListModels(LoadInputLines(input)), options.Models, missing);
-                for (std::size_t m = 0; m < options.Models.size(); ++m)
-                    if (std::find(missing.begin(), missing.end(), options.Models[m]) == missing.end())
-                        held[m] = true;
-            } catch (const std::exception&) {
-                // Reported by the input's own run.
-            }
-        }
-        std::vector<std::string> nowhere;
-        for (std::size_t m = 0; m < options.Models.size(); ++m)
-            if (!held[m])
-                nowhere.push_back(options.Models[m]);
-        if (!nowhere.empty()) {
-            report =
-                RefuseCall(std::move(report), ExitUsage, {},
-                           "no input holds a model named '" + nowhere.front() + "' with convertible strings");
-            report.MissingModels = nowhere;
-            return report;
-        }
-    }
+    return {};
+}
 
+// The names of the options' models that no input holds; inputs that cannot be read are left for
+// their own run to report.
+std::vector<std::string> ModelsNoInputHolds(const ConversionOptions& options) {
+    std::vector<bool> held(options.Models.size(), false);
+    for (const std::string& input : options.Inputs) {
+        if (!WhyNotReadable(input).empty())
+            continue;
+        try {
+            std::vector<std::string> missing;
+            SelectByName(ListModels(LoadInputLines(input)), options.Models, missing);
+            for (std::size_t m = 0; m < options.Models.size(); ++m)
+                if (std::find(missing.begin(), missing.end(), options.Models[m]) == missing.end())
+                    held[m] = true;
+        } catch (const std::exception&) {
+            // Reported by the input's own run.
+        }
+    }
+    std::vector<std::string> nowhere;
+    for (std::size_t m = 0; m < options.Models.size(); ++m)
+        if (!held[m])
+            nowhere.push_back(options.Models[m]);
+    return nowhere;
+}
+
+// A call refused because no input holds these models.
+ConversionReport RefuseModels(ConversionReport report, std::vector<std::string> nowhere) {
+    report = RefuseCall(std::move(report), ExitUsage, {},
+                        "no input holds a model named '" + nowhere.front() + "' with convertible strings");
+    report.MissingModels = std::move(nowhere);
+    return report;
+}
+
+// Converts every input into its own output, side by side on the workers.
+void ConvertSideBySide(const ConversionOptions& options, ConversionReport& report) {
+    const std::size_t count = options.Inputs.size();
     report.Inputs.resize(count);
     std::vector<std::uint64_t> sizes(count);
     std::uint64_t totalBytes = 0;
@@ -376,6 +382,15 @@ ConversionReport ConvertSeveral(const ConversionOptions& options) {
     }
     for (std::thread& worker : workers)
         worker.join();
+}
+
+ConversionReport ConvertSeveral(const ConversionOptions& options) {
+    ConversionReport report;
+    if (std::string why = WhySeveralClash(options); !why.empty())
+        return RefuseCall(std::move(report), ExitUsage, {}, std::move(why));
+    if (std::vector<std::string> nowhere = ModelsNoInputHolds(options); !nowhere.empty())
+        return RefuseModels(std::move(report), std::move(nowhere));
+    ConvertSideBySide(options, report);
     report.ExitStatus = CombinedStatus(report);
     report.End = report.ExitStatus == ExitWritten ? Outcome::Saved
                  : std::any_of(report.Inputs.begin(), report.Inputs.end(),
@@ -385,55 +400,34 @@ ConversionReport ConvertSeveral(const ConversionOptions& options) {
     return report;
 }
 
-// Several inputs into one GENIO file: all or nothing.
-ConversionReport ConvertMerged(const ConversionOptions& options) {
-    ConversionReport report;
-    if (options.Output.empty() || IsFolder(options.Output))
-        return RefuseCall(std::move(report), ExitUsage, options.Output,
-                          "a merged output is one file: name it");
-    const std::size_t count = options.Inputs.size();
-    report.Inputs.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        InputReport& input = report.Inputs[i];
-        input.Input = options.Inputs[i];
-        input.Output = options.Output;
-        input.End = Outcome::NotReached;
-        input.ExitStatus = ExitWritten;
-        if (std::string why = WhyNotReadable(input.Input); !why.empty())
-            Refuse(input, ExitUsage, input.Input, std::move(why));
-    }
-    // Every input is told of once: those stopped before the conversion at once.
-    const auto tellEvery = [&options](const ConversionReport& stopped) {
-        if (options.InputDone)
-            for (const InputReport& input : stopped.Inputs)
-                options.InputDone(input);
-    };
-    if (const int status = CombinedStatus(report); status != ExitWritten) {
-        report.ExitStatus = status;
-        report.End = Outcome::Failed;
-        tellEvery(report);
-        return report;
-    }
-    if (std::string why = WhyNotWritable(options.Output, options.Inputs, options.Force); !why.empty())
-        return RefuseCall(std::move(report), ExitUsage, options.Output, std::move(why));
-    if (std::string why = WhyNoPlot(options, options.Output); !why.empty())
-        return RefuseCall(std::move(report), ExitUsage, options.Plot, std::move(why));
+// Every input of a merge is told of once: those stopped before the conversion all at once.
+void TellEvery(const ConversionOptions& options, const ConversionReport& report) {
+    if (options.InputDone)
+        for (const InputReport& input : report.Inputs)
+            options.InputDone(input);
+}
 
-    // Read every input and choose its models, before anything is converted.
-    std::vector<std::optional<LoadedInput>> loaded(count);
-    std::size_t bytes = 0;
-    for (std::size_t i = 0; i < count; ++i) {
+// A merge's inputs read and their models chosen, before anything is converted; an input that
+// cannot go on says why in its report.
+std::vector<std::optional<LoadedInput>> LoadMerged(const ConversionOptions& options,
+                                                   ConversionReport& report) {
+    std::vector<std::optional<LoadedInput>> loaded(report.Inputs.size());
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
         InputReport& input = report.Inputs[i];
         try {
             loaded[i] = LoadAndChoose(options, input, false);
-            if (loaded[i])
-                bytes += loaded[i]->Lines.Text().size();
         } catch (const std::exception& error) {
             input.Failure = FailureOf(error, input.Input);
             input.End = Outcome::Failed;
             input.ExitStatus = ExitFailed;
         }
     }
+    return loaded;
+}
+
+// The names of the options' models that no input of a merge holds.
+std::vector<std::string> ModelsNoMergedInputHolds(const ConversionOptions& options,
+                                                  const ConversionReport& report) {
     std::vector<std::string> nowhere;
     for (const std::string& name : options.Models) {
         const bool held =
@@ -446,28 +440,15 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
         if (!held)
             nowhere.push_back(name);
     }
-    if (!nowhere.empty() && CombinedStatus(report) != ExitFailed) {
-        tellEvery(report);
-        report =
-            RefuseCall(std::move(report), ExitUsage, {},
-                       "no input holds a model named '" + nowhere.front() + "' with convertible strings");
-        report.MissingModels = nowhere;
-        return report;
-    }
-    if (const int status = CombinedStatus(report); status != ExitWritten) {
-        report.ExitStatus = status;
-        report.End = Outcome::Failed;
-        tellEvery(report);
-        return report;
-    }
+    return nowhere;
+}
 
-    // One output for them all.
-    PlanCollector plan;
-    OutputAssembly assembly({options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr},
-                            options.Output);
-    assembly.ReserveFor(bytes);
-    bool cancelled = false;
-    for (std::size_t i = 0; i < count && !cancelled; ++i) {
+// The strings of every loaded input into one assembly, each input told of once converted. False
+// when the run was stopped.
+bool MergeStrings(const ConversionOptions& options, ConversionReport& report,
+                  std::vector<std::optional<LoadedInput>>& loaded, OutputAssembly& assembly) {
+    const std::size_t count = report.Inputs.size();
+    for (std::size_t i = 0; i < count; ++i) {
         InputReport& input = report.Inputs[i];
         try {
             input.Summary = assembly.Add(loaded[i]->Lines, loaded[i]->Selection,
@@ -481,28 +462,77 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
         } catch (const RunCancelled&) {
             input.End = Outcome::Cancelled;
             input.ExitStatus = ExitNothingToConvert;
-            cancelled = true;
+            return false;
         } catch (const std::exception& error) {
             input.Failure = FailureOf(error, input.Input);
             input.End = Outcome::Failed;
             input.ExitStatus = ExitFailed;
         }
         loaded[i].reset(); // its text is no longer needed
-        if (options.InputDone && !cancelled)
+        if (options.InputDone)
             options.InputDone(input);
     }
-    if (const int status = CombinedStatus(report); status != ExitWritten || cancelled) {
+    return true;
+}
+
+// Several inputs into one GENIO file: all or nothing.
+ConversionReport ConvertMerged(const ConversionOptions& options) {
+    ConversionReport report;
+    if (options.Output.empty() || IsFolder(options.Output))
+        return RefuseCall(std::move(report), ExitUsage, options.Output,
+                          "a merged output is one file: name it");
+    for (const std::string& name : options.Inputs) {
+        InputReport& input = report.Inputs.emplace_back();
+        input.Input = name;
+        input.Output = options.Output;
+        input.End = Outcome::NotReached;
+        input.ExitStatus = ExitWritten;
+        if (std::string why = WhyNotReadable(name); !why.empty())
+            Refuse(input, ExitUsage, name, std::move(why));
+    }
+    const auto stopped = [&](int status) {
+        report.ExitStatus = status;
+        report.End = Outcome::Failed;
+        TellEvery(options, report);
+        return report;
+    };
+    if (const int status = CombinedStatus(report); status != ExitWritten)
+        return stopped(status);
+    if (std::string why = WhyNotWritable(options.Output, options.Inputs, options.Force); !why.empty())
+        return RefuseCall(std::move(report), ExitUsage, options.Output, std::move(why));
+    if (std::string why = WhyNoPlot(options, options.Output); !why.empty())
+        return RefuseCall(std::move(report), ExitUsage, options.Plot, std::move(why));
+
+    std::vector<std::optional<LoadedInput>> loaded = LoadMerged(options, report);
+    if (std::vector<std::string> nowhere = ModelsNoMergedInputHolds(options, report);
+        !nowhere.empty() && CombinedStatus(report) != ExitFailed) {
+        TellEvery(options, report);
+        return RefuseModels(std::move(report), std::move(nowhere));
+    }
+    if (const int status = CombinedStatus(report); status != ExitWritten)
+        return stopped(status);
+
+    // One output for them all.
+    PlanCollector plan;
+    OutputAssembly assembly({options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr},
+                            options.Output);
+    std::size_t bytes = 0;
+    for (const std::optional<LoadedInput>& input : loaded)
+        bytes += input->Lines.Text().size();
+    assembly.ReserveFor(bytes);
+    const bool finished = MergeStrings(options, report, loaded, assembly);
+    const int status = CombinedStatus(report);
+    if (!finished || status != ExitWritten) {
         for (InputReport& input : report.Inputs)
             if (input.End == Outcome::Saved)
                 input.End = Outcome::NothingToSave;
-        if (cancelled) {
+        if (!finished) {
             report.End = Outcome::Cancelled;
             report.ExitStatus = ExitNothingToConvert;
             return report;
         }
-        report = RefuseCall(std::move(report), status, options.Output,
-                            "not written: every input must convert for a merged file");
-        return report;
+        return RefuseCall(std::move(report), status, options.Output,
+                          "not written: every input must convert for a merged file");
     }
     try {
         Save(options, options.Output, assembly.Finish().Text(), plan);
