@@ -13,17 +13,6 @@ std::string NumberText(double value) {
     return std::string(buffer, result.ptr);
 }
 
-std::optional<long double> HalfCentralAngle(double radius, double chord) {
-    // The chord subtends 2a at the centre with sin(a) = (L/2) / R, so a = pi/2 - arccos(L/2/R).
-    const long double magnitude = std::fabs(static_cast<long double>(radius));
-    if (magnitude == 0)
-        return std::nullopt;
-    const long double ratio = static_cast<long double>(chord) / 2 / magnitude;
-    if (!(ratio >= -1 && ratio <= 1))
-        return std::nullopt;
-    return HalfPi - std::acos(ratio);
-}
-
 std::string ArcProblem(const std::string& name, double radius, double chord) {
     if (radius == 0)
         return name + " has radius 0";

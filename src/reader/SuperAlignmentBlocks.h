@@ -1,5 +1,5 @@
-// What the horizontal and vertical super alignment readers share: pair blocks, the arc on a
-// chord, transition types, and how a problem with an element is worded.
+// What the horizontal and vertical super alignment readers share: pair blocks, transition types,
+// and how a problem with an element is worded.
 #pragma once
 
 #include "base/Basics.h"
@@ -26,11 +26,6 @@ void ReadPairBlock(const InputLines& lines, const LineBlock& block, OnPair onPai
             onPair(a, b);
     }
 }
-
-// Half the central angle of the minor arc of radius |radius| on a chord of length `chord`:
-// pi/2 - arccos(chord / 2 / |radius|). Nothing when there is no such arc (a zero radius, or a
-// chord longer than the diameter).
-std::optional<long double> HalfCentralAngle(double radius, double chord);
 
 // Why an arc (`name`: "its arc at line 57") of this radius cannot span its chord, in the words of a
 // dropped string's warning.

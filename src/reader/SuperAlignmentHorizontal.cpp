@@ -1,5 +1,6 @@
 #include "reader/SuperAlignmentHorizontal.h"
 
+#include "geometry/Chords.h"
 #include "geometry/Utils.h"
 #include "reader/ElementFields.h"
 #include "reader/ElementRecords.h"
@@ -34,7 +35,6 @@
 namespace genioconv {
 
 using superalignment::ArcProblem;
-using superalignment::HalfCentralAngle;
 using superalignment::IsEulerSpiralType;
 using superalignment::NumberText;
 
@@ -85,42 +85,15 @@ void AppendStraight(const TIPList& points, std::size_t k, THorizontalAlignment& 
     Append(hAlign, element, start);
 }
 
-// An arc of signed radius (positive turns right) on the chord from point k-1 to point k: the
-// minor arc, or with `major` the rest of the circle. With h half the minor arc's central angle, the
-// tangent of the minor arc leaves the chord at -h and meets it again at +h (turning right); the
-// major arc's tangent is turned by a further half circle, u = -h - pi. Within the semicircle
-// tolerance, when it applies, a chord as long as the diameter is a half circle. Returns why the
-// arc cannot be built (`name` names it), or an empty text.
+// The arc of signed radius on the chord from point k-1 to point k (see ArcOnChord), appended;
+// why it cannot be built (`name` names it), or an empty text.
 std::string AppendArc(const TIPList& points, std::size_t k, double radius, bool major,
                       bool semicircleTolerance, THorizontalAlignment& hAlign, double start,
                       const std::string& name) {
     THorizElement element = ElementBetween(points, k);
-    element.Kind = heArc;
-    const double magnitude = std::fabs(radius);
-    element.StartRadius = element.EndRadius = magnitude;
-    double chordBearing = 0, chord = 0;
-    BearingDistance(chordBearing, chord, element.StartY, element.StartX, element.EndY, element.EndX);
-    long double h = 0;
-    if (semicircleTolerance && magnitude != 0 &&
-        std::fabs(static_cast<long double>(chord) / 2 - magnitude) < CoincidentTolerance) {
-        h = HalfPi;
-    } else if (const auto half = HalfCentralAngle(radius, chord)) {
-        h = *half;
-    } else {
+    double chord = 0;
+    if (!ArcOnChord(element, radius, major, semicircleTolerance, chord))
         return ArcProblem(name, radius, chord);
-    }
-    long double u = h;
-    if (major) {
-        element.Length = CheckedDouble(magnitude * (TwoPi - 2 * h));
-        u = -h - Pi;
-    } else {
-        element.Length = CheckedDouble(magnitude * 2 * h);
-    }
-    const long double c = chordBearing;
-    const bool right = radius >= 0;
-    element.StartBearing = NormalizeBearing(CheckedDouble(right ? c - u : c + u));
-    element.EndBearing = NormalizeBearing(CheckedDouble(right ? c + u : c - u));
-    element.RightHand = right;
     Append(hAlign, element, start);
     return {};
 }
@@ -255,15 +228,6 @@ std::string LowerCaseWord(std::string_view word) {
     return text;
 }
 
-// The turn of the tangent over a spiral of this length whose curvature runs linearly from 1/r1 to
-// 1/r2 (NullValue: none): the mean curvature times the length.
-long double SpiralTurn(double length, double r1, double r2) {
-    const auto curvature = [](double r) {
-        return r == NullValue || r == 0 ? 0.0L : 1 / std::fabs(static_cast<long double>(r));
-    };
-    return static_cast<long double>(length) * (curvature(r1) + curvature(r2)) / 2;
-}
-
 } // namespace
 
 void ReadHorizontalPoints(const InputLines& lines, const LineBlock& block, TIPList& points) {
@@ -312,25 +276,6 @@ std::string ReadHorizontalGeometry(const InputLines& lines, const LineBlock& blo
     }
     CompleteBearings(hAlign);
     return {};
-}
-
-void CompleteBearings(THorizontalAlignment& hAlign) {
-    THorizElementList& elements = hAlign.Elements;
-    for (std::size_t j = 0; j < elements.size(); ++j) {
-        THorizElement& e = elements[j];
-        if (e.StartBearing == NullValue && j > 0 && elements[j - 1].EndBearing != NullValue)
-            e.StartBearing = elements[j - 1].EndBearing;
-        if (e.EndBearing != NullValue)
-            continue;
-        if (j + 1 < elements.size() && elements[j + 1].StartBearing != NullValue) {
-            e.EndBearing = elements[j + 1].StartBearing;
-        } else if (e.StartBearing != NullValue && e.Length != NullValue) {
-            // Nothing after it says where it ends: its own curvature does.
-            const long double turn = SpiralTurn(e.Length, e.StartRadius, e.EndRadius);
-            e.EndBearing =
-                NormalizeBearing(CheckedDouble(e.RightHand ? e.StartBearing + turn : e.StartBearing - turn));
-        }
-    }
 }
 
 std::string ReadRadiusData(const InputLines& lines, const LineBlock& radiusBlock, const LineBlock* majorBlock,

@@ -50,10 +50,4 @@ std::string ReadRadiusData(const InputLines& lines, const LineBlock& radiusBlock
 // Appends one straight per pair of consecutive points, the first at `startChainage`.
 void StraightsFromPoints(const TIPList& points, THorizontalAlignment& hAlign, double startChainage);
 
-// Gives every element the bearings it lacks: a start bearing from the element before it, an end
-// bearing from the element after it, and otherwise from the element's own start bearing and
-// curvature (a transition that ends the road, or two transitions meeting), so that every element
-// can be evaluated alone.
-void CompleteBearings(THorizontalAlignment& hAlign);
-
 } // namespace genioconv

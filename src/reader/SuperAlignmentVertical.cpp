@@ -1,5 +1,6 @@
 #include "reader/SuperAlignmentVertical.h"
 
+#include "geometry/Chords.h"
 #include "geometry/Utils.h"
 #include "reader/ElementFields.h"
 #include "reader/ElementRecords.h"
@@ -25,7 +26,6 @@
 namespace genioconv {
 
 using superalignment::ArcProblem;
-using superalignment::HalfCentralAngle;
 
 namespace {
 
@@ -47,35 +47,12 @@ void MakeParabola(TVerticalIPList& ips, std::size_t i, double chainage, double l
         ips[i + 1].Kind = vkNone;
 }
 
-// Makes VIP i the circle of signed radius R through VIP i (start tangent point A) and VIP i + 1
-// (end tangent point B). With L the chord AB and h half the central angle (sin h = L / 2|R|), the
-// centre lies |R| cos h = tan(pi/2 - h) L/2 from the chord's midpoint, square to the chord: on the
-// -level side for a crest (R > 0), on the +level side for a sag. Returns why the arc cannot be
-// built, or an empty text.
+// Makes VIP i the circle of signed radius R through VIP i (start tangent point) and VIP i + 1 (end
+// tangent point), see CircleOnChord. Returns why the arc cannot be built, or an empty text.
 std::string MakeCircle(TVerticalIPList& ips, std::size_t i, double radius, const ElementRecord& record) {
-    TVerticalIP& a = ips[i];
-    const TVerticalIP& b = ips[i + 1];
-    double chordBearing = 0, chord = 0;
-    BearingDistance(chordBearing, chord, a.Level, a.Chainage, b.Level, b.Chainage);
-    const std::optional<long double> half = HalfCentralAngle(radius, chord);
-    if (!half)
+    double chord = 0;
+    if (!CircleOnChord(ips[i], ips[i + 1], radius, chord))
         return ArcProblem(record.At(), radius, chord);
-    const double h = static_cast<double>(*half);
-    const long double theta = HalfPi - h; // between the chord and the radius at a tangent point
-    const double toCentre = CheckedDouble(std::tan(theta) * chord / 2);
-    const double side = CheckedDouble(radius > 0 ? chordBearing + HalfPi : chordBearing - HalfPi);
-    double centreLevel = 0, centreChainage = 0;
-    PolarPoint(centreLevel, centreChainage, CheckedDouble((static_cast<long double>(a.Level) + b.Level) / 2),
-               CheckedDouble((static_cast<long double>(a.Chainage) + b.Chainage) / 2), NormalizeBearing(side),
-               toCentre);
-    a.StartChainage = a.Chainage;
-    a.StartLevel = a.Level;
-    a.EndChainage = b.Chainage;
-    a.EndLevel = b.Level;
-    a.Chainage = centreChainage;
-    a.Level = centreLevel;
-    a.Radius = std::fabs(radius);
-    a.Kind = vkCircle;
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "reader/SuperAlignmentHorizontal.h"
 
 #include "base/Basics.h"
+#include "geometry/Chords.h"
 #include "geometry/HorizontalAlignment.h"
 #include "geometry/Utils.h"
 #include "reader/LineBlock.h"
