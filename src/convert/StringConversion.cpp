@@ -3,6 +3,7 @@
 #include "base/Basics.h"
 #include "genio/GeometryString.h"
 #include "genio/MasterString.h"
+#include "genio/PointString.h"
 #include "geometry/HorizontalAlignment.h"
 #include "geometry/Utils.h"
 #include "geometry/VerticalAlignment.h"
@@ -355,11 +356,8 @@ private:
             currentLine_ = block.Opening;
             return false;
         }
-        if (state_.FormatState != 0) {
-            output_.Add(records::Format3D);
-            output_.Add(records::Order3D);
-            state_.FormatState = 0;
-        }
+        const bool declareFormat = state_.FormatState != 0;
+        state_.FormatState = 0;
         state_.Names.push_back(MakeStringNameEntry(name_, typeCode));
         PlanString drawn;
         if (state_.Plan)
@@ -370,10 +368,7 @@ private:
                      {},
                      {}};
         const std::string label = claimLabel ? PointLabel(natural) : std::string(natural);
-        std::string header = "080,";
-        header.append(label);
-        header.append(records::Tail3D);
-        output_.Add(header);
+        BeginPointString(output_, label, declareFormat);
         for (std::size_t k = block.First(); k < block.End(); ++k) {
             currentLine_ = k;
             state_.Progress.AtLine(k);
@@ -389,13 +384,13 @@ private:
                 Warn(k, "point at x = 0, y = 0: GENIO readers take it for the end of the string and may "
                         "lose the points after it");
             const std::optional<double> level = levelOf(point.Z);
-            output_.AddReals({*point.X, *point.Y, level ? *level : MissingLevel});
+            WritePoint(output_, *point.X, *point.Y, level ? *level : MissingLevel);
             if (state_.Plan)
                 drawn.Points.push_back({*point.X, *point.Y});
         }
         if (state_.Plan)
             state_.Plan->Add(std::move(drawn));
-        output_.AddReals({0.0, 0.0, 0.0});
+        EndPointString(output_);
         outcome_.Wrote = true;
         outcome_.Reason.clear();
         currentLine_ = block.Opening;

@@ -71,9 +71,10 @@ bool CircleOnChord(TVerticalIP& start, const TVerticalIP& end, double radius, do
     const double toCentre = CheckedDouble(std::tan(theta) * chord / 2);
     const double side = CheckedDouble(radius > 0 ? chordBearing + HalfPi : chordBearing - HalfPi);
     double centreLevel = 0, centreChainage = 0;
-    PolarPoint(centreLevel, centreChainage, CheckedDouble((static_cast<long double>(start.Level) + end.Level) / 2),
-               CheckedDouble((static_cast<long double>(start.Chainage) + end.Chainage) / 2), NormalizeBearing(side),
-               toCentre);
+    PolarPoint(centreLevel, centreChainage,
+               CheckedDouble((static_cast<long double>(start.Level) + end.Level) / 2),
+               CheckedDouble((static_cast<long double>(start.Chainage) + end.Chainage) / 2),
+               NormalizeBearing(side), toCentre);
     start.StartChainage = start.Chainage;
     start.StartLevel = start.Level;
     start.EndChainage = end.Chainage;
