@@ -179,49 +179,21 @@ void TConvertForm::BrowseBtnClick() {
 }
 
 void TConvertForm::SetFileNames(const QStringList& files) {
-    if (files.size() == 1) {
-        FileNameEdit->setText(files.constFirst());
-        return;
-    }
-    // Several files: each name in double quotes, as file dialogs write them.
-    QStringList quoted;
+    std::vector<std::string> names;
     for (const QString& file : files)
-        quoted.append(QLatin1Char('"') + file + QLatin1Char('"'));
-    FileNameEdit->setText(quoted.join(QLatin1Char(' ')));
+        names.push_back(file.toStdString());
+    FileNameEdit->setText(QString::fromStdString(JoinFileNames(names)));
 }
 
 QStringList TConvertForm::FileNames(const QString& text) {
-    // Names in double quotes, one after another; anything else is one name exactly as typed.
-    if (!text.trimmed().startsWith(QLatin1Char('"')))
-        return {text};
     QStringList names;
-    const QString trimmed = text.trimmed();
-    qsizetype at = 0;
-    while (at < trimmed.size()) {
-        const qsizetype open = trimmed.indexOf(QLatin1Char('"'), at);
-        if (open < 0)
-            break;
-        const qsizetype close = trimmed.indexOf(QLatin1Char('"'), open + 1);
-        if (close < 0)
-            return {text}; // an unclosed quote: the text is one name after all
-        names.append(trimmed.mid(open + 1, close - open - 1));
-        at = close + 1;
-    }
-    return names.isEmpty() ? QStringList{text} : names;
+    for (const std::string& name : SplitFileNames(text.toStdString()))
+        names.append(QString::fromStdString(name));
+    return names;
 }
 
 RunOutcome TConvertForm::OutcomeOf(const RunReport& report) {
-    switch (report.End) {
-    case RunEnd::Saved:
-        return RunOutcome::Saved;
-    case RunEnd::Failed:
-        return RunOutcome::Failed;
-    case RunEnd::Cancelled:
-        return RunOutcome::Cancelled;
-    case RunEnd::NothingSaved:
-        return RunOutcome::NothingSaved;
-    }
-    return RunOutcome::NothingSaved;
+    return genioconv::OutcomeOf(report.End);
 }
 
 void TConvertForm::ConvertBtnClick() {

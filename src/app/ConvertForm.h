@@ -19,15 +19,6 @@ namespace genioconv {
 
 class TOutputFileNameForm;
 
-// How the last conversion run ended.
-enum class RunOutcome {
-    NotRun,
-    Saved,        // the output was saved
-    Failed,       // the run could not be carried out (a failure box was shown)
-    NothingSaved, // the file offered nothing to convert
-    Cancelled,    // the user stopped the run: a dialog's Cancel, or Cancel while it converted or saved
-};
-
 class TConvertForm : public QWidget {
     Q_OBJECT
 public:

@@ -10,20 +10,6 @@
 
 namespace genioconv {
 
-int ExitStatus(RunOutcome outcome) {
-    switch (outcome) {
-    case RunOutcome::Saved:
-        return 0;
-    case RunOutcome::Failed:
-        return 1;
-    case RunOutcome::NothingSaved:
-    case RunOutcome::Cancelled:
-    case RunOutcome::NotRun:
-        return 2;
-    }
-    return 2;
-}
-
 int StartProgram(const std::vector<std::string>& arguments) {
     // The main window first, then the output file name dialog; both live until the program ends.
     TOutputFileNameForm outputFileNameForm;
@@ -35,7 +21,7 @@ int StartProgram(const std::vector<std::string>& arguments) {
         if (arguments.size() > 1 && !arguments[1].empty())
             convertForm.CommandLineOutputName = arguments[1];
         convertForm.ConvertBtnClick();
-        return ExitStatus(convertForm.LastRunOutcome());
+        return DesktopExitStatus(convertForm.LastRunOutcome());
     }
 
     // Interactive use; a first argument that names no file is dropped without a word.

@@ -6,12 +6,6 @@
 
 namespace genioconv {
 
-enum class RunOutcome;
-
-// Exit status of a command-line run: 0 the output was saved, 1 the run failed, 2 nothing was saved
-// (cancelled, or nothing to convert).
-int ExitStatus(RunOutcome outcome);
-
 // Runs the program with its command-line arguments (the program's own name left out); a
 // QApplication must exist. Without arguments, or when the first one is not an existing file, the
 // main window is shown and the program runs until it is closed (status 0). When the first names

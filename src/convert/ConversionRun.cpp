@@ -108,6 +108,61 @@ void SaveOneFile(const RunSettings& settings, UserInterface& ui, const OutputLin
 
 } // namespace
 
+RunOutcome OutcomeOf(RunEnd end) {
+    switch (end) {
+    case RunEnd::Saved:
+        return RunOutcome::Saved;
+    case RunEnd::Failed:
+        return RunOutcome::Failed;
+    case RunEnd::Cancelled:
+        return RunOutcome::Cancelled;
+    case RunEnd::NothingSaved:
+        return RunOutcome::NothingSaved;
+    }
+    return RunOutcome::NothingSaved;
+}
+
+int DesktopExitStatus(RunOutcome outcome) {
+    switch (outcome) {
+    case RunOutcome::Saved:
+        return 0;
+    case RunOutcome::Failed:
+        return 1;
+    case RunOutcome::NothingSaved:
+    case RunOutcome::Cancelled:
+    case RunOutcome::NotRun:
+        return 2;
+    }
+    return 2;
+}
+
+std::vector<std::string> SplitFileNames(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos || text[first] != '"')
+        return {text};
+    std::vector<std::string> names;
+    for (std::size_t at = first; at < text.size();) {
+        const std::size_t open = text.find('"', at);
+        if (open == std::string::npos)
+            break;
+        const std::size_t close = text.find('"', open + 1);
+        if (close == std::string::npos)
+            return {text}; // an unclosed quote: the text is one name after all
+        names.push_back(text.substr(open + 1, close - open - 1));
+        at = close + 1;
+    }
+    return names.empty() ? std::vector<std::string>{text} : names;
+}
+
+std::string JoinFileNames(const std::vector<std::string>& files) {
+    if (files.size() == 1)
+        return files.front();
+    std::string text;
+    for (const std::string& file : files)
+        text += (text.empty() ? "\"" : " \"") + file + "\"";
+    return text;
+}
+
 std::string DescribeSavedRun(const RunReport& report) {
     const AssemblySummary& summary = report.Summary;
     std::string text = "Wrote " + DescribeStrings(summary.StringsByType) + " from " +

@@ -47,6 +47,27 @@ enum class RunEnd {
     Failed,       // the run could not be carried out (Failure says why)
 };
 
+// How a desktop program's last run ended, as its window and its exit status tell it.
+enum class RunOutcome {
+    NotRun,
+    Saved,        // the output was saved
+    Failed,       // the run could not be carried out (a failure box was shown)
+    NothingSaved, // the file offered nothing to convert
+    Cancelled,    // the user stopped the run: a dialog's Cancel, or Cancel while it converted or saved
+};
+RunOutcome OutcomeOf(RunEnd end);
+
+// The exit status of a desktop program started from the command line: 0 the output was saved, 1
+// the run failed, 2 nothing was saved (cancelled, or nothing to convert).
+int DesktopExitStatus(RunOutcome outcome);
+
+// The file names in a file name box's text (UTF-8): several names each in double quotes, one after
+// another, as file dialogs write them; anything else (an unclosed quote too) is one name exactly
+// as typed.
+std::vector<std::string> SplitFileNames(const std::string& text);
+// The text of a file name box for these files: one name as it is, several each in double quotes.
+std::string JoinFileNames(const std::vector<std::string>& files);
+
 struct RunReport {
     AssemblySummary Summary; // what was written and what was dropped
     RunEnd End = RunEnd::NothingSaved;

@@ -15,34 +15,6 @@ namespace genioconv {
 
 namespace {
 
-RunOutcome OutcomeOf(RunEnd end) {
-    switch (end) {
-    case RunEnd::Saved:
-        return RunOutcome::Saved;
-    case RunEnd::Failed:
-        return RunOutcome::Failed;
-    case RunEnd::Cancelled:
-        return RunOutcome::Cancelled;
-    case RunEnd::NothingSaved:
-        return RunOutcome::NothingSaved;
-    }
-    return RunOutcome::NothingSaved;
-}
-
-int ExitStatus(RunOutcome outcome) {
-    switch (outcome) {
-    case RunOutcome::Saved:
-        return 0;
-    case RunOutcome::Failed:
-        return 1;
-    case RunOutcome::NothingSaved:
-    case RunOutcome::Cancelled:
-    case RunOutcome::NotRun:
-        return 2;
-    }
-    return 2;
-}
-
 bool EndsWith(const std::wstring& text, const wchar_t* end) {
     const std::size_t length = std::wcslen(end);
     return text.size() >= length &&
@@ -72,35 +44,17 @@ ConvertWindow::~ConvertWindow() {
 }
 
 std::vector<std::wstring> ConvertWindow::FileNames(const std::wstring& text) {
-    // Names in double quotes, one after another; anything else is one name exactly as typed.
-    const std::size_t first = text.find_first_not_of(L" \t");
-    if (first == std::wstring::npos || text[first] != L'"')
-        return {text};
     std::vector<std::wstring> names;
-    std::size_t at = first;
-    while (at < text.size()) {
-        const std::size_t open = text.find(L'"', at);
-        if (open == std::wstring::npos)
-            break;
-        const std::size_t close = text.find(L'"', open + 1);
-        if (close == std::wstring::npos)
-            return {text}; // an unclosed quote: the text is one name after all
-        names.push_back(text.substr(open + 1, close - open - 1));
-        at = close + 1;
-    }
-    return names.empty() ? std::vector<std::wstring>{text} : names;
+    for (const std::string& name : SplitFileNames(Narrow(text)))
+        names.push_back(Widen(name));
+    return names;
 }
 
 void ConvertWindow::SetFileNames(const std::vector<std::wstring>& files) {
-    std::wstring text;
-    if (files.size() == 1) {
-        text = files.front();
-    } else {
-        // Several files: each name in double quotes, as file dialogs write them.
-        for (const std::wstring& file : files)
-            text += (text.empty() ? L"\"" : L" \"") + file + L"\"";
-    }
-    ::SetDlgItemTextW(Dialog, IDC_FILE_NAME, text.c_str());
+    std::vector<std::string> names;
+    for (const std::wstring& file : files)
+        names.push_back(Narrow(file));
+    ::SetDlgItemTextW(Dialog, IDC_FILE_NAME, Widen(JoinFileNames(names)).c_str());
 }
 
 void ConvertWindow::BrowseBtnClick() {
@@ -375,7 +329,7 @@ int StartProgram(const std::vector<std::string>& arguments) {
         if (arguments.size() > 1 && !arguments[1].empty())
             convertWindow.CommandLineOutputName = arguments[1];
         convertWindow.ConvertBtnClick();
-        return ExitStatus(convertWindow.LastRunOutcome());
+        return DesktopExitStatus(convertWindow.LastRunOutcome());
     }
     // Interactive use; a first argument that names no file is dropped without a word.
     convertWindow.Run();

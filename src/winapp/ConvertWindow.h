@@ -2,6 +2,7 @@
 // a conversion run; several files named together are converted in one go.
 #pragma once
 
+#include "convert/ConversionRun.h"
 #include "winapp/OutputNameDialog.h"
 #include "winapp/WinHeaders.h"
 
@@ -9,15 +10,6 @@
 #include <vector>
 
 namespace genioconv {
-
-// How the last conversion run ended.
-enum class RunOutcome {
-    NotRun,
-    Saved,        // the output was saved
-    Failed,       // the run could not be carried out (a failure box was shown)
-    NothingSaved, // the file offered nothing to convert
-    Cancelled,    // the user stopped the run: a dialog's Cancel, or Cancel while it converted or saved
-};
 
 class ConvertWindow {
 public:
