@@ -352,8 +352,10 @@ void ConvertFormTest::savedThroughTheSaveDialog() {
             script.Note(dialog->acceptMode() == QFileDialog::AcceptSave ? "save" : "open");
             script.Note(dialog->nameFilters().join('|'));
             script.Note(dialog->defaultSuffix());
-            script.Note(dialog->testOption(QFileDialog::DontConfirmOverwrite) ? "replaces silently"
-                                                                              : "asks before replacing");
+            // The run asks before replacing, after its own refusals (saveDialogAsksBeforeReplacing).
+            script.Note(dialog->testOption(QFileDialog::DontConfirmOverwrite)
+                            ? "run asks before replacing"
+                            : "dialog asks before replacing");
             script.Note("proposed " + QFileInfo(dialog->selectedFiles().value(0)).fileName());
             dialog->selectFile(output);
             static_cast<QDialog*>(dialog)->accept(); // as its Save or Open button
@@ -367,7 +369,7 @@ void ConvertFormTest::savedThroughTheSaveDialog() {
     QVERIFY(!script.WatchdogFired());
     QCOMPARE(script.Seen,
              (QStringList{SelectionTitle, "File dialog: Save GENIO File", "save",
-                          "GENIO files (*.inp *.crd *.mos)", "mos", "asks before replacing",
+                          "GENIO files (*.inp *.crd *.mos)", "mos", "run asks before replacing",
                           "proposed two.mos", "Information: File processing completed", "information icon"}));
     const QByteArray text = Scratch::Read(output);
     QVERIFY(text.startsWith("GENIO   TWO\r\n017,RADI\r\n"));
