@@ -219,7 +219,9 @@ void TConvertForm::ConvertBtnClick() {
         ConvertRequested(settings, ui, &report);
     }
     Outcome = OutcomeOf(report);
-    if (!BatchMode && FileExists(settings.InputFileName)) {
+    // Recent keeps the files that were converted; a run that failed or was cancelled would push
+    // them out.
+    if (!BatchMode && report.Saved()) {
         RememberRecentFile(files.constFirst());
         UpdateRecentFiles();
     }
@@ -232,7 +234,8 @@ void TConvertForm::ConvertSeveral(const QStringList& files) {
     QtUserInterface ui(*this);
     const std::vector<FileOutcome> outcomes = ConvertSeveralRequested(inputs, ui, UniqueLabelsSetting());
     for (const FileOutcome& outcome : outcomes)
-        RememberRecentFile(FileNameToQString(outcome.Input));
+        if (outcome.Report.Saved())
+            RememberRecentFile(FileNameToQString(outcome.Input));
     UpdateRecentFiles();
     const auto any = [&](RunEnd end) {
         return std::any_of(outcomes.begin(), outcomes.end(),

@@ -20,6 +20,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTextEdit>
+#include <cstdio>
+#include <utility>
 
 namespace genioconv {
 
@@ -217,7 +219,9 @@ std::optional<std::string> QtUserInterface::AskSaveFileName(const std::string& d
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("GENIO files (*.inp *.crd *.mos)"));
     dialog.setDefaultSuffix(QStringLiteral("mos"));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    // The run asks before replacing, once the name has passed the checks that refuse it outright
+    // (the input itself, another 12d ASCII file): those are never asked about first.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setSizeGripEnabled(true);
     // Beside the input, as the command line saves by default.
     const QString folder = QFileInfo(FileNameToQString(Input)).absolutePath();
@@ -264,19 +268,64 @@ std::optional<std::string> QtUserInterface::AskOutputFolder(const std::string& f
 
 bool QtUserInterface::ConfirmReplace(const std::string& fileName) {
     Progress.reset(); // a box never stands behind a progress dialog
+    if (ReplaceAll)
+        return *ReplaceAll;
+    // Of several files, one answer may do for the rest. Enter never replaces: No is the default.
+    const bool several = RunOf.Count > 1 && RunOf.Index + 1 < RunOf.Count;
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (several)
+        buttons |= QMessageBox::YesToAll | QMessageBox::NoToAll;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Confirm"),
                     FileNameToQString(fileName) +
                         QStringLiteral(" already exists.\nDo you want to replace it?"),
-                    QMessageBox::Ok | QMessageBox::Cancel, DialogParent());
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
+                    buttons, DialogParent());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    // Alt keys on every button, whatever the style gives them.
+    const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
+        {QMessageBox::Yes, "&Yes"},
+        {QMessageBox::No, "&No"},
+        {QMessageBox::YesToAll, "Yes to &all"},
+        {QMessageBox::NoToAll, "N&o to all"}};
+    for (const auto& [which, text] : texts)
+        if (QAbstractButton* button = box.button(which))
+            button->setText(QString::fromLatin1(text));
+    const int answer = box.exec();
+    if (answer == QMessageBox::YesToAll)
+        ReplaceAll = true;
+    else if (answer == QMessageBox::NoToAll)
+        ReplaceAll = false;
+    return answer == QMessageBox::Yes || answer == QMessageBox::YesToAll;
 }
 
 void QtUserInterface::ShowSummary(const std::string& text, const std::string& details) {
+    Summary(QMessageBox::Information, text, details);
+}
+
+void QtUserInterface::ShowWarningSummary(const std::string& text, const std::string& details) {
+    Summary(QMessageBox::Warning, text, details);
+}
+
+void QtUserInterface::ReportDroppedString(const DroppedString& dropped) {
+    if (Form.BatchMode)
+        std::fprintf(stderr, "%s: model \"%s\", string \"%s\", line %zu: %s\n", Input.c_str(),
+                     Windows1252ToUtf8(dropped.Model).c_str(), Windows1252ToUtf8(dropped.Name).c_str(),
+                     dropped.Line, Windows1252ToUtf8(dropped.Reason).c_str());
+}
+
+void QtUserInterface::ReportWarning(const StringWarning& warning) {
+    if (Form.BatchMode)
+        std::fprintf(stderr, "%s: model \"%s\", string \"%s\", line %zu: warning: %s\n", Input.c_str(),
+                     Windows1252ToUtf8(warning.Model).c_str(), Windows1252ToUtf8(warning.Name).c_str(),
+                     warning.Line, Windows1252ToUtf8(warning.Text).c_str());
+}
+
+void QtUserInterface::Summary(QMessageBox::Icon icon, const std::string& text, const std::string& details) {
     Progress.reset(); // a box never stands behind a progress dialog
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), ToDisplayText(text),
-                    QMessageBox::Ok, DialogParent());
+    QMessageBox box(
+        icon, icon == QMessageBox::Information ? QStringLiteral("Information") : QStringLiteral("Warning"),
+        ToDisplayText(text), QMessageBox::Ok, DialogParent());
     box.setTextFormat(Qt::PlainText);
     // What the run came to, under the details, open at once; its text can be selected and copied.
     box.setDetailedText(ToDisplayText(details));
@@ -300,6 +349,7 @@ std::optional<std::string> QtUserInterface::AskOutputFileName(const std::string&
     if (!form)
         return std::nullopt;
     form->FileName = fileName;
+    form->Inputs = {Input};
     if (form->exec() != QDialog::Accepted)
         return std::nullopt;
     return form->FileName;

@@ -3,9 +3,11 @@
 
 #include "convert/UserInterface.h"
 
+#include <QMessageBox>
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,7 +51,12 @@ public:
     std::optional<bool> AskMergeFiles(std::size_t fileCount) override;
     std::optional<std::string> AskOutputFolder(const std::string& folder) override;
     bool ConfirmReplace(const std::string& fileName) override;
+    bool SaveDialogAsksBeforeReplacing() override { return false; }
     void ShowSummary(const std::string& text, const std::string& details) override;
+    void ShowWarningSummary(const std::string& text, const std::string& details) override;
+    // A run started from the command line also writes these to stderr, for scripts and logs.
+    void ReportDroppedString(const DroppedString& dropped) override;
+    void ReportWarning(const StringWarning& warning) override;
 
     void RequestTerminate() override;
     void ShowProgress(std::size_t done, std::size_t total) override;
@@ -83,6 +90,9 @@ private:
     } RunOf;
     // " – site2.12da (2 of 3)" for the second of three files; empty for a file on its own.
     QString OfSeveral() const;
+    // Several files: the replace question's "Yes to all" or "No to all", once given.
+    std::optional<bool> ReplaceAll;
+    void Summary(QMessageBox::Icon icon, const std::string& text, const std::string& details);
     bool SelectionShown = false;
     int BusyDepth = 0;
     bool Terminate = false;

@@ -3,6 +3,7 @@
 #include "base/Basics.h"
 #include "convert/Conversion.h"
 #include "convert/FileIO.h"
+#include "convert/OutputName.h"
 
 #include <exception>
 #include <optional>
@@ -97,13 +98,21 @@ void SaveOneFile(const RunSettings& settings, UserInterface& ui, const OutputLin
         SaveOutputFile(name, output.Text(), nullptr, progress);
     };
     run.End = RunEnd::Cancelled; // until saved
-    const std::optional<std::string> name = SaveAsked(ui, {settings.InputFileName}, fixedName, ask, save);
+    const std::optional<std::string> name =
+        SaveAsked(ui, {settings.InputFileName}, fixedName, ask, save, !fixedName && !outputNameDialog);
     if (!name)
         return;
     run.End = RunEnd::Saved;
     run.OutputFileName = *name;
-    if (!outputNameDialog && !settings.OneOfSeveral)
+    if (settings.OneOfSeveral)
+        return; // the summary of all the files says it
+    // A run that named its output ends without the completion box, unless strings wrote nothing or
+    // were warned about: the designer must hear of those however the program was started.
+    const bool notices = !run.Summary.Dropped.empty() || !run.Summary.Warnings.empty();
+    if (!outputNameDialog)
         ui.ShowSummary(messages::Completed, DescribeSavedRun(run));
+    else if (notices)
+        ui.ShowWarningSummary(SummaryHeadline(run.Summary), DescribeSavedRun(run));
 }
 
 } // namespace
@@ -160,6 +169,19 @@ std::string JoinFileNames(const std::vector<std::string>& files) {
     std::string text;
     for (const std::string& file : files)
         text += (text.empty() ? "\"" : " \"") + file + "\"";
+    return text;
+}
+
+std::string SummaryHeadline(const AssemblySummary& summary) {
+    std::string text = messages::Completed;
+    const auto count = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    if (!summary.Dropped.empty())
+        text += "; " + count(summary.Dropped.size(), "string", "strings") + " wrote nothing";
+    if (!summary.Warnings.empty())
+        text +=
+            (summary.Dropped.empty() ? "; " : ", ") + count(summary.Warnings.size(), "warning", "warnings");
     return text;
 }
 
@@ -242,26 +264,31 @@ std::optional<ModelSelection> ChooseModels(const InputLines& lines, UserInterfac
     }
 }
 
-std::optional<std::string>
-SaveAsked(UserInterface& ui, const std::vector<std::string>& inputs, bool fixed,
-          const std::function<std::optional<std::string>()>& ask,
-          const std::function<void(const std::string&, const SaveProgress&)>& save) {
+std::optional<std::string> SaveAsked(UserInterface& ui, const std::vector<std::string>& inputs, bool fixed,
+                                     const std::function<std::optional<std::string>()>& ask,
+                                     const std::function<void(const std::string&, const SaveProgress&)>& save,
+                                     bool saveDialog) {
     const SaveProgress progress = [&ui](std::size_t written, std::size_t total) {
         ui.ShowSaveProgress(written, total);
         if (written < total && ui.CancelRequested())
             throw RunCancelled{};
     };
     for (;;) {
-        // The conversion must never destroy what it converts.
+        // The conversion must never destroy what it converts, nor another 12d ASCII file. Such a
+        // name is refused at once, before anyone is asked whether to replace it.
         std::optional<std::string> name = ask();
-        while (name && ReplacesAnInput(*name, inputs)) {
-            ui.ShowError(messages::OutputIsInput);
+        for (std::string refusal; name && !(refusal = WhyNotSavedAs(*name, inputs)).empty();) {
+            ui.ShowError(refusal);
             name = fixed ? std::nullopt : ask();
         }
-        if (name && fixed && FileExists(*name) && !ui.ConfirmReplace(*name))
-            name.reset();
         if (!name)
             return std::nullopt;
+        if (FileExists(*name)) {
+            if (fixed && !ui.ConfirmReplace(*name))
+                return std::nullopt;
+            if (saveDialog && !ui.SaveDialogAsksBeforeReplacing() && !ui.ConfirmReplace(*name))
+                continue; // another name
+        }
         try {
             save(*name, progress);
             return name;
@@ -346,6 +373,20 @@ bool ConvertRequested(const RunSettings& settings, UserInterface& ui, RunReport*
         if (report) {
             report->End = RunEnd::Failed;
             report->Failure = RunFailure{message, settings.InputFileName, -1, false};
+        }
+        return false;
+    }
+    // An output named on the command line whose extension makes it a 12d ASCII file (or that is
+    // one) cannot become a GENIO file: the output file name dialog keeps the extension, so the
+    // designer is told at once, before choosing models for nothing.
+    if (settings.BatchMode && !settings.CommandLineOutputName.empty() &&
+        Is12dFile(settings.CommandLineOutputName)) {
+        const std::string message = WhyNotSavedAs(settings.CommandLineOutputName, {settings.InputFileName});
+        ui.ShowError(message);
+        ui.RequestTerminate();
+        if (report) {
+            report->End = RunEnd::Failed;
+            report->Failure = RunFailure{message, settings.CommandLineOutputName, -1, false};
         }
         return false;
     }

@@ -83,6 +83,10 @@ struct RunReport {
 // line and reason. Names are UTF-8.
 std::string DescribeSavedRun(const RunReport& report);
 
+// The first line of a saved run's summary: "File processing completed", followed by how many
+// strings wrote nothing and how many warnings there were, when any.
+std::string SummaryHeadline(const AssemblySummary& summary);
+
 // Lists the models of the input in the model selection dialog (created by the caller) and shows it
 // until the user ticks at least one model (the selection) or cancels (nothing, `cancelled` set). A
 // file without a convertible model says so and gives nothing (`nothingOffered` set, when given).
@@ -99,16 +103,17 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
                  RunReport* report = nullptr);
 
 // The one way a desktop run saves what it converted. Asks for a name (`ask`; nothing: the user
-// gave up) and refuses one that is one of `inputs` (asked again, or given up when the name is
-// `fixed`, given beforehand); asks before a fixed name replaces a file (the save dialog asks that
-// itself); saves with `save`, showing progress with Cancel (RunCancelled goes through); and after
-// a failed save shows why and asks again where the user interface offers that, the output kept
-// meanwhile. Returns the name saved under, or nothing when the user gave up. A failure that is
-// not asked again about is thrown.
-std::optional<std::string>
-SaveAsked(UserInterface& ui, const std::vector<std::string>& inputs, bool fixed,
-          const std::function<std::optional<std::string>()>& ask,
-          const std::function<void(const std::string&, const SaveProgress&)>& save);
+// gave up) and refuses, in a box naming it, one that is one of `inputs` or a 12d ASCII file
+// (WhyNotSavedAs; asked again, or given up when the name is `fixed`, given beforehand); then asks
+// before a fixed name replaces a file, and before a name from the save dialog (`saveDialog`) does
+// where that dialog does not ask itself (a No asks for a name again); saves with `save`, showing progress
+// with Cancel (RunCancelled goes through); and after a failed save shows why and asks again where the user
+// interface offers that, the output kept meanwhile. Returns the name saved under, or nothing when the user
+// gave up. A failure that is not asked again about is thrown.
+std::optional<std::string> SaveAsked(UserInterface& ui, const std::vector<std::string>& inputs, bool fixed,
+                                     const std::function<std::optional<std::string>()>& ask,
+                                     const std::function<void(const std::string&, const SaveProgress&)>& save,
+                                     bool saveDialog = false);
 
 // Tells the user interface of every string that wrote nothing and every warning, in the order they
 // arose.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace genioconv {
 
@@ -32,5 +33,18 @@ FileNameParts SplitFileName(const std::string& fileName);
 // folder under a name of its own: an empty name would make a hidden file of the extension alone,
 // a folder separator would lead out of the folder.
 const char* OutputNameRefusal(const std::string& typed);
+
+// True when the file is a 12d ASCII file: named so (.12da, .12daz, in any letter case), or, for one
+// that is there, its first bytes read as one (a model header, a ZIP archive). A GENIO file is never
+// saved over one: a second export named by mistake as the output would be lost.
+bool Is12dFile(const std::string& path);
+
+// True when the file is there and its first bytes are those of a ZIP archive.
+bool IsZipFile(const std::string& path);
+
+// Why the GENIO file may not be saved under `output`, naming the file: it is one of `inputs`
+// (however spelled), or a 12d ASCII file. Empty when it may (replacing another file is asked
+// about separately).
+std::string WhyNotSavedAs(const std::string& output, const std::vector<std::string>& inputs);
 
 } // namespace genioconv

@@ -68,6 +68,30 @@ std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes) {
     return text;
 }
 
+std::string OutcomesHeadline(const std::vector<FileOutcome>& outcomes) {
+    std::size_t saved = 0, dropped = 0, warnings = 0;
+    for (const FileOutcome& outcome : outcomes) {
+        saved += outcome.Report.Saved() ? 1 : 0;
+        dropped += outcome.Report.Summary.Dropped.size();
+        warnings += outcome.Report.Summary.Warnings.size();
+    }
+    const auto count = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::string text;
+    if (saved == 0)
+        text = "Nothing was saved";
+    else if (saved < outcomes.size())
+        text = std::to_string(saved) + " of " + count(outcomes.size(), "file", "files") + " saved";
+    else
+        text = messages::Completed;
+    if (dropped > 0)
+        text += "; " + count(dropped, "string", "strings") + " wrote nothing";
+    if (warnings > 0)
+        text += (dropped > 0 ? ", " : "; ") + count(warnings, "warning", "warnings");
+    return text;
+}
+
 std::vector<FileOutcome> ConvertFilesOneByOne(const std::vector<std::string>& inputs,
                                               const std::string& folder, UserInterface& ui,
                                               bool uniqueLabels) {
@@ -176,7 +200,7 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
             savedAs = name;
             SaveOutputFile(name, file.Text(), nullptr, progress);
         };
-        const std::optional<std::string> name = SaveAsked(ui, inputs, false, ask, save);
+        const std::optional<std::string> name = SaveAsked(ui, inputs, false, ask, save, true);
         if (!name) {
             EndEvery(outcomes, RunEnd::Cancelled);
             return outcomes;
@@ -235,7 +259,11 @@ std::vector<FileOutcome> ConvertSeveralRequested(const std::vector<std::string>&
             return {};
         outcomes = ConvertFilesOneByOne(found, *folder, ui, uniqueLabels);
     }
-    ui.ShowSummary(messages::Completed, DescribeOutcomes(outcomes));
+    const std::string headline = OutcomesHeadline(outcomes);
+    if (headline == messages::Completed)
+        ui.ShowSummary(headline, DescribeOutcomes(outcomes));
+    else
+        ui.ShowWarningSummary(headline, DescribeOutcomes(outcomes));
     return outcomes;
 }
 

@@ -38,6 +38,11 @@ std::vector<FileOutcome> ConvertFilesOneByOne(const std::vector<std::string>& in
 std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inputs, UserInterface& ui,
                                             bool uniqueLabels = false);
 
+// The summary's first line: "File processing completed" when every file was saved and nothing
+// needs a look; otherwise what needs one ("Nothing was saved", "1 of 3 files saved", how many
+// strings wrote nothing, how many warnings), which the summary then shows as a warning.
+std::string OutcomesHeadline(const std::vector<FileOutcome>& outcomes);
+
 // The summary's text: one line per file.
 std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes);
 

@@ -98,9 +98,18 @@ public:
     virtual std::optional<std::string> AskOutputFolder(const std::string& folder) { return folder; }
     // Whether an existing file may be replaced by a GENIO file saved without a save dialog.
     virtual bool ConfirmReplace(const std::string& /*fileName*/) { return true; }
+    // Whether the save dialog itself asks before an existing file is replaced. When it does not,
+    // the run asks (ConfirmReplace) once the name has passed the checks that refuse it outright
+    // (an input, a 12d ASCII file), so that a name never refused is never asked about first.
+    virtual bool SaveDialogAsksBeforeReplacing() { return true; }
     // The end of several files converted in turn: what each one came to.
     virtual void ShowSummary(const std::string& text, const std::string& /*details*/) {
         ShowInformation(text);
+    }
+    // A summary whose first line says that something needs a look (files not saved, strings that
+    // wrote nothing, warnings): shown as a warning where the interface can. By default ShowSummary.
+    virtual void ShowWarningSummary(const std::string& text, const std::string& details) {
+        ShowSummary(text, details);
     }
 
     // The end of a command-line run: the program ends once the run returns.

@@ -48,7 +48,7 @@ TEST_F(ConversionRunTest, AFileThatIsNotWholeEndsTheRunBeforeTheSelection) {
     const std::string cut = "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n   4 5 6.";
     const std::string nul = std::string(TwoModels) + std::string(1, '\0') + TwoModels;
     for (const auto& [name, text, line] :
-         {std::tuple{"cut.12da", cut, 7L}, std::tuple{"nul.12da", nul, 20L}}) {
+         {std::tuple{"cut.12da", cut, 7L}, std::tuple{"nul-byte.12da", nul, 20L}}) {
         SCOPED_TRACE(name);
         FakeUserInterface ui;
         RunSettings settings{Write(name, text), false, ""};
@@ -232,8 +232,105 @@ TEST_F(ConversionRunTest, TheSaveDialogCannotReplaceTheInput) {
     EXPECT_TRUE(ConvertRequested(RunSettings{input, false, ""}, ui));
     EXPECT_EQ(Read(input), text);
     EXPECT_NE(Read(PathOf("out.mos")).find("080,k,"), std::string::npos);
-    EXPECT_NE(std::find(ui.Events.begin(), ui.Events.end(), std::string("Error: ") + messages::OutputIsInput),
-              ui.Events.end());
+    const std::string refusal = "Error: " + PathOf("sub/../site.12da") +
+                                ": the GENIO file cannot replace the 12d ASCII file it is converted from; "
+                                "choose another name";
+    EXPECT_NE(std::find(ui.Events.begin(), ui.Events.end(), refusal), ui.Events.end());
+}
+
+// A name that may never be saved under (the input, another 12d ASCII file by its extension or by
+// what it holds) is refused at once in a box naming it, and never asked about replacing first;
+// a GENIO file that is there is asked about, naming it. Where the save dialog asks that question
+// itself, the run does not ask it again.
+TEST_F(ConversionRunTest, RefusedNamesAreNeverAskedAboutReplacing) {
+    const std::string input = Write("site.12da", TwoModels);
+    const std::string other = Write("other.12DAZ", "not even a zip");
+    const std::string export_ = Write("export.mos", "\xEF\xBB\xBF\r\nModel \"Survey\"\n{\n}\n");
+    const std::string zipped = Write("zipped.mos", std::string("PK\x03\x04rest", 8));
+    const std::string old = Write("old.mos", "GENIO   OLD\r\n");
+    for (const bool dialogAsks : {false, true}) {
+        FakeUserInterface ui;
+        ui.DialogAsksReplace = dialogAsks;
+        ui.SelectionAnswers = {{{0}, true, false}};
+        ui.SaveAnswers = {input, other, export_, zipped, old};
+        EXPECT_TRUE(ConvertRequested(RunSettings{input, false, ""}, ui));
+        Events asked;
+        for (const std::string& event : ui.Events)
+            if (event.rfind("Error: ", 0) == 0 || event.rfind("Replace question: ", 0) == 0)
+                asked.push_back(event);
+        const auto twelveD = [](const std::string& file) {
+            return "Error: " + file +
+                   " is a 12d ASCII file: the GENIO file is never saved over one; choose another name (.mos)";
+        };
+        Events expected{"Error: " + input +
+                            ": the GENIO file cannot replace the 12d ASCII file it is converted from; choose "
+                            "another name",
+                        twelveD(other), twelveD(export_), twelveD(zipped)};
+        if (!dialogAsks)
+            expected.push_back("Replace question: " + old);
+        EXPECT_EQ(asked, expected) << (dialogAsks ? "dialog asks" : "run asks");
+        EXPECT_EQ(Read(input), TwoModels);
+        EXPECT_EQ(Read(other), "not even a zip");
+        EXPECT_EQ(Read(zipped), std::string("PK\x03\x04rest", 8));
+        EXPECT_EQ(Read(old).substr(0, 15), "GENIO   SITE\r\n0");
+    }
+}
+
+// The run asks before replacing, and a No asks for another name rather than ending the run.
+TEST_F(ConversionRunTest, NoToReplacingAsksForAnotherName) {
+    const std::string input = Write("site.12da", TwoModels);
+    const std::string old = Write("old.mos", "keep me");
+    FakeUserInterface ui;
+    ui.DialogAsksReplace = false;
+    ui.ReplaceAnswer = false;
+    ui.SelectionAnswers = {{{0}, true, false}};
+    ui.SaveAnswers = {old, PathOf("new.mos")};
+    RunReport report;
+    EXPECT_TRUE(ConvertRequested(RunSettings{input, false, ""}, ui, &report));
+    EXPECT_EQ(Read(old), "keep me");
+    EXPECT_EQ(report.OutputFileName, PathOf("new.mos"));
+    EXPECT_EQ(std::count(ui.Events.begin(), ui.Events.end(), "Save dialog: site.mos"), 2);
+}
+
+// Started with an output name, a run ends without the completion box; but strings that wrote
+// nothing are said in a summary (as a warning) all the same, and a name that is a 12d ASCII file
+// is refused before any model is chosen.
+TEST_F(ConversionRunTest, CommandLineOutputNameSaysDroppedStringsAndRefuses12dFiles) {
+    const std::string input = Write("two.12da", TwoModels);
+    {
+        FakeUserInterface ui;
+        ui.SelectionAnswers = {{{0, 1}, true, false}};
+        ui.OutputNameAnswers = {PathOf("job.mos")};
+        RunReport report;
+        EXPECT_TRUE(ConvertRequested(RunSettings{input, true, PathOf("job.mos")}, ui, &report));
+        EXPECT_TRUE(report.Saved());
+        EXPECT_NE(std::find(ui.Events.begin(), ui.Events.end(),
+                            "Warning summary: File processing completed; 1 string wrote nothing"),
+                  ui.Events.end());
+        EXPECT_NE(ui.SummaryDetails.find("model \"Roads\", string \"mc\", line 12: "), std::string::npos);
+    }
+    {
+        // Only the kerb: nothing to say, no box.
+        FakeUserInterface ui;
+        ui.SelectionAnswers = {{{0}, true, false}};
+        ui.OutputNameAnswers = {PathOf("job.mos")};
+        EXPECT_TRUE(ConvertRequested(RunSettings{input, true, PathOf("job.mos")}, ui));
+        EXPECT_EQ(ui.Events.back(), "Terminate");
+        EXPECT_EQ(std::count_if(ui.Events.begin(), ui.Events.end(),
+                                [](const std::string& e) { return e.find("ummary") != std::string::npos; }),
+                  0);
+    }
+    const std::string second = Write("b.12da", TwoModels);
+    FakeUserInterface ui;
+    ui.SelectionAnswers = {{{0}, true, false}};
+    RunReport report;
+    EXPECT_FALSE(ConvertRequested(RunSettings{input, true, second}, ui, &report));
+    EXPECT_EQ(ui.Events, (Events{"Error: " + second +
+                                     " is a 12d ASCII file: the GENIO file is never saved over one; choose "
+                                     "another name (.mos)",
+                                 "Terminate"}));
+    EXPECT_EQ(report.End, RunEnd::Failed);
+    EXPECT_EQ(Read(second), TwoModels);
 }
 
 // How a run ended, as both front ends read it: one row per ending.

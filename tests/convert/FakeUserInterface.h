@@ -110,6 +110,12 @@ public:
         Events.push_back("Summary: " + text);
         SummaryDetails = details;
     }
+    void ShowWarningSummary(const std::string& text, const std::string& details) override {
+        Events.push_back("Warning summary: " + text);
+        SummaryDetails = details;
+    }
+    bool DialogAsksReplace = true; // the save dialog asks itself before replacing a file
+    bool SaveDialogAsksBeforeReplacing() override { return DialogAsksReplace; }
     void RequestTerminate() override { Events.push_back("Terminate"); }
     void ReportDroppedString(const DroppedString& dropped) override { Dropped.push_back(dropped); }
 

@@ -153,7 +153,40 @@ TEST_F(SeveralFiles, SummaryListsWarningsAndWhatStoppedAMerge) {
     EXPECT_FALSE(fs::exists(PathOf("set.mos")));
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_EQ(outcomes[1].Report.End, RunEnd::NothingSaved);
-    EXPECT_EQ(merge.SummaryDetails,
-              "kerbs.12da: 1 design string, not saved\nnotes.12da: nothing written\n"
-              "fences.12da: not converted (the run stopped before it)\n");
+    EXPECT_EQ(merge.SummaryDetails, "kerbs.12da: 1 design string, not saved\nnotes.12da: nothing written\n"
+                                    "fences.12da: not converted (the run stopped before it)\n");
+}
+
+// The summary's first line says what needs a look, and then it is a warning; a run in which every
+// file was saved and nothing was dropped keeps "File processing completed".
+TEST_F(SeveralFiles, SummarySaysWhenNothingWasSavedOrStringsWroteNothing) {
+    const std::string dropping =
+        Write("roads.12da",
+              "model \"Roads\"\n{\n string alignment {\n  name mc\n  hipdata {\n  }\n  vipdata {\n  }\n }\n"
+              " string 3d {\n  name kerb\n  data {\n   1 2 3\n  }\n }\n}\n");
+    struct Case {
+        const char* Name;
+        std::vector<FakeUserInterface::SelectionAnswer> Answers;
+        bool WithDropping;
+        std::string Summary;
+    };
+    const Case cases[] = {
+        {"all saved", {{{0}, true, false}, {{0}, true, false}}, false, "Summary: File processing completed"},
+        {"none saved", {{{}, false, false}, {{}, false, false}}, false, "Warning summary: Nothing was saved"},
+        {"one of two saved",
+         {{{0}, true, false}, {{}, false, false}},
+         false,
+         "Warning summary: 1 of 2 files saved"},
+        {"a string wrote nothing",
+         {{{0}, true, false}, {{0}, true, false}},
+         true,
+         "Warning summary: File processing completed; 1 string wrote nothing"},
+    };
+    for (const Case& c : cases) {
+        FakeUserInterface ui;
+        ui.FolderAnswer = PathOf("out");
+        ui.SelectionAnswers = {c.Answers.begin(), c.Answers.end()};
+        ConvertSeveralRequested({kerbs_, c.WithDropping ? dropping : fences_}, ui);
+        EXPECT_EQ(ui.Events.back(), c.Summary) << c.Name;
+    }
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -67,6 +68,9 @@ private slots:
     void nothingTickedAsksAgainThenCancelEndsSilently();
     void savedThroughTheSaveDialog();
     void saveDialogAsksBeforeReplacing();
+    void savingOverTheInputIsRefusedAtOnce();
+    void recentKeepsTheFilesConverted();
+    void severalFilesReplaceQuestionHasYesToAll();
     void exceptionBoxThenErrorProcessingFile();
     void longConversionShowsProgressAndKeepsEventsFlowing();
     void twoDroppedFilesAreSavedEachWithOneSummary();
@@ -348,8 +352,10 @@ void ConvertFormTest::savedThroughTheSaveDialog() {
             script.Note(dialog->acceptMode() == QFileDialog::AcceptSave ? "save" : "open");
             script.Note(dialog->nameFilters().join('|'));
             script.Note(dialog->defaultSuffix());
-            script.Note(dialog->testOption(QFileDialog::DontConfirmOverwrite) ? "replaces silently"
-                                                                              : "asks before replacing");
+            // The run asks before replacing, after its own refusals (saveDialogAsksBeforeReplacing).
+            script.Note(dialog->testOption(QFileDialog::DontConfirmOverwrite)
+                            ? "run asks before replacing"
+                            : "dialog asks before replacing");
             script.Note("proposed " + QFileInfo(dialog->selectedFiles().value(0)).fileName());
             dialog->selectFile(output);
             static_cast<QDialog*>(dialog)->accept(); // as its Save or Open button
@@ -363,7 +369,7 @@ void ConvertFormTest::savedThroughTheSaveDialog() {
     QVERIFY(!script.WatchdogFired());
     QCOMPARE(script.Seen,
              (QStringList{SelectionTitle, "File dialog: Save GENIO File", "save",
-                          "GENIO files (*.inp *.crd *.mos)", "mos", "asks before replacing",
+                          "GENIO files (*.inp *.crd *.mos)", "mos", "run asks before replacing",
                           "proposed two.mos", "Information: File processing completed", "information icon"}));
     const QByteArray text = Scratch::Read(output);
     QVERIFY(text.startsWith("GENIO   TWO\r\n017,RADI\r\n"));
@@ -441,21 +447,23 @@ void ConvertFormTest::saveDialogAsksBeforeReplacing() {
             static_cast<QDialog*>(saveDialog)->accept(); // as its Save or Open button
         })
         .Then([&](QWidget* window) {
-            // The question before the old file is replaced: keep it, then leave the dialog.
+            // The question before the old file is replaced, naming it; Enter keeps the file.
             auto* box = qobject_cast<QMessageBox*>(window);
-            script.Note(box ? "asked" : "not asked");
+            script.Note(box && box->defaultButton() == box->button(QMessageBox::No) ? "asked, No by default"
+                                                                                    : "not asked");
             box->button(QMessageBox::No)->click();
-            QTimer::singleShot(0, saveDialog, [&]() {
-                script.Note(saveDialog->isVisible() ? "save dialog still open" : "save dialog closed");
-                saveDialog->reject();
-            });
+        })
+        .Then([&](QWidget* window) {
+            // Another name is asked for; leave the dialog.
+            script.Note(qobject_cast<QFileDialog*>(window) ? "save dialog again" : "no save dialog");
+            qobject_cast<QDialog*>(window)->reject();
         });
     form.ConvertBtnClick();
     QVERIFY(!script.WatchdogFired());
-    QVERIFY(script.Seen.value(2).startsWith("Save GENIO File: "));
-    QCOMPARE(script.Seen.value(3), QStringLiteral("asked"));
-    QCOMPARE(script.Seen.last(), QStringLiteral("save dialog still open"));
-    QCOMPARE(script.Seen.size(), 5);
+    QCOMPARE(script.Seen.value(2), "Confirm: " + output + " already exists.\nDo you want to replace it?");
+    QCOMPARE(script.Seen.value(3), QStringLiteral("asked, No by default"));
+    QCOMPARE(script.Seen.last(), QStringLiteral("save dialog again"));
+    QCOMPARE(script.Seen.size(), 6);
     QCOMPARE(Scratch::Read(output), QByteArray("old"));
     QCOMPARE(form.LastRunOutcome(), RunOutcome::Cancelled);
 }
@@ -487,6 +495,141 @@ void ConvertFormTest::exceptionBoxThenErrorProcessingFile() {
                                            ": Exception 'two' is not a valid floating point value",
                                        "plain box", "Error: Error processing file (" + input + ")"}));
     QCOMPARE(form.LastRunOutcome(), RunOutcome::Failed);
+}
+
+// Choosing the input in the save dialog is refused at once, in a box naming it; nobody is asked
+// first whether to replace it.
+void ConvertFormTest::savingOverTheInputIsRefusedAtOnce() {
+    Scratch scratch;
+    const QString input = scratch.Write(QStringLiteral("two.12da"), TwoModels);
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(input);
+    WindowScript script;
+    script
+        .Then([](QWidget* window) {
+            auto* selection = qobject_cast<TSelectModelsForm*>(window);
+            selection->ModelsListBox->item(0)->setCheckState(Qt::Checked);
+            selection->OKBtn->click();
+        })
+        .Then([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            dialog->selectFile(input);
+            static_cast<QDialog*>(dialog)->accept();
+        })
+        .Then(Press(QMessageBox::Ok))
+        .Then(Reject());
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen.value(2), "Error: " + input +
+                                       ": the GENIO file cannot replace the 12d ASCII file it is converted "
+                                       "from; choose another name");
+    QCOMPARE(script.Seen.value(3), QStringLiteral("File dialog: Save GENIO File"));
+    QCOMPARE(Scratch::Read(input), QByteArray(TwoModels));
+}
+
+// Recent offers the files that were converted; runs that failed or were cancelled do not push
+// them out.
+void ConvertFormTest::recentKeepsTheFilesConverted() {
+    ForgetSettings();
+    Scratch scratch;
+    const QString good = scratch.Write(QStringLiteral("good.12da"), TwoModels);
+    const QString bad = scratch.Write(QStringLiteral("bad.12da"), BadNumber);
+    const QString cancelled = scratch.Write(QStringLiteral("cancelled.12da"), TwoModels);
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    const auto tick = [](QWidget* window) {
+        auto* selection = qobject_cast<TSelectModelsForm*>(window);
+        selection->ModelsListBox->item(0)->setCheckState(Qt::Checked);
+        selection->OKBtn->click();
+    };
+    {
+        form.FileNameEdit->setText(good);
+        WindowScript script;
+        script.Then(tick)
+            .Then([&](QWidget* window) {
+                auto* dialog = qobject_cast<QFileDialog*>(window);
+                dialog->selectFile(scratch.Path(QStringLiteral("good.mos")));
+                static_cast<QDialog*>(dialog)->accept();
+            })
+            .Then(Press(QMessageBox::Ok));
+        form.ConvertBtnClick();
+        QVERIFY(!script.WatchdogFired());
+    }
+    for (const QString& file : {bad, cancelled}) {
+        form.FileNameEdit->setText(file);
+        WindowScript script;
+        if (file == bad)
+            script.Then(tick).Then(Press(QMessageBox::Ok)).Then(Press(QMessageBox::Ok));
+        else
+            script.Then(Reject());
+        form.ConvertBtnClick();
+        QVERIFY(!script.WatchdogFired());
+    }
+    QCOMPARE(form.RecentBtn->menu()->actions().size(), 1);
+    QCOMPARE(form.RecentBtn->menu()->actions().constFirst()->text(), QDir::toNativeSeparators(good));
+}
+
+// Several files into a folder that holds their GENIO files already: the replace question names the
+// file, keeps it on Enter, has Alt keys, and "Yes to all" answers it for the files still to come.
+void ConvertFormTest::severalFilesReplaceQuestionHasYesToAll() {
+    Scratch scratch;
+    const QString kerbs = scratch.Write(QStringLiteral("kerbs.12da"), TwoModels);
+    const QString fences = scratch.Write(QStringLiteral("fences.12da"), TwoModels);
+    const QString folder = scratch.Path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    scratch.Write(QStringLiteral("out/kerbs.mos"), "old");
+    scratch.Write(QStringLiteral("out/fences.mos"), "old");
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.SetFileNames({kerbs, fences});
+    const auto tick = [](QWidget* window) {
+        auto* selection = qobject_cast<TSelectModelsForm*>(window);
+        selection->ModelsListBox->item(0)->setCheckState(Qt::Checked);
+        selection->OKBtn->click();
+    };
+    WindowScript script;
+    script
+        .Then([](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            for (QAbstractButton* button : box->buttons())
+                if (button->text().contains(QStringLiteral("Each")))
+                    button->click();
+        })
+        .Then([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            dialog->setDirectory(folder);
+            dialog->selectFile(folder);
+            static_cast<QDialog*>(dialog)->accept();
+        })
+        .Then(tick)
+        .Then([&](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            script.Note(box->defaultButton() == box->button(QMessageBox::No) ? "No by default"
+                                                                             : "other default");
+            QStringList texts;
+            for (auto which :
+                 {QMessageBox::Yes, QMessageBox::YesToAll, QMessageBox::No, QMessageBox::NoToAll})
+                texts.append(box->button(which) ? box->button(which)->text() : QStringLiteral("missing"));
+            script.Note(texts.join(QLatin1Char('|')));
+            box->button(QMessageBox::YesToAll)->click();
+        })
+        .Then(tick)
+        .Then([&](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            script.Note(box->icon() == QMessageBox::Warning ? "warning icon" : "information icon");
+            box->button(QMessageBox::Ok)->click();
+        });
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen.value(3),
+             "Confirm: " + folder + "/kerbs.mos already exists.\nDo you want to replace it?");
+    QCOMPARE(script.Seen.mid(4, 2), (QStringList{"No by default", "&Yes|Yes to &all|&No|N&o to all"}));
+    // No question for the second file; the summary comes next.
+    QCOMPARE(script.Seen.value(7), QStringLiteral("Information: File processing completed"));
+    QCOMPARE(script.Seen.value(8), QStringLiteral("information icon"));
+    QVERIFY(Scratch::Read(folder + "/kerbs.mos").startsWith("GENIO"));
+    QVERIFY(Scratch::Read(folder + "/fences.mos").startsWith("GENIO"));
 }
 
 QTEST_MAIN(ConvertFormTest)

@@ -543,8 +543,13 @@ void DesignerUseTest::browseRemembersItsFolderAndRecentFilesAreOffered() {
                             : "another folder");
             dialog->reject();
         })
-        .Then(Reject())  // Convert road.12da: selection cancelled
-        .Then(Reject()); // Convert kerbs.12da: selection cancelled
+        // Convert road.12da and kerbs.12da, each saved: only files converted are offered again.
+        .Then(TickAndOk({0}))
+        .Then(SaveAs(scratch.Path(QStringLiteral("road.mos"))))
+        .Then(Press(QMessageBox::Ok))
+        .Then(TickAndOk({0}))
+        .Then(SaveAs(scratch.Path(QStringLiteral("kerbs.mos"))))
+        .Then(Press(QMessageBox::Ok));
     form.BrowseBtnClick();
     form.BrowseBtnClick();
     form.ConvertBtnClick();

@@ -15,7 +15,10 @@ using namespace genioconv::testing;
 
 namespace {
 
-const QString Question = QStringLiteral("Confirm: Specified file already exists. Overwrite file?");
+// The question before a file is replaced names it.
+QString Question(const QString& file) {
+    return QStringLiteral("Confirm: %1 already exists. Overwrite file?").arg(file);
+}
 
 // Replaces the edit's text by `text`, key by key.
 void Type(QLineEdit* edit, const QString& text) {
@@ -38,6 +41,8 @@ private slots:
     void okRebuildsTheName_data();
     void okRebuildsTheName();
     void existingFileAsksFirst();
+    void inputOr12dFileRefusedAtOnce_data();
+    void inputOr12dFileRefusedAtOnce();
     void cancelKeepsTheName();
 };
 
@@ -196,6 +201,9 @@ void OutputFileNameTest::existingFileAsksFirst() {
             script.Note(box->icon() == QMessageBox::Question ? "confirmation" : "other icon");
             script.Note(box->standardButtons() == (QMessageBox::Ok | QMessageBox::Cancel) ? "OK and Cancel"
                                                                                           : "other buttons");
+            // Enter keeps the file.
+            script.Note(box->defaultButton() == box->button(QMessageBox::Cancel) ? "Cancel default"
+                                                                                 : "OK default");
             box->button(QMessageBox::Cancel)->click();
             // Back in the dialog with the typed name; OK again, and this time agree.
             QTimer::singleShot(0, &form, [&]() {
@@ -207,11 +215,71 @@ void OutputFileNameTest::existingFileAsksFirst() {
         .Then(Press(QMessageBox::Ok));
     QCOMPARE(form.exec(), int(QDialog::Accepted));
     QVERIFY(!script.WatchdogFired());
-    QCOMPARE(script.Seen, (QStringList{"Specify output file name", Question, "confirmation", "OK and Cancel",
-                                       "dialog open", "site", Question}));
+    const QString question = Question(folder + "/out/site.mos");
+    QCOMPARE(script.Seen, (QStringList{"Specify output file name", question, "confirmation", "OK and Cancel",
+                                       "Cancel default", "dialog open", "site", question}));
     QCOMPARE(QString::fromStdString(form.FileName), folder + "/out/site.mos");
     // The dialog only names the file; the old one is still there.
     QCOMPARE(Scratch::Read(folder + "/out/site.mos"), QByteArray("old"));
+}
+
+// A name that may never be saved under is refused at once in a box naming it, never asked about
+// first: the file being converted, or another 12d ASCII file (by its extension or by what it holds).
+void OutputFileNameTest::inputOr12dFileRefusedAtOnce_data() {
+    QTest::addColumn<QString>("given"); // %1 stands for the test's folder
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("the input") << "%1/out1"
+                               << "two.12da"
+                               << "%1/two.12da"
+                               << "cannot replace the 12d ASCII file it is converted from";
+    QTest::newRow("another export") << "%1/out1"
+                                    << "other.12da"
+                                    << "%1/other.12da"
+                                    << "is a 12d ASCII file";
+    QTest::newRow("an export named .mos") << "%1/job.mos"
+                                          << "export"
+                                          << "%1/export.mos"
+                                          << "is a 12d ASCII file";
+}
+
+void OutputFileNameTest::inputOr12dFileRefusedAtOnce() {
+    QFETCH(QString, given);
+    QFETCH(QString, typed);
+    QFETCH(QString, refused);
+    QFETCH(QString, why);
+    Scratch scratch;
+    const QString folder = QFileInfo(scratch.Path("x")).path();
+    const QString input = scratch.Write("two.12da", TwoModels);
+    scratch.Write("other.12da", TwoModels);
+    scratch.Write("export.mos", TwoModels);
+
+    TOutputFileNameForm form;
+    form.FileName = given.arg(folder).toStdString();
+    form.Inputs = {input.toStdString()};
+    WindowScript script;
+    script
+        .Then([&](QWidget*) {
+            Type(form.edtFileName, typed);
+            form.btnOK->click();
+        })
+        .Then([&](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            script.Note(box && box->text().startsWith(refused.arg(folder)) && box->text().contains(why)
+                            ? "names the file and why"
+                            : "other text");
+            box->button(QMessageBox::Ok)->click();
+            QTimer::singleShot(0, &form, [&]() {
+                script.Note(form.isVisible() ? "dialog open" : "dialog closed");
+                form.btnCancel->click();
+            });
+        });
+    QCOMPARE(form.exec(), int(QDialog::Rejected));
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen.mid(2), (QStringList{"names the file and why", "dialog open"}));
+    QVERIFY(script.Seen.value(1).startsWith("Error: "));
+    QCOMPARE(Scratch::Read(refused.arg(folder)), QByteArray(TwoModels));
 }
 
 void OutputFileNameTest::cancelKeepsTheName() {

@@ -73,6 +73,7 @@ void ProgramStartTest::emptyMainWindow() {
 
 // Each step answers one window of a command-line run:
 //   "tick"        ticks the first model and presses OK in the selection dialog
+//   "tick all"    ticks every model and presses OK in the selection dialog
 //   "cancel"      closes the window as by its Cancel
 //   "ok"          presses OK in a message box
 //   "save NAME"   notes the name the save dialog proposes and saves as NAME in the test's folder
@@ -97,6 +98,25 @@ void ProgramStartTest::commandLineRun_data() {
     QTest::newRow("output name: its dialog instead, no completion message")
         << TwoModels << QStringList{"%2", "%1/out/job.mos", "ignored"} << QStringList{"tick", "keep"}
         << QStringList{SelectionTitle, outputDialog, "name job"} << "out/job.mos" << 0;
+    // Roads' alignment has no intersection points and writes nothing: a run that named its output
+    // says so in a summary as well, though it ends without the completion box otherwise.
+    QTest::newRow("output name, a string that wrote nothing: the summary says it")
+        << TwoModels << QStringList{"%2", "%1/out/job.mos"} << QStringList{"tick all", "keep", "ok"}
+        << QStringList{SelectionTitle, outputDialog, "name job",
+                       "Warning: File processing completed; 1 string wrote nothing"}
+        << "out/job.mos" << 0;
+    // A second export named as the output is refused at once, before any model is chosen; it
+    // stays as it was.
+    QTest::newRow("output named .12da: refused, naming it")
+        << TwoModels << QStringList{"%2", "%1/two.12da"} << QStringList{"ok"}
+        << QStringList{"Error: %1/two.12da: the GENIO file cannot replace the 12d ASCII file it is converted "
+                       "from; choose another name"}
+        << "" << 1;
+    QTest::newRow("output another .12da: refused, naming it")
+        << TwoModels << QStringList{"%2", "%1/out/b.12DA"} << QStringList{"ok"}
+        << QStringList{"Error: %1/out/b.12DA is a 12d ASCII file: the GENIO file is never saved over one; "
+                       "choose another name (.mos)"}
+        << "" << 1;
     QTest::newRow("output name dialog cancelled")
         << TwoModels << QStringList{"%2", "%1/out/job.mos"} << QStringList{"tick", "cancel"}
         << QStringList{SelectionTitle, outputDialog} << "" << 2;
@@ -141,9 +161,10 @@ void ProgramStartTest::commandLineRun() {
     WindowScript script;
     for (const QString& step : steps) {
         script.Then([&script, step, folder](QWidget* window) {
-            if (step == "tick") {
+            if (step == "tick" || step == "tick all") {
                 auto* selection = qobject_cast<TSelectModelsForm*>(window);
-                selection->ModelsListBox->item(0)->setCheckState(Qt::Checked);
+                for (int row = 0; row < (step == "tick" ? 1 : selection->ModelsListBox->count()); ++row)
+                    selection->ModelsListBox->item(row)->setCheckState(Qt::Checked);
                 selection->OKBtn->click();
             } else if (step == "cancel") {
                 qobject_cast<QDialog*>(window)->reject();

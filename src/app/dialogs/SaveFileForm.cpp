@@ -77,12 +77,25 @@ void TOutputFileNameForm::btnOKClick() {
         edtFileName->selectAll();
         return; // stays open for another name
     }
-    FileName = Parts.Folder + typed + Parts.Extension;
+    const std::string name = Parts.Folder + typed + Parts.Extension;
+    // A name that may never be saved under is refused before anyone is asked to replace it.
+    if (const std::string refusal = WhyNotSavedAs(name, Inputs); !refusal.empty()) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), FileNameToQString(refusal),
+                        QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        edtFileName->setFocus();
+        edtFileName->selectAll();
+        return; // stays open for another name
+    }
+    FileName = name;
     if (FileExists(FileName)) {
+        // The question names the file; Enter keeps it.
         QMessageBox confirm(QMessageBox::Question, QStringLiteral("Confirm"),
-                            QStringLiteral("Specified file already exists. Overwrite file?"),
+                            FileNameToQString(FileName) + QStringLiteral(" already exists. Overwrite file?"),
                             QMessageBox::Ok | QMessageBox::Cancel, this);
-        confirm.setDefaultButton(QMessageBox::Ok);
+        confirm.setTextFormat(Qt::PlainText);
+        confirm.setDefaultButton(QMessageBox::Cancel);
         confirm.setEscapeButton(QMessageBox::Cancel);
         if (confirm.exec() != QMessageBox::Ok)
             return; // stays open for another name

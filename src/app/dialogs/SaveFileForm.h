@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -20,6 +21,8 @@ public:
 
     // In: the proposed output name. Out, after OK: the full name to save to.
     std::string FileName;
+    // The files being converted: never saved over.
+    std::vector<std::string> Inputs;
 
     QLabel* lblHeader;
     QLabel* lblFileName;
@@ -31,8 +34,9 @@ public:
     void FormShow();
 
 public slots:
-    // Puts folder and extension back around the edit's text; asks before an existing file is
-    // replaced, and stays open unless the user agrees. An empty name, or one with a folder
+    // Puts folder and extension back around the edit's text; refuses an input or a 12d ASCII
+    // file at once (a box naming it); asks, naming it, before an existing file is replaced, and
+    // stays open unless the user agrees. An empty name, or one with a folder
     // separator, is refused with a box, and the dialog stays open.
     void btnOKClick();
 
