@@ -203,48 +203,17 @@ void TConvertForm::ConvertBtnClick() {
         return;
     Running = true;
     const auto finished = qScopeGuard([this] { Running = false; });
-    // A name given on the command line is the file's whole name, whatever quotes it holds; typed or
-    // dropped names may list several files in double quotes.
-    const QStringList files = BatchMode ? QStringList{FileNameEdit->text()} : FileNames(FileNameEdit->text());
-    if (files.size() > 1) {
-        ConvertSeveral(files);
-        return;
-    }
-    // The name exactly as typed, blanks and all.
-    RunSettings settings{FileNameFromQString(files.constFirst()), BatchMode, CommandLineOutputName};
-    settings.UniqueLabels = UniqueLabelsSetting();
-    RunReport report;
+    ConvertButtonResult result;
     {
         QtUserInterface ui(*this);
-        ConvertRequested(settings, ui, &report);
+        result = ConvertButton(FileNameFromQString(FileNameEdit->text()), BatchMode, CommandLineOutputName,
+                               UniqueLabelsSetting(), ui);
     }
-    Outcome = OutcomeOf(report);
-    // Recent keeps the files that were converted; a run that failed or was cancelled would push
-    // them out.
-    if (!BatchMode && report.Saved()) {
-        RememberRecentFile(files.constFirst());
+    Outcome = result.Outcome;
+    for (const std::string& file : result.Saved)
+        RememberRecentFile(FileNameToQString(file));
+    if (!result.Saved.empty())
         UpdateRecentFiles();
-    }
-}
-
-void TConvertForm::ConvertSeveral(const QStringList& files) {
-    std::vector<std::string> inputs;
-    for (const QString& file : files)
-        inputs.push_back(FileNameFromQString(file));
-    QtUserInterface ui(*this);
-    const std::vector<FileOutcome> outcomes = ConvertSeveralRequested(inputs, ui, UniqueLabelsSetting());
-    for (const FileOutcome& outcome : outcomes)
-        if (outcome.Report.Saved())
-            RememberRecentFile(FileNameToQString(outcome.Input));
-    UpdateRecentFiles();
-    const auto any = [&](RunEnd end) {
-        return std::any_of(outcomes.begin(), outcomes.end(),
-                           [end](const FileOutcome& o) { return o.Report.End == end; });
-    };
-    Outcome = any(RunEnd::Saved)       ? RunOutcome::Saved
-              : any(RunEnd::Failed)    ? RunOutcome::Failed
-              : any(RunEnd::Cancelled) ? RunOutcome::Cancelled
-                                       : RunOutcome::NothingSaved;
 }
 
 void TConvertForm::CloseBtnClick() {

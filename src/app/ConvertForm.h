@@ -71,8 +71,6 @@ protected:
 
 private:
     void FormCreate();
-    // Several files converted in one go (each on its own, or merged), with one summary.
-    void ConvertSeveral(const QStringList& files);
     // Handles a drag or drop event carrying a .12da file; false leaves the event alone.
     bool TakeDroppedFile(QEvent* event);
     // The outcome of a run from how it ended.

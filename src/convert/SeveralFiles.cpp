@@ -5,6 +5,8 @@
 #include "convert/Progress.h"
 #include "reader/InputLines.h"
 
+#include <algorithm>
+
 namespace genioconv {
 
 namespace {
@@ -222,6 +224,39 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
         outcome.Report.OutputFileName = savedAs;
     }
     return outcomes;
+}
+
+ConvertButtonResult ConvertButton(const std::string& text, bool batchMode,
+                                  const std::string& commandLineOutputName, bool uniqueLabels,
+                                  UserInterface& ui) {
+    ConvertButtonResult result;
+    // A name given on the command line is the file's whole name, whatever quotes it holds; typed or
+    // dropped names may list several files in double quotes.
+    const std::vector<std::string> files = batchMode ? std::vector<std::string>{text} : SplitFileNames(text);
+    if (files.size() > 1) {
+        const std::vector<FileOutcome> outcomes = ConvertSeveralRequested(files, ui, uniqueLabels);
+        const auto any = [&](RunEnd end) {
+            return std::any_of(outcomes.begin(), outcomes.end(),
+                               [end](const FileOutcome& o) { return o.Report.End == end; });
+        };
+        result.Outcome = any(RunEnd::Saved)       ? RunOutcome::Saved
+                         : any(RunEnd::Failed)    ? RunOutcome::Failed
+                         : any(RunEnd::Cancelled) ? RunOutcome::Cancelled
+                                                  : RunOutcome::NothingSaved;
+        for (const FileOutcome& outcome : outcomes)
+            if (outcome.Report.Saved())
+                result.Saved.push_back(outcome.Input);
+        return result;
+    }
+    // The name exactly as typed, blanks and all.
+    RunSettings settings{files.front(), batchMode, commandLineOutputName};
+    settings.UniqueLabels = uniqueLabels;
+    RunReport report;
+    ConvertRequested(settings, ui, &report);
+    result.Outcome = OutcomeOf(report.End);
+    if (!batchMode && report.Saved())
+        result.Saved.push_back(files.front());
+    return result;
 }
 
 std::vector<FileOutcome> ConvertSeveralRequested(const std::vector<std::string>& inputs, UserInterface& ui,

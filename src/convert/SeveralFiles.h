@@ -43,6 +43,21 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
 // strings wrote nothing, how many warnings), which the summary then shows as a warning.
 std::string OutcomesHeadline(const std::vector<FileOutcome>& outcomes);
 
+// What the Convert button of a desktop program came to.
+struct ConvertButtonResult {
+    RunOutcome Outcome = RunOutcome::NotRun;
+    // The files that were saved, for the recent files: a run that failed or was cancelled would
+    // push out the files converted before.
+    std::vector<std::string> Saved;
+};
+
+// The Convert button of either desktop program, on the text of its file name box (UTF-8): one
+// file converted by ConvertRequested, or several (each in double quotes, not in a run started from
+// the command line, whose name is the whole text) by ConvertSeveralRequested.
+ConvertButtonResult ConvertButton(const std::string& text, bool batchMode,
+                                  const std::string& commandLineOutputName, bool uniqueLabels,
+                                  UserInterface& ui);
+
 // The summary's text: one line per file.
 std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes);
 

@@ -105,45 +105,16 @@ void ConvertWindow::ConvertBtnClick() {
         ~Finished() { Flag = false; }
     } finished{Running};
     const std::wstring text = WindowText(::GetDlgItem(Dialog, IDC_FILE_NAME));
-    // A name given on the command line is the file's whole name, whatever quotes it holds; typed or
-    // dropped names may list several files in double quotes.
-    const std::vector<std::wstring> files = BatchMode ? std::vector<std::wstring>{text} : FileNames(text);
-    if (files.size() > 1) {
-        ConvertSeveral(files);
-        return;
-    }
-    // The name exactly as typed, blanks and all.
-    RunSettings settings{Narrow(files.front()), BatchMode, CommandLineOutputName};
-    settings.UniqueLabels = UniqueLabelsSetting();
-    RunReport report;
+    ConvertButtonResult result;
     {
         WinUserInterface ui(*this);
-        ConvertRequested(settings, ui, &report);
+        result = ConvertButton(Narrow(text), BatchMode, CommandLineOutputName, UniqueLabelsSetting(), ui);
     }
-    Outcome = OutcomeOf(report.End);
-    if (!BatchMode && FileExists(settings.InputFileName))
-        RememberRecentFile(files.front());
-}
-
-void ConvertWindow::ConvertSeveral(const std::vector<std::wstring>& files) {
-    std::vector<std::string> inputs;
-    for (const std::wstring& file : files)
-        inputs.push_back(Narrow(file));
-    std::vector<FileOutcome> outcomes;
-    {
-        WinUserInterface ui(*this);
-        outcomes = ConvertSeveralRequested(inputs, ui, UniqueLabelsSetting());
-    }
-    for (const FileOutcome& outcome : outcomes)
-        RememberRecentFile(Widen(outcome.Input));
-    const auto any = [&](RunEnd end) {
-        return std::any_of(outcomes.begin(), outcomes.end(),
-                           [end](const FileOutcome& o) { return o.Report.End == end; });
-    };
-    Outcome = any(RunEnd::Saved)       ? RunOutcome::Saved
-              : any(RunEnd::Failed)    ? RunOutcome::Failed
-              : any(RunEnd::Cancelled) ? RunOutcome::Cancelled
-                                       : RunOutcome::NothingSaved;
+    Outcome = result.Outcome;
+    // Recent keeps the files that were converted; a run that failed or was cancelled would push
+    // them out.
+    for (const std::string& file : result.Saved)
+        RememberRecentFile(Widen(file));
 }
 
 void ConvertWindow::ShowRecentMenu() {

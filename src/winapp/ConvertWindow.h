@@ -39,7 +39,6 @@ public:
 private:
     static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    void ConvertSeveral(const std::vector<std::wstring>& files);
     void ShowRecentMenu();
     void TakeDroppedFiles(HDROP drop);
     void Layout();
