@@ -204,14 +204,9 @@ int ConvertWindow::Run() {
 }
 
 INT_PTR CALLBACK ConvertWindow::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    ConvertWindow* self = nullptr;
-    if (message == WM_INITDIALOG) {
-        self = reinterpret_cast<ConvertWindow*>(lParam);
+    ConvertWindow* self = DialogObject<ConvertWindow>(dialog, message, lParam);
+    if (self && message == WM_INITDIALOG)
         self->Dialog = dialog;
-        ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    } else {
-        self = reinterpret_cast<ConvertWindow*>(::GetWindowLongPtrW(dialog, DWLP_USER));
-    }
     return self ? self->Handle(message, wParam, lParam) : FALSE;
 }
 

@@ -19,6 +19,15 @@ INT_PTR RunModal(HWND dialog, HWND owner, HACCEL accelerators = nullptr);
 // Ends the modal run of `dialog` with `result`; the caller destroys the dialog.
 void EndModal(HWND dialog, INT_PTR result);
 
+// The object of a dialog made with the object as WM_INITDIALOG's lParam: kept with the dialog on
+// that message, found there on every later one (nullptr before it).
+template <typename Window> Window* DialogObject(HWND dialog, UINT message, LPARAM lParam) {
+    if (message != WM_INITDIALOG)
+        return reinterpret_cast<Window*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+    ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    return reinterpret_cast<Window*>(lParam);
+}
+
 // A message box of the program: `title` "Error", "Information", "Confirm" or the program's title.
 int ShowBox(HWND owner, const std::wstring& title, const std::wstring& text, UINT type);
 

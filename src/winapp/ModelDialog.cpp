@@ -233,14 +233,9 @@ LRESULT ModelDialog::CustomDraw(NMLVCUSTOMDRAW& draw) {
 }
 
 INT_PTR CALLBACK ModelDialog::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    ModelDialog* self = nullptr;
-    if (message == WM_INITDIALOG) {
-        self = reinterpret_cast<ModelDialog*>(lParam);
+    ModelDialog* self = DialogObject<ModelDialog>(dialog, message, lParam);
+    if (self && message == WM_INITDIALOG)
         self->Dialog = dialog;
-        ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    } else {
-        self = reinterpret_cast<ModelDialog*>(::GetWindowLongPtrW(dialog, DWLP_USER));
-    }
     return self ? self->Handle(message, wParam, lParam) : FALSE;
 }
 
