@@ -24,4 +24,11 @@ private:
     long LineNumber;
 };
 
+// A failure to write an output, as opposed to one of reading or converting an input: the run
+// fails while saving, and the file it names is the output. It belongs to no input line.
+class SaveError : public RunError {
+public:
+    explicit SaveError(const std::string& message) : RunError(message) {}
+};
+
 } // namespace genioconv

@@ -103,15 +103,28 @@ std::string WhyNoPlot(const ConversionOptions& options, const std::string& outpu
     return WhyNotWritable(options.Plot, options.Inputs, options.Force, "plan file");
 }
 
-// Saves the GENIO text, and the plan with it when one is asked for: both or neither.
-void Save(const ConversionOptions& options, const std::string& output, std::string_view text,
-          const PlanCollector& plan) {
+// Puts the streamed GENIO file in its place, and the plan with it when one is asked for: both or
+// neither.
+void Commit(const ConversionOptions& options, StreamedOutputFile& file, const PlanCollector& plan) {
     if (options.Plot.empty()) {
-        SaveOutputFile(output, text);
+        file.Commit();
         return;
     }
     const std::string svg = WriteSvg(BuildPlanDrawing(plan.Strings()));
-    SaveOutputFiles({{options.Plot, svg}, {output, text}});
+    file.Commit({{options.Plot, svg}});
+}
+
+// The records of an assembly go straight into the output file as they are made.
+OutputLines StreamInto(StreamedOutputFile& file) {
+    return OutputLines::Streaming([&file](std::string_view piece) { file.Write(piece); });
+}
+
+// A failure to write the output: the run failed while saving it.
+void FailedSaving(InputReport& report, const std::exception& error) {
+    report.Failure = FailureOf(error, report.Output);
+    report.Failure.WhileSaving = true;
+    report.End = Outcome::Failed;
+    report.ExitStatus = ExitFailed;
 }
 
 // The input's lines and the models chosen in it; the report says why not when it cannot go on.
@@ -168,9 +181,12 @@ InputReport ConvertOne(const ConversionOptions& options, const std::string& inpu
         if (!loaded)
             return report;
         PlanCollector plan;
+        // The output is written while the input is converted; it goes into place only once the
+        // whole conversion succeeded, and is removed otherwise.
+        StreamedOutputFile file(report.Output);
         OutputAssembly assembly(
-            {options.UniqueLabels, alone && !options.Plot.empty() ? &plan : nullptr, nullptr}, input);
-        assembly.ReserveFor(loaded->Lines.Text().size());
+            {options.UniqueLabels, alone && !options.Plot.empty() ? &plan : nullptr, nullptr}, input,
+            StreamInto(file));
         report.Summary = assembly.Add(loaded->Lines, loaded->Selection, hooks);
         loaded.reset(); // the input's text is no longer needed
         if (report.Summary.StringsByType.empty()) {
@@ -179,20 +195,15 @@ InputReport ConvertOne(const ConversionOptions& options, const std::string& inpu
             Refuse(report, ExitNothingToConvert, input, messages::NothingConverted);
             return report;
         }
-        try {
-            Save(options, report.Output, assembly.Finish().Text(), plan);
-        } catch (const std::exception& error) {
-            report.Failure = FailureOf(error, report.Output);
-            report.Failure.WhileSaving = true;
-            report.End = Outcome::Failed;
-            report.ExitStatus = ExitFailed;
-            return report;
-        }
+        assembly.Finish().Flush();
+        Commit(options, file, plan);
         report.End = Outcome::Saved;
         report.ExitStatus = ExitWritten;
     } catch (const RunCancelled&) {
         report.End = Outcome::Cancelled;
         report.ExitStatus = ExitNothingToConvert;
+    } catch (const SaveError& error) {
+        FailedSaving(report, error);
     } catch (const std::exception& error) {
         report.Failure = FailureOf(error, input);
         report.End = Outcome::Failed;
@@ -463,6 +474,8 @@ bool MergeStrings(const ConversionOptions& options, ConversionReport& report,
             input.End = Outcome::Cancelled;
             input.ExitStatus = ExitNothingToConvert;
             return false;
+        } catch (const SaveError&) {
+            throw; // the merged output could not be written: the run ends
         } catch (const std::exception& error) {
             input.Failure = FailureOf(error, input.Input);
             input.End = Outcome::Failed;
@@ -512,37 +525,39 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
     if (const int status = CombinedStatus(report); status != ExitWritten)
         return stopped(status);
 
-    // One output for them all.
-    PlanCollector plan;
-    OutputAssembly assembly({options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr},
-                            options.Output);
-    std::size_t bytes = 0;
-    for (const std::optional<LoadedInput>& input : loaded)
-        bytes += input->Lines.Text().size();
-    assembly.ReserveFor(bytes);
-    const bool finished = MergeStrings(options, report, loaded, assembly);
-    const int status = CombinedStatus(report);
-    if (!finished || status != ExitWritten) {
-        for (InputReport& input : report.Inputs)
-            if (input.End == Outcome::Saved)
-                input.End = Outcome::NothingToSave;
-        if (!finished) {
-            report.End = Outcome::Cancelled;
-            report.ExitStatus = ExitNothingToConvert;
-            return report;
-        }
-        return RefuseCall(std::move(report), status, options.Output,
-                          "not written: every input must convert for a merged file");
-    }
-    try {
-        Save(options, options.Output, assembly.Finish().Text(), plan);
-    } catch (const std::exception& error) {
+    // One output for them all, written while the inputs are converted; it goes into place only
+    // once every input converted.
+    const auto failedSaving = [&](const std::exception& error) {
         for (InputReport& input : report.Inputs)
             input.End = Outcome::NothingToSave;
         report = RefuseCall(std::move(report), ExitFailed, options.Output,
                             FailureOf(error, options.Output).Message);
         report.Failure.WhileSaving = true;
         return report;
+    };
+    try {
+        StreamedOutputFile file(options.Output);
+        PlanCollector plan;
+        OutputAssembly assembly({options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr},
+                                options.Output, StreamInto(file));
+        const bool finished = MergeStrings(options, report, loaded, assembly);
+        const int status = CombinedStatus(report);
+        if (!finished || status != ExitWritten) {
+            for (InputReport& input : report.Inputs)
+                if (input.End == Outcome::Saved)
+                    input.End = Outcome::NothingToSave;
+            if (!finished) {
+                report.End = Outcome::Cancelled;
+                report.ExitStatus = ExitNothingToConvert;
+                return report;
+            }
+            return RefuseCall(std::move(report), status, options.Output,
+                              "not written: every input must convert for a merged file");
+        }
+        assembly.Finish().Flush();
+        Commit(options, file, plan);
+    } catch (const SaveError& error) {
+        return failedSaving(error);
     }
     report.Output = options.Output;
     report.End = Outcome::Saved;

@@ -358,24 +358,69 @@ void SaveOutputFile(const std::string& path, std::string_view text, WriteFunctio
     SaveOutputFiles({{path, text}}, writeFn, progress);
 }
 
-void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn,
-                     const SaveProgress& progress) {
-    if (writeFn == nullptr)
-        writeFn = [](platform::File& file, const void* data, std::size_t size) {
-            return file.Write(data, size);
-        };
-    for (const OutputFile& file : files)
-        RefuseSpecialTarget(file.Path);
-    std::size_t total = 0;
-    for (const OutputFile& file : files)
-        total += file.Text.size();
+namespace {
 
-    // Every file is written whole beside its target before any target is touched.
-    std::vector<std::string> temporaries;
+platform::IoResult WriteToFile(platform::File& file, const void* data, std::size_t size) {
+    return file.Write(data, size);
+}
+
+// Puts each written temporary file in the place of its target, in order. A file that is not the
+// last keeps what its target held, so that should a later one fail to go into place, the earlier
+// ones are put back: an earlier target written anew with its old bytes, a new one removed. So
+// either every file is saved or none is changed. (Put the small files first: their old bytes are
+// what is kept.) On failure every temporary file not yet in place is removed.
+void PutIntoPlace(const std::vector<std::string>& targets, const std::vector<std::string>& temporaries) {
     const auto removeTemporaries = [&]() {
         for (const std::string& temporary : temporaries)
             platform::RemoveFile(temporary);
     };
+    struct Previous {
+        bool Existed = false;
+        std::string Bytes;
+    };
+    std::vector<Previous> previous;
+    const auto putBack = [&]() {
+        for (std::size_t k = 0; k < previous.size(); ++k) {
+            if (!previous[k].Existed) {
+                platform::RemoveFile(targets[k]);
+                continue;
+            }
+            try {
+                SaveOutputFile(targets[k], previous[k].Bytes);
+            } catch (const std::exception&) {
+                // Nothing more can be done for it; the failure that led here is the one reported.
+            }
+        }
+    };
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        try {
+            if (k + 1 < targets.size()) {
+                Previous kept;
+                kept.Existed = platform::KindOf(targets[k]) == EntryKind::File;
+                if (kept.Existed)
+                    kept.Bytes = ReadFileBytes(targets[k]);
+                previous.push_back(std::move(kept));
+            }
+        } catch (...) {
+            removeTemporaries();
+            putBack();
+            throw;
+        }
+        if (const ErrorCode replaced = platform::MoveIntoPlace(temporaries[k], targets[k]); replaced != 0) {
+            // This one did not go into place: it is not among those to put back.
+            if (previous.size() > k)
+                previous.pop_back();
+            removeTemporaries();
+            putBack();
+            Fail("Cannot create file", targets[k], replaced);
+        }
+    }
+}
+
+// Writes each file's text into a temporary file beside it; on failure removes them all and throws.
+std::vector<std::string> WriteTemporaries(const std::vector<OutputFile>& files, WriteFunction writeFn,
+                                          const SaveProgress& progress, std::size_t total) {
+    std::vector<std::string> temporaries;
     // With someone to tell, the text goes out in pieces, so that the telling keeps pace.
     const std::size_t piece = progress ? SaveStep : std::max<std::size_t>(total, 1);
     std::size_t before = 0;
@@ -393,58 +438,107 @@ void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn
         }
     } catch (...) {
         // The temporary being written removed itself; the others go too.
-        removeTemporaries();
+        for (const std::string& temporary : temporaries)
+            platform::RemoveFile(temporary);
         throw;
     }
+    return temporaries;
+}
 
-    // Then each goes into place. A file that is not the last keeps what its target held, so that
-    // should a later one fail to go into place, the earlier ones are put back: an earlier target
-    // written anew with its old bytes, a new one removed. So either every file is saved or none is
-    // changed. (Put the small files first: their old bytes are what is kept.)
-    struct Previous {
-        bool Existed = false;
-        std::string Bytes;
-    };
-    std::vector<Previous> previous;
-    const auto putBack = [&]() {
-        for (std::size_t k = 0; k < previous.size(); ++k) {
-            if (!previous[k].Existed) {
-                platform::RemoveFile(files[k].Path);
-                continue;
-            }
-            try {
-                SaveOutputFile(files[k].Path, previous[k].Bytes);
-            } catch (const std::exception&) {
-                // Nothing more can be done for it; the failure that led here is the one reported.
-            }
-        }
-    };
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        try {
-            if (k + 1 < files.size()) {
-                Previous kept;
-                kept.Existed = platform::KindOf(files[k].Path) == EntryKind::File;
-                if (kept.Existed)
-                    kept.Bytes = ReadFileBytes(files[k].Path);
-                previous.push_back(std::move(kept));
-            }
-        } catch (...) {
-            removeTemporaries();
-            putBack();
-            throw;
-        }
-        if (const ErrorCode replaced = platform::MoveIntoPlace(temporaries[k], files[k].Path);
-            replaced != 0) {
-            // This one did not go into place: it is not among those to put back.
-            if (previous.size() > k)
-                previous.pop_back();
-            removeTemporaries();
-            putBack();
-            Fail("Cannot create file", files[k].Path, replaced);
-        }
-    }
+} // namespace
+
+void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn,
+                     const SaveProgress& progress) {
+    if (writeFn == nullptr)
+        writeFn = WriteToFile;
+    for (const OutputFile& file : files)
+        RefuseSpecialTarget(file.Path);
+    std::size_t total = 0;
+    for (const OutputFile& file : files)
+        total += file.Text.size();
+
+    // Every file is written whole beside its target before any target is touched.
+    const std::vector<std::string> temporaries = WriteTemporaries(files, writeFn, progress, total);
+    std::vector<std::string> targets;
+    for (const OutputFile& file : files)
+        targets.push_back(file.Path);
+    PutIntoPlace(targets, temporaries);
     if (progress)
         progress(total, total);
+}
+
+StreamedOutputFile::StreamedOutputFile(std::string path, WriteFunction writeFn)
+    : path_(std::move(path)), writeFn_(writeFn != nullptr ? writeFn : WriteToFile) {
+    try {
+        RefuseSpecialTarget(path_);
+    } catch (const RunError& error) {
+        throw SaveError(error.what());
+    }
+    temporary_ = TemporaryBeside(path_);
+    ErrorCode error = 0;
+    file_ = platform::File::CreateNew(temporary_, error);
+    if (!file_.IsOpen()) {
+        done_ = true; // nothing was made, nothing to remove
+        throw SaveError("Cannot create file \"" + path_ + "\". " + platform::ErrorText(error));
+    }
+}
+
+StreamedOutputFile::~StreamedOutputFile() {
+    Discard();
+}
+
+void StreamedOutputFile::Discard() noexcept {
+    if (done_)
+        return;
+    done_ = true;
+    file_.Close();
+    platform::RemoveFile(temporary_);
+}
+
+void StreamedOutputFile::Write(std::string_view bytes) {
+    const auto fail = [&](ErrorCode failure) {
+        Discard();
+        throw SaveError("Cannot write file \"" + path_ + "\". " + platform::ErrorText(failure));
+    };
+    if (done_)
+        throw SaveError("Cannot write file \"" + path_ + "\". It is no longer open");
+    while (!bytes.empty()) {
+        const platform::IoResult write = writeFn_(file_, bytes.data(), bytes.size());
+        if (write.Error != 0)
+            fail(write.Error);
+        if (write.Bytes == 0)
+            fail(platform::ErrorDiskFull);
+        bytes.remove_prefix(write.Bytes);
+        written_ += write.Bytes;
+    }
+}
+
+void StreamedOutputFile::Commit(const std::vector<OutputFile>& others) {
+    if (done_)
+        throw SaveError("Cannot write file \"" + path_ + "\". It is no longer open");
+    try {
+        if (const ErrorCode closed = file_.Close(); closed != 0)
+            Fail("Cannot write file", path_, closed);
+        for (const OutputFile& file : others)
+            RefuseSpecialTarget(file.Path);
+        std::size_t total = 0;
+        for (const OutputFile& file : others)
+            total += file.Text.size();
+        std::vector<std::string> temporaries = WriteTemporaries(others, writeFn_, {}, total);
+        std::vector<std::string> targets;
+        for (const OutputFile& file : others)
+            targets.push_back(file.Path);
+        targets.push_back(path_);
+        temporaries.push_back(temporary_);
+        done_ = true; // from here on PutIntoPlace removes what it does not place
+        PutIntoPlace(targets, temporaries);
+    } catch (const SaveError&) {
+        Discard();
+        throw;
+    } catch (const RunError& error) {
+        Discard();
+        throw SaveError(error.what());
+    }
 }
 
 } // namespace genioconv

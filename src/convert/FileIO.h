@@ -2,10 +2,12 @@
 // names are UTF-8 on every system.
 #pragma once
 
+#include "base/Basics.h"
 #include "platform/Platform.h"
 #include "reader/InputLines.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -83,5 +85,35 @@ struct OutputFile {
 // the bytes of all the files together.
 void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn = nullptr,
                      const SaveProgress& progress = {});
+
+// An output written piece by piece while the conversion goes on, so that it is never held whole in
+// memory: the pieces go into a temporary file beside `path`, which Commit puts in its place. Left
+// without Commit (a failure, a cancel, nothing worth saving) the temporary file is removed, and
+// `path` was never touched. Every failure to create, write or place the file throws SaveError.
+class StreamedOutputFile {
+public:
+    explicit StreamedOutputFile(std::string path, WriteFunction writeFn = nullptr);
+    ~StreamedOutputFile();
+    StreamedOutputFile(const StreamedOutputFile&) = delete;
+    StreamedOutputFile& operator=(const StreamedOutputFile&) = delete;
+
+    void Write(std::string_view bytes);
+    // Puts the file in its place, together with `others` (small files saved with it, put in place
+    // first): all of them or none, as SaveOutputFiles does.
+    void Commit(const std::vector<OutputFile>& others = {});
+
+    const std::string& Path() const { return path_; }
+    std::uint64_t Written() const { return written_; }
+
+private:
+    void Discard() noexcept;
+
+    std::string path_;
+    std::string temporary_;
+    platform::File file_;
+    WriteFunction writeFn_;
+    std::uint64_t written_ = 0;
+    bool done_ = false;
+};
 
 } // namespace genioconv

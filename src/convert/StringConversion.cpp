@@ -41,6 +41,8 @@ public:
             Walk(index);
             if (refusal_.empty())
                 WriteAlignment();
+        } catch (const SaveError&) {
+            throw; // the output's failure, not this string's
         } catch (const RunError& error) {
             if (error.Line() >= 0)
                 throw;

@@ -85,6 +85,7 @@ void OutputLines::AddReals(std::initializer_list<double> values, std::string_vie
     text_.append(tail);
     text_.append("\r\n", 2);
     ++count_;
+    FlushWhenFull();
 }
 
 std::vector<std::string> OutputLines::Records() const {

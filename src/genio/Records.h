@@ -4,6 +4,7 @@
 #include "memory/LargeBlocks.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,10 +38,26 @@ struct AlignmentLabels {
     static AlignmentLabels Of(std::string_view name) { return {GeometryLabel(name), MasterLabel(name)}; }
 };
 
-// The GENIO output: records appended to one growing buffer, each followed by CR LF.
+// Where a streamed output's records go: the file being written. Whatever it throws (a full disk)
+// goes up through the record that was being added.
+using OutputSink = std::function<void(std::string_view)>;
+
+// The GENIO output: records appended to a buffer, each followed by CR LF. The buffer holds the
+// whole output, or, for a streamed output, only the records not yet handed to its sink.
 class OutputLines {
 public:
     OutputLines() = default;
+    // An output that hands its records to `sink` whenever about `piece` bytes of them have
+    // gathered, so that memory holds one piece and never the whole output. Flush hands over the
+    // rest once the last record is added.
+    static OutputLines Streaming(OutputSink sink, std::size_t piece = StreamPiece) {
+        OutputLines output;
+        output.sink_ = std::move(sink);
+        output.piece_ = piece;
+        output.text_.reserve(piece + (std::size_t{1} << 16));
+        return output;
+    }
+    static constexpr std::size_t StreamPiece = std::size_t{1} << 20;
     // An output that counts its records and keeps none of them, for a conversion made only for
     // its plan drawing: the reals are not even formatted.
     static OutputLines Discarding() {
@@ -53,6 +70,7 @@ public:
         if (!discard_) {
             text_.append(record);
             text_.append("\r\n", 2);
+            FlushWhenFull();
         }
         ++count_;
     }
@@ -62,17 +80,37 @@ public:
     void AddAll(const OutputLines& other) {
         text_.append(other.text_.data(), other.text_.size());
         count_ += other.count_;
+        FlushWhenFull();
     }
+    // Hands every record not yet handed over to the sink (nothing without one).
+    void Flush() {
+        if (sink_ && !text_.empty()) {
+            sink_(std::string_view(text_.data(), text_.size()));
+            text_.clear();
+        }
+    }
+    bool IsStreaming() const { return static_cast<bool>(sink_); }
 
     std::size_t Count() const { return count_; }
     bool Empty() const { return count_ == 0; }
-    // Every record with its CR LF, as saved.
+    // Every record with its CR LF, as saved (of a streamed output, those not handed over yet).
     std::string_view Text() const { return text_; }
     // The records without their line ends (for inspection).
     std::vector<std::string> Records() const;
-    void Reserve(std::size_t bytes) { text_.reserve(bytes); }
+    void Reserve(std::size_t bytes) {
+        if (!sink_)
+            text_.reserve(bytes);
+    }
 
 private:
+    void FlushWhenFull() {
+        if (text_.size() >= piece_)
+            Flush();
+    }
+
+    OutputSink sink_;
+    // Without a sink the buffer never counts as full.
+    std::size_t piece_ = static_cast<std::size_t>(-1);
     LargeText text_;
     std::size_t count_ = 0;
     bool discard_ = false;
