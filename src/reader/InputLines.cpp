@@ -3,11 +3,12 @@
 #include "base/Basics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace genioconv {
@@ -528,37 +529,146 @@ InputLines InputLines::FromDecoded(std::shared_ptr<std::string> bytes) {
     return lines;
 }
 
-std::size_t InputLines::NextLineWith(std::size_t index, std::uint8_t flags) const {
-    const std::size_t count = flags_.size();
-    const std::uint8_t* all = flags_.data();
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(flags));
-    const __m128i zero = _mm_setzero_si128();
-    for (; index + 16 <= count; index += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(all + index));
-        const auto none =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, wanted), zero)));
-        if (none != 0xFFFF)
-            return index + static_cast<std::size_t>(std::countr_one(none));
-    }
-#endif
-    for (; index < count; ++index) {
-        if ((all[index] & flags) != 0)
-            return index;
-    }
-    return count;
+namespace {
+
+// Where the last line that this thread asked an index for lies, and the entry of the index's
+// marked lines that the last question about flags reached: the walks over a file go from one line
+// to the next, and each step then costs one search for a line break.
+struct LastPlace {
+    std::uint64_t Index = 0; // the id of the index asked; 0: none
+    std::size_t Line = 0;
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+    std::uint64_t MarksIndex = 0;
+    std::size_t Mark = 0;
+};
+thread_local LastPlace Last;
+
+std::uint64_t NewIndexId() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-bool InputLines::IndexLines(bool plainOnly) {
-    const std::size_t estimate = text_.size() / 24 + 16;
-    starts_.reserve(estimate);
-    flags_.reserve(estimate);
-    // One pass over the text in blocks of 64 bytes finds the line breaks and the bytes that need a
-    // closer look; only the latter are looked at again, each for the flags of its own line.
-    const char* base = text_.data();
-    const std::size_t size = text_.size();
-    std::size_t lineStart = 0;
+// The end of the line that starts at `begin`: its line break, or the end of the text.
+std::size_t LineEnd(std::string_view text, std::size_t begin) {
+    if (begin >= text.size())
+        return text.size();
+    const void* found = std::memchr(text.data() + begin, '\n', text.size() - begin);
+    return found == nullptr ? text.size()
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+}
+
+// Where the line after the one that ends at `end` starts. Never past the end of the text, also
+// when the text under a mapped file changed after it was indexed (the run then fails, see
+// BytesLost, but reads no byte outside the text on its way there).
+std::size_t NextLineStart(std::string_view text, std::size_t end) {
+    return std::min(end + 1, text.size());
+}
+
+} // namespace
+
+std::size_t InputLines::MarkAtOrAfter(std::size_t index) const {
+    LastPlace& last = Last; // one look-up of the thread's own
+    const std::size_t count = marks_.size();
+    // Most questions come in file order, close to the last one asked.
+    if (last.MarksIndex == id_) {
+        std::size_t k = last.Mark;
+        if (k <= count && (k == 0 || marks_[k - 1].Line < index)) {
+            for (int step = 0; step < 8; ++step, ++k) {
+                if (k == count || marks_[k].Line >= index) {
+                    last.Mark = k;
+                    return k;
+                }
+            }
+        }
+    }
+    const auto found =
+        std::lower_bound(marks_.begin(), marks_.end(), index,
+                         [](const MarkedLine& mark, std::size_t line) { return mark.Line < line; });
+    last.MarksIndex = id_;
+    last.Mark = static_cast<std::size_t>(found - marks_.begin());
+    return last.Mark;
+}
+
+std::uint8_t InputLines::Flags(std::size_t index) const {
+    const std::size_t k = MarkAtOrAfter(index);
+    return k < marks_.size() && marks_[k].Line == index ? marks_[k].Flags() : 0;
+}
+
+std::size_t InputLines::NextLineWith(std::size_t index, std::uint8_t flags) const {
+    LastPlace& last = Last; // one look-up of the thread's own
+    const std::size_t count = marks_.size();
+    for (std::size_t k = MarkAtOrAfter(index); k < count; ++k) {
+        if ((marks_[k].Flags() & flags) != 0) {
+            last.Mark = k;
+            return marks_[k].Line;
+        }
+    }
+    return count_;
+}
+
+std::size_t InputLines::StartOf(std::size_t index) const {
+    LastPlace& last = Last; // one look-up of the thread's own
+    const std::size_t k = MarkAtOrAfter(index);
+    if (k < marks_.size() && marks_[k].Line == index)
+        return marks_[k].Start();
+    // From the last checkpoint (or the line asked for last, when it is nearer), line by line.
+    std::size_t line = index - index % CheckpointEvery;
+    std::size_t begin = checkpoints_[index / CheckpointEvery];
+    if (last.Index == id_ && last.Line < index && last.Line >= line) {
+        line = last.Line + 1;
+        begin = NextLineStart(text_, last.End);
+    }
+    for (; line < index; ++line)
+        begin = NextLineStart(text_, LineEnd(text_, begin));
+    return begin;
+}
+
+std::string_view InputLines::operator[](std::size_t index) const {
+    LastPlace& last = Last; // one look-up of the thread's own
+    if (last.Index == id_ && last.Line == index)
+        return text_.substr(last.Begin, last.End - last.Begin);
+    const std::size_t begin =
+        last.Index == id_ && last.Line + 1 == index ? NextLineStart(text_, last.End) : StartOf(index);
+    const std::size_t end = LineEnd(text_, begin);
+    last.Index = id_;
+    last.Line = index;
+    last.Begin = begin;
+    last.End = end;
+    return text_.substr(begin, end - begin);
+}
+
+namespace {
+
+// The line index under construction: the lines counted so far, the line being read and what it
+// holds so far, every marked line and every 64th line's start.
+template <class Marks, class Checkpoints> struct IndexState {
+    Marks& marks;
+    Checkpoints& checkpoints;
+    std::size_t every;
+    std::size_t lines = 0;     // lines ended so far: the number of the line being read
+    std::size_t lineStart = 0; // where the line being read starts
     std::uint8_t lineFlags = 0;
+
+    // A line break at `at`: the line being read ends there, the next starts after it.
+    void EndLine(std::size_t at) {
+        if (lineFlags != 0)
+            marks.push_back({lines, (static_cast<std::uint64_t>(lineStart) << 8) | lineFlags});
+        ++lines;
+        lineStart = at + 1;
+        lineFlags = 0;
+        if (lines % every == 0)
+            checkpoints.push_back(lineStart);
+    }
+};
+
+// One pass over the text in blocks of 64 bytes finds the line breaks and the bytes that need a
+// closer look; only the latter are looked at again, each for the flags of its own line. A block
+// of number lines (no marked byte, no checkpoint in it) only has its line breaks counted.
+template <BlockMasks (*Classify)(const char*), class State>
+[[gnu::always_inline]] inline bool IndexBlocks(std::string_view text, bool plainOnly, State& state) {
+    const char* base = text.data();
+    const std::size_t size = text.size();
     char tail[64];
     for (std::size_t block = 0; block < size; block += 64) {
         const char* p = base + block;
@@ -570,27 +680,94 @@ bool InputLines::IndexLines(bool plainOnly) {
         }
         // The text is read once, front to back, from memory that is seldom in any cache; a read
         // ahead that runs past the ends of pages keeps the memory busy where the processor's own
-        // stops at each one (half the time of the pass on a file in the system's file cache).
+        // stops at each one.
         __builtin_prefetch(p + 4096);
-        const BlockMasks masks = ClassifyBlock(p);
+        const BlockMasks masks = Classify(p);
         if (plainOnly && masks.NotPlain != 0)
             return false;
-        std::uint64_t marked = masks.Marked;
-        for (std::uint64_t breaks = masks.Breaks; breaks != 0; breaks &= breaks - 1) {
-            const int at = std::countr_zero(breaks);
-            const std::uint64_t beforeBreak = (std::uint64_t{1} << at) - 1;
-            lineFlags |= FlagsOfBytes(p, marked & beforeBreak);
-            marked &= ~beforeBreak;
-            starts_.push_back(lineStart);
-            flags_.push_back(lineFlags);
-            lineStart = block + static_cast<std::size_t>(at) + 1;
-            lineFlags = 0;
+        const std::size_t breaks = static_cast<std::size_t>(std::popcount(masks.Breaks));
+        const std::size_t toCheckpoint = state.every - state.lines % state.every;
+        if (masks.Marked == 0 && state.lineFlags == 0 && breaks < toCheckpoint) {
+            if (breaks != 0) {
+                state.lines += breaks;
+                state.lineStart = block + static_cast<std::size_t>(63 - std::countl_zero(masks.Breaks)) + 1;
+            }
+            continue;
         }
-        lineFlags |= FlagsOfBytes(p, marked);
+        std::uint64_t marked = masks.Marked;
+        for (std::uint64_t rest = masks.Breaks; rest != 0; rest &= rest - 1) {
+            const int at = std::countr_zero(rest);
+            const std::uint64_t beforeBreak = (std::uint64_t{1} << at) - 1;
+            state.lineFlags |= FlagsOfBytes(p, marked & beforeBreak);
+            marked &= ~beforeBreak;
+            state.EndLine(block + static_cast<std::size_t>(at));
+        }
+        state.lineFlags |= FlagsOfBytes(p, marked);
     }
+    return true;
+}
+
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+// The same masks from two 32-byte reads, on processors that have AVX2.
+[[gnu::target("avx2")]] inline BlockMasks ClassifyBlockAvx2(const char* p) {
+    const __m256i newline = _mm256_set1_epi8('\n');
+    const __m256i carriageReturn = _mm256_set1_epi8('\r');
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i bit6 = _mm256_set1_epi8(0x40);
+    BlockMasks masks{0, 0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+        const int shift = 32 * k;
+        const auto breaks = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, newline)));
+        const auto marked = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(v, bit6), bit6)));
+        const auto notPlain = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+            v, _mm256_or_si256(_mm256_cmpeq_epi8(v, carriageReturn), _mm256_cmpeq_epi8(v, zero)))));
+        masks.Breaks |= static_cast<std::uint64_t>(breaks) << shift;
+        masks.Marked |= static_cast<std::uint64_t>(marked) << shift;
+        masks.NotPlain |= static_cast<std::uint64_t>(notPlain) << shift;
+    }
+    return masks;
+}
+
+template <class State>
+[[gnu::target("avx2")]] bool IndexBlocksAvx2(std::string_view text, bool plainOnly, State& state) {
+    return IndexBlocks<ClassifyBlockAvx2>(text, plainOnly, state);
+}
+
+// Whether this processor has AVX2, asked once.
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+} // namespace
+
+bool InputLines::IndexLines(bool plainOnly) {
+    id_ = NewIndexId();
+    marks_.clear();
+    checkpoints_.clear();
+    checkpoints_.reserve(text_.size() / (24 * CheckpointEvery) + 16);
+    checkpoints_.push_back(0);
+    IndexState<decltype(marks_), decltype(checkpoints_)> state{marks_, checkpoints_, CheckpointEvery};
+    bool plain;
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+    // The pass is as fast as the memory allows with the widest reads the processor has.
+    if (HasAvx2())
+        plain = IndexBlocksAvx2(text_, plainOnly, state);
+    else
+#endif
+        plain = IndexBlocks<ClassifyBlock>(text_, plainOnly, state);
+    if (!plain)
+        return false;
     // The text after the last line break is the last line (empty when the text ends in a break).
-    starts_.push_back(lineStart);
-    flags_.push_back(lineFlags);
+    if (state.lineFlags != 0)
+        marks_.push_back({state.lines, (static_cast<std::uint64_t>(state.lineStart) << 8) | state.lineFlags});
+    count_ = state.lines + 1;
     return true;
 }
 

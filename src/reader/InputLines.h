@@ -48,14 +48,14 @@ public:
     static InputLines FromSharedBytes(std::string_view bytes, std::shared_ptr<const void> owner,
                                       std::function<bool()> lost = {});
 
-    std::size_t Count() const { return starts_.size(); }
-    bool Empty() const { return starts_.empty(); }
+    std::size_t Count() const { return count_; }
+    bool Empty() const { return count_ == 0; }
 
-    std::string_view operator[](std::size_t index) const {
-        const std::size_t begin = starts_[index];
-        const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] - 1 : text_.size();
-        return text_.substr(begin, end - begin);
-    }
+    // The line's text, without its line break. Lines are found where they lie: the index keeps
+    // the start of every 64th line and of every line that holds more than numbers, and the line
+    // asked for last on each thread, so that a walk from one line to the next costs one search for
+    // the next line break.
+    std::string_view operator[](std::size_t index) const;
 
     std::string_view Text() const { return text_; }
 
@@ -65,15 +65,16 @@ public:
     // lines is done, so that its result is not trusted.
     bool BytesLost() const { return lost_ && lost_(); }
 
-    std::uint8_t Flags(std::size_t index) const { return flags_[index]; }
-    bool Opens(std::size_t index) const { return (flags_[index] & LineOpens) != 0; }
-    bool Closes(std::size_t index) const { return (flags_[index] & LineCloses) != 0; }
+    // What the line holds (LineFlag bits); 0 for a line of numbers and blanks.
+    std::uint8_t Flags(std::size_t index) const;
+    bool Opens(std::size_t index) const { return (Flags(index) & LineOpens) != 0; }
+    bool Closes(std::size_t index) const { return (Flags(index) & LineCloses) != 0; }
     // False when the line cannot hold any keyword: every keyword has a letter outside a-f, p, x.
-    bool MayHoldKeyword(std::size_t index) const { return (flags_[index] & LineHasWordLetter) != 0; }
+    bool MayHoldKeyword(std::size_t index) const { return (Flags(index) & LineHasWordLetter) != 0; }
     // False when the line can be neither a model header nor the start of a string.
-    bool MayStartBlock(std::size_t index) const { return (flags_[index] & LineMayStartBlock) != 0; }
+    bool MayStartBlock(std::size_t index) const { return (Flags(index) & LineMayStartBlock) != 0; }
     // False when the line cannot hold "HIPDATA" or "VIPDATA".
-    bool MayHoldPointData(std::size_t index) const { return (flags_[index] & LineMayHoldPointData) != 0; }
+    bool MayHoldPointData(std::size_t index) const { return (Flags(index) & LineMayHoldPointData) != 0; }
 
     // The first line at or after `index` whose flags share a bit with `flags`; Count() when none.
     // A walk that has nothing to do on other lines goes from one such line to the next, past the
@@ -84,16 +85,36 @@ private:
     // Decodes the raw bytes in place (see DecodeText) and indexes the decoded lines.
     static InputLines FromDecoded(std::shared_ptr<std::string> bytes);
 
-    // Finds the line starts and flags of text_, which holds at least one line. With plainOnly,
-    // stops and returns false at the first byte that shows the text is not plain ASCII.
+    // Finds the lines of text_, which holds at least one line, and what each holds. With
+    // plainOnly, stops and returns false at the first byte that shows the text is not plain ASCII.
     bool IndexLines(bool plainOnly);
+
+    // The first entry of marks_ whose line is at or after `index` (marks_.size() when none).
+    std::size_t MarkAtOrAfter(std::size_t index) const;
+    // The offset in text_ at which line `index` starts.
+    std::size_t StartOf(std::size_t index) const;
 
     // Whatever holds the bytes of text_: a decoded string of our own or the caller's mapping.
     std::shared_ptr<const void> owner_;
     std::function<bool()> lost_;
     std::string_view text_;
-    std::vector<std::size_t, LargeBlockAllocator<std::size_t>> starts_;
-    std::vector<std::uint8_t, LargeBlockAllocator<std::uint8_t>> flags_;
+    // A line that holds more than numbers and blanks: its number, and its start in text_ (above
+    // the low 8 bits) with its flags (the low 8 bits). In a file of points these are the few lines
+    // of headers, names and braces; the number lines, the bulk of a file, take no room at all.
+    struct MarkedLine {
+        std::uint64_t Line;
+        std::uint64_t StartAndFlags;
+        std::size_t Start() const { return static_cast<std::size_t>(StartAndFlags >> 8); }
+        std::uint8_t Flags() const { return static_cast<std::uint8_t>(StartAndFlags); }
+    };
+    // Every 64th line starts at checkpoints_[line / 64].
+    static constexpr std::size_t CheckpointEvery = 64;
+
+    std::vector<MarkedLine, LargeBlockAllocator<MarkedLine>> marks_;
+    std::vector<std::size_t, LargeBlockAllocator<std::size_t>> checkpoints_;
+    std::size_t count_ = 0;
+    // Tells this index from every other, for the place of the last line each thread looked at.
+    std::uint64_t id_ = 0;
 };
 
 // Turns raw file bytes into Windows-1252 text with '\n' line breaks, in place:

@@ -6,9 +6,10 @@
 namespace genioconv {
 
 LineBlock DataBlockAt(const InputLines& lines, std::size_t opening) {
-    std::size_t k = opening + 1;
+    // Only a line that the index marks as holding a "}" can close the block.
+    std::size_t k = lines.NextLineWith(opening + 1, InputLines::LineCloses);
     while (k < lines.Count() && !BracesOf(lines, k).Closes)
-        ++k;
+        k = lines.NextLineWith(k + 1, InputLines::LineCloses);
     return {opening, k, k < lines.Count(), opening};
 }
 

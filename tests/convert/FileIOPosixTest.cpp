@@ -268,7 +268,8 @@ TEST(MappedInput, ThePartCutOffReadsAsNulBytesAndIsReported) {
     constexpr std::size_t Cut = 10000;
     ASSERT_EQ(::truncate(input.c_str(), Cut), 0);
     // Every byte of every line is read, the part past the new end included: the bytes before the
-    // cut as they were, every byte after it NUL.
+    // cut as they were, every byte after it NUL (its line breaks too: lines of numbers are found by
+    // their breaks when read, so past the cut one line of NULs runs to the end).
     std::size_t kept = 0;
     std::size_t nul = 0;
     for (std::size_t i = 0; i < lines.Count(); ++i) {
@@ -280,7 +281,7 @@ TEST(MappedInput, ThePartCutOffReadsAsNulBytesAndIsReported) {
         return to - from - static_cast<std::size_t>(std::count(text.begin() + from, text.begin() + to, '\n'));
     };
     EXPECT_EQ(kept, bytesOfLines(0, Cut));
-    EXPECT_EQ(nul, bytesOfLines(Cut, text.size()));
+    EXPECT_EQ(nul, text.size() - 1 - Cut); // the final line break ends the text, it is no byte of it
     fs::remove_all(folder);
 }
 

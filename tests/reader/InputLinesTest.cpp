@@ -66,6 +66,23 @@ std::vector<std::string> RandomPlainTexts() {
             text += random() % breakEvery == 0 ? '\n' : alphabet[random() % alphabet.size()];
         texts.push_back(text);
     }
+    // Long runs of number lines, the bulk of a real file, between a few lines that hold words and
+    // braces: many whole blocks with line breaks and nothing else to see, lines that span blocks.
+    for (int k = 0; k < 12; ++k) {
+        std::string text;
+        const int lines = 100 + static_cast<int>(random() % 1200);
+        for (int n = 0; n < lines; ++n) {
+            if (random() % 500 == 0)
+                text += "    string 3d {";
+            else if (random() % 700 == 0)
+                text += std::string(random() % 200, ' ') + "}";
+            else
+                text += std::to_string(random() % 100000) + "." + std::to_string(random() % 1000) + " " +
+                        std::string(random() % 90, ' ') + "-12.5";
+            text += '\n';
+        }
+        texts.push_back(text);
+    }
     return texts;
 }
 
@@ -84,6 +101,15 @@ void ExpectIndexedAsSplit(const InputLines& lines, const std::string& text) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(lines[i], expected[i]);
         EXPECT_EQ(lines.Flags(i), ExpectedFlags(expected[i])) << expected[i];
+    }
+    // Lines asked for out of order: backwards, and at random, with another index asked in between.
+    const InputLines other = InputLines::FromBytes("x\n1 2 3\n{\n");
+    std::mt19937 random(static_cast<unsigned>(text.size()));
+    for (std::size_t n = 0; n < 2 * expected.size(); ++n) {
+        const std::size_t i = n < expected.size() ? expected.size() - 1 - n : random() % expected.size();
+        ASSERT_EQ(lines[i], expected[i]) << "line " << i;
+        ASSERT_EQ(lines.Flags(i), ExpectedFlags(expected[i])) << "line " << i;
+        ASSERT_EQ(other[n % other.Count()], std::string_view(n % 3 == 0 ? "x" : n % 3 == 1 ? "1 2 3" : "{"));
     }
     // The next line with given flags, from every line (and from the end), as a plain search finds it.
     for (const std::uint8_t wanted :
