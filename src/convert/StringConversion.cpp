@@ -27,6 +27,20 @@ namespace {
 // The level that GENIO readers take for none, as the alignment strings write it too.
 constexpr double MissingLevel = -999.0;
 
+// The intersection point that a HIP line gives: its radius without its sign (the fit finds the
+// turn from the points), a curve only where there is a radius, spiralled where a spiral is given.
+TIPElement IntersectionPoint(const HipRow& row) {
+    TIPElement ip;
+    ip.Kind =
+        row.Radius == NullValue ? ipNoCurve : (row.Spiral1 != 0 || row.Spiral2 != 0 ? ipSpiralArc : ipArc);
+    ip.X = row.X;
+    ip.Y = row.Y;
+    ip.Radius = row.Radius == NullValue ? NullValue : std::fabs(row.Radius);
+    ip.EntrySpiralLength = row.Spiral1;
+    ip.ExitSpiralLength = row.Spiral2;
+    return ip;
+}
+
 class StringConverter {
 public:
     StringConverter(const InputLines& lines, ConversionState& state, OutputLines& output)
@@ -167,22 +181,13 @@ private:
                 const std::string_view line = TrimLine(lines_[k]);
                 if (line.empty())
                     continue;
-                double x, y, radius, spiral1, spiral2;
-                ReadHIPLine(line, x, y, radius, spiral1, spiral2);
-                if (spiral1 < 0 || spiral2 < 0) {
+                const HipRow row = ReadHIPLine(line);
+                if (row.Spiral1 < 0 || row.Spiral2 < 0) {
                     Refuse("its intersection point at " + LineText(k) + " has a negative spiral length (" +
-                           (spiral1 < 0 ? "spil1" : "spil2") + ")");
+                           (row.Spiral1 < 0 ? "spil1" : "spil2") + ")");
                     return block;
                 }
-                TIPElement ip;
-                ip.Kind =
-                    radius == NullValue ? ipNoCurve : (spiral1 != 0 || spiral2 != 0 ? ipSpiralArc : ipArc);
-                ip.X = x;
-                ip.Y = y;
-                ip.Radius = radius == NullValue ? NullValue : std::fabs(radius);
-                ip.EntrySpiralLength = spiral1;
-                ip.ExitSpiralLength = spiral2;
-                ips.push_back(ip);
+                ips.push_back(IntersectionPoint(row));
             }
             currentLine_ = i;
             std::string problem;
@@ -194,22 +199,22 @@ private:
             const LineBlock block = DataBlockAt(lines_, i);
             for (std::size_t k = block.First(); k < block.End(); ++k) {
                 currentLine_ = k;
-                double chainage, level, parabolaLength;
-                std::uint8_t kind;
-                ReadVIPLine(TrimLine(lines_[k]), chainage, level, parabolaLength, circleValue_, kind);
-                if (kind == vkParabola && parabolaLength < 0) {
+                const VipRow row = ReadVIPLine(TrimLine(lines_[k]));
+                if (row.CircleValue)
+                    circleValue_ = *row.CircleValue;
+                if (row.Kind == vkParabola && row.ParabolaLength < 0) {
                     Refuse("its vertical intersection point at " + LineText(k) +
                            " has a negative parabola length");
                     return block;
                 }
                 // VIPs within 5e-4 of the start or of the end of the horizontal alignment sit on it.
+                double chainage = row.Chainage;
                 if (std::fabs(chainage - startChainage_) < ChainageTolerance)
                     chainage = startChainage_;
                 if (!horizontal_.Elements.empty() &&
                     std::fabs(chainage - horizontal_.Elements.back().EndChainage) < ChainageTolerance)
                     chainage = horizontal_.Elements.back().EndChainage;
-                vertical_.AddIP(static_cast<TVerticalIPKind>(kind), chainage, level, parabolaLength,
-                                circleValue_);
+                vertical_.AddIP(row.Kind, chainage, row.Level, row.ParabolaLength, circleValue_);
             }
             currentLine_ = i;
             Refuse(vertical_.BuildGeometry());
@@ -430,7 +435,9 @@ private:
     std::optional<double> level_;
     THorizontalAlignment horizontal_;
     TVerticalAlignment vertical_;
-    // The circle value of the VIP lines: a line that gives none leaves the previous value.
+    // The circle value carried from one VIP line to the next, the radius each VIP is given: none at
+    // the start of the string; each line's row then sets it, clears it or leaves it (a parabola
+    // line leaves it), through every vipdata block of the string.
     double circleValue_ = NullValue;
     // Why the string cannot be built, once something says so.
     std::string refusal_;

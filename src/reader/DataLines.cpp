@@ -75,51 +75,49 @@ PointValues ReadPointLine(std::string_view line) {
     return point;
 }
 
-void ReadHIPLine(std::string_view line, double& x, double& y, double& radius, double& spiral1,
-                 double& spiral2) {
+HipRow ReadHIPLine(std::string_view line) {
     std::string storage;
     const auto number = [&](double missing) { return FieldNumber(NextField(line, ' ', storage), missing); };
-    x = number(NullValue);
-    y = number(NullValue);
-    radius = number(NullValue);
-    if (radius == 0)
-        radius = NullValue;
-    spiral1 = 0;
-    spiral2 = 0;
+    HipRow row;
+    row.X = number(NullValue);
+    row.Y = number(NullValue);
+    row.Radius = number(NullValue);
+    if (row.Radius == 0)
+        row.Radius = NullValue;
     // The pairs are recognised only in this order and position: SPIL1 first, then SPIL2.
     if (UpperCase(NextField(line, ' ', storage)) == "SPIL1")
-        spiral1 = number(0);
+        row.Spiral1 = number(0);
     if (UpperCase(NextField(line, ' ', storage)) == "SPIL2")
-        spiral2 = number(0);
+        row.Spiral2 = number(0);
+    return row;
 }
 
-void ReadVIPLine(std::string_view line, double& chainage, double& level, double& parabolaLength,
-                 double& circleValue, std::uint8_t& kind) {
+VipRow ReadVIPLine(std::string_view line) {
     std::string storage;
-    parabolaLength = NullValue;
-    chainage = FieldNumber(NextField(line, ' ', storage), NullValue);
-    level = FieldNumber(NextField(line, ' ', storage), NullValue);
-    if (chainage == NullValue && level == NullValue) {
-        kind = 0;
-        return;
-    }
+    VipRow row;
+    row.Chainage = FieldNumber(NextField(line, ' ', storage), NullValue);
+    row.Level = FieldNumber(NextField(line, ' ', storage), NullValue);
+    if (row.Chainage == NullValue && row.Level == NullValue)
+        return row; // no point: the carried circle value stays
     const std::string sizeText(NextField(line, ' ', storage));
     if (sizeText.empty() || IsNullWord(sizeText)) {
-        circleValue = NullValue;
-        kind = 1;
-        return;
+        // A point without a curve clears the carried circle value.
+        row.Kind = vkGradeChange;
+        row.CircleValue = NullValue;
+        return row;
     }
     // The curve type follows the size; a parabola unless only "CIRCLE" is named.
     const std::string rest = UpperCase(line);
     const bool parabola = Contains(rest, "PARABOLA") || !Contains(rest, "CIRCLE");
     const double size = ReadNumber(sizeText);
     if (parabola) {
-        parabolaLength = size;
-        kind = size != 0 ? 2 : 1;
+        row.ParabolaLength = size;
+        row.Kind = size != 0 ? vkParabola : vkGradeChange;
     } else {
-        circleValue = size;
-        kind = size != 0 ? 3 : 1;
+        row.CircleValue = size;
+        row.Kind = size != 0 ? vkCircle : vkGradeChange;
     }
+    return row;
 }
 
 } // namespace genioconv

@@ -1,10 +1,11 @@
 // String attributes (chainage, level) and the point, HIP and VIP data lines.
 #pragma once
 
+#include "base/Basics.h"
+#include "geometry/VerticalAlignment.h"
 #include "reader/InputLines.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -27,15 +28,38 @@ struct PointValues {
 };
 PointValues ReadPointLine(std::string_view line);
 
-// One horizontal intersection point: X, Y, radius (NullValue when missing or 0, otherwise signed),
-// then optionally "SPIL1" and the entry spiral length, then optionally "SPIL2" and the exit length.
-void ReadHIPLine(std::string_view line, double& x, double& y, double& radius, double& spiral1,
-                 double& spiral2);
+// One line of a "hipdata" block: a horizontal intersection point and the curve at it. The line is
+// X, Y, radius, then optionally "SPIL1" and the entry spiral length, then optionally "SPIL2" and the
+// exit spiral length, in that order and place only. Throws RunError on a field that is there and
+// is not a number.
+struct HipRow {
+    double X = NullValue;
+    double Y = NullValue;
+    // With the sign the file gives it; NullValue when missing or 0 (no curve at this point).
+    double Radius = NullValue;
+    // Entry (SPIL1) and exit (SPIL2) spiral lengths; 0 when not given.
+    double Spiral1 = 0;
+    double Spiral2 = 0;
+};
+HipRow ReadHIPLine(std::string_view line);
 
-// One vertical intersection point and its curve. Kind: 0 none (neither chainage nor level),
-// 1 grade change, 2 parabola, 3 circle. `circleValue` is left untouched unless the line gives a
-// circle size or no size at all.
-void ReadVIPLine(std::string_view line, double& chainage, double& level, double& parabolaLength,
-                 double& circleValue, std::uint8_t& kind);
+// One line of a "vipdata" block: a vertical intersection point and its curve. The line is chainage,
+// level, then the curve's size followed by its type word (a parabola unless only "circle" is
+// named). Throws RunError on a field that is there and is not a number.
+struct VipRow {
+    // vkNone when the line gives neither chainage nor level (no point); vkGradeChange when it gives
+    // no curve size or a size of 0; otherwise vkParabola or vkCircle.
+    TVerticalIPKind Kind = vkNone;
+    double Chainage = NullValue;
+    double Level = NullValue;
+    // The size of a parabola line (0 included); NullValue on every other line.
+    double ParabolaLength = NullValue;
+    // The circle value that the caller carries from one line of the block to the next and gives
+    // each point as its radius: a circle line sets it to its size (0 included), a point without a
+    // size clears it to NullValue, and on the other lines (a parabola, no point) it is nothing: the
+    // carried value stays.
+    std::optional<double> CircleValue;
+};
+VipRow ReadVIPLine(std::string_view line);
 
 } // namespace genioconv

@@ -20,10 +20,9 @@ namespace genioconv::superalignment {
 template <typename OnPair>
 void ReadPairBlock(const InputLines& lines, const LineBlock& block, OnPair onPair) {
     for (std::size_t k = block.First(); k < block.End(); ++k) {
-        double a = NullValue, b = NullValue;
-        ReadPair(TrimLine(lines[k]), a, b);
-        if (a != NullValue && b != NullValue)
-            onPair(a, b);
+        const PairRow pair = ReadPair(TrimLine(lines[k]));
+        if (pair.A != NullValue && pair.B != NullValue)
+            onPair(pair.A, pair.B);
     }
 }
 

@@ -224,15 +224,15 @@ void SplitFields(std::string_view line, std::vector<std::string>& list) {
     }
 }
 
-void ReadPair(std::string_view line, double& a, double& b) {
+PairRow ReadPair(std::string_view line) {
     const std::size_t blank = line.find(' ');
-    a = NullValue;
-    b = NullValue;
-    if (blank != std::string_view::npos && !TryReadNumber(line.substr(0, blank), a))
-        a = NullValue;
+    PairRow row;
+    if (blank != std::string_view::npos && !TryReadNumber(line.substr(0, blank), row.A))
+        row.A = NullValue;
     const std::string_view second = blank == std::string_view::npos ? line : TrimLine(line.substr(blank + 1));
-    if (!TryReadNumber(second, b))
-        b = NullValue;
+    if (!TryReadNumber(second, row.B))
+        row.B = NullValue;
+    return row;
 }
 
 } // namespace genioconv

@@ -1,6 +1,8 @@
 // The lexical conventions of 12d ASCII text and the field primitives that every reader shares.
 #pragma once
 
+#include "base/Basics.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +63,12 @@ void SplitFields(std::string_view line, std::vector<std::string>& list);
 
 // The two numbers of a two-value data line: the text before the first blank and the text after it.
 // Each one that cannot be read is NullValue; a line without a blank gives A = NullValue and B the
-// number of the whole line.
-void ReadPair(std::string_view line, double& a, double& b);
+// number of the whole line, and a line of three values B = NullValue (the last two are not one
+// number).
+struct PairRow {
+    double A = NullValue;
+    double B = NullValue;
+};
+PairRow ReadPair(std::string_view line);
 
 } // namespace genioconv

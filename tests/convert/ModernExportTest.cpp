@@ -56,9 +56,8 @@ TEST(ModernExport, TangentPointsAreGeometryPointsAtTheirChainages) {
     while (TrimLine(lines[k]) != "data_2d {")
         ++k;
     for (++k; TrimLine(lines[k]) != "}"; ++k) {
-        double x, y;
-        ReadPair(TrimLine(lines[k]), x, y);
-        tangentPoints.emplace_back(x, y);
+        const PairRow point = ReadPair(TrimLine(lines[k]));
+        tangentPoints.emplace_back(point.A, point.B);
     }
     ASSERT_EQ(tangentPoints.size(), 8u);
 

@@ -3,6 +3,7 @@
 #include "base/Basics.h"
 #include "geometry/Utils.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -90,18 +91,14 @@ TEST(DataLines, PointLine) {
 TEST(DataLines, NullInAttributesAndIntersectionPoints) {
     EXPECT_EQ(ReadStringLevel(Text("string super {\n z null\n}"), 0), None);
     EXPECT_EQ(ReadStringChainage(Text("string super {\n chainage Null\n}"), 0), None);
-    double x, y, r, s1, s2;
-    ReadHIPLine("1 2 null SPIL1 null", x, y, r, s1, s2);
-    EXPECT_EQ(r, NullValue);
-    EXPECT_EQ(s1, 0);
-    double chainage, level, parabola, circle = 5;
-    std::uint8_t kind;
-    ReadVIPLine("100 null null", chainage, level, parabola, circle, kind);
-    EXPECT_EQ(kind, 1);
-    EXPECT_EQ(level, NullValue);
-    EXPECT_EQ(circle, NullValue);
-    ReadVIPLine("null null", chainage, level, parabola, circle, kind);
-    EXPECT_EQ(kind, 0);
+    const HipRow hip = ReadHIPLine("1 2 null SPIL1 null");
+    EXPECT_EQ(hip.Radius, NullValue);
+    EXPECT_EQ(hip.Spiral1, 0);
+    const VipRow vip = ReadVIPLine("100 null null");
+    EXPECT_EQ(vip.Kind, vkGradeChange);
+    EXPECT_EQ(vip.Level, NullValue);
+    EXPECT_EQ(vip.CircleValue, NullValue);
+    EXPECT_EQ(ReadVIPLine("null null").Kind, vkNone);
 }
 
 TEST(DataLines, HIPLine) {
@@ -120,46 +117,45 @@ TEST(DataLines, HIPLine) {
         {"1 2 300 X SPIL2 30", 1, 2, 300, 0, 30},
     };
     for (const Case& c : cases) {
-        double x, y, r, s1, s2;
-        ReadHIPLine(c.line, x, y, r, s1, s2);
-        EXPECT_EQ(x, c.x) << c.line;
-        EXPECT_EQ(y, c.y) << c.line;
-        EXPECT_EQ(r, c.radius) << c.line;
-        EXPECT_EQ(s1, c.spiral1) << c.line;
-        EXPECT_EQ(s2, c.spiral2) << c.line;
+        const HipRow row = ReadHIPLine(c.line);
+        EXPECT_EQ(row.X, c.x) << c.line;
+        EXPECT_EQ(row.Y, c.y) << c.line;
+        EXPECT_EQ(row.Radius, c.radius) << c.line;
+        EXPECT_EQ(row.Spiral1, c.spiral1) << c.line;
+        EXPECT_EQ(row.Spiral2, c.spiral2) << c.line;
     }
-    double x, y, r, s1, s2;
-    EXPECT_THROW(ReadHIPLine("1 2 300 SPIL1 forty", x, y, r, s1, s2), RunError);
+    EXPECT_THROW(ReadHIPLine("1 2 300 SPIL1 forty"), RunError);
 }
 
+// The circle value is the caller's, carried from one VIP line to the next: a row either sets it
+// (a circle's size, or NullValue for a point without a size) or leaves it (nothing).
 TEST(DataLines, VIPLine) {
-    constexpr double Untouched = -12345;
+    constexpr std::optional<double> Leaves = std::nullopt;
     struct Case {
         const char* line;
         std::uint8_t kind;
-        double chainage, level, parabola, circle;
+        double chainage, level, parabola;
+        std::optional<double> circle;
     } cases[] = {
-        {"100 50 120 parabola", 2, 100, 50, 120, Untouched},
-        {"100 50 120", 2, 100, 50, 120, Untouched},
+        {"100 50 120 parabola", 2, 100, 50, 120, Leaves},
+        {"100 50 120", 2, 100, 50, 120, Leaves},
         {"100 50 2500 circle", 3, 100, 50, NullValue, 2500},
         {"100 50 0 circle", 1, 100, 50, NullValue, 0},
-        {"100 50 0", 1, 100, 50, 0, Untouched},
+        {"100 50 0", 1, 100, 50, 0, Leaves},
         {"100 50", 1, 100, 50, NullValue, NullValue},
         {"100", 1, 100, NullValue, NullValue, NullValue},
-        {"", 0, NullValue, NullValue, NullValue, Untouched},
-        {"100 50 80 circle parabola", 2, 100, 50, 80, Untouched},
+        {"", 0, NullValue, NullValue, NullValue, Leaves},
+        {"100 50 80 circle parabola", 2, 100, 50, 80, Leaves},
+        // A sag circle keeps the sign the file gives it.
+        {"100 50 -2500 CIRCLE", 3, 100, 50, NullValue, -2500},
     };
     for (const Case& c : cases) {
-        double chainage, level, parabola, circle = Untouched;
-        std::uint8_t kind = 99;
-        ReadVIPLine(c.line, chainage, level, parabola, circle, kind);
-        EXPECT_EQ(kind, c.kind) << c.line;
-        EXPECT_EQ(chainage, c.chainage) << c.line;
-        EXPECT_EQ(level, c.level) << c.line;
-        EXPECT_EQ(parabola, c.parabola) << c.line;
-        EXPECT_EQ(circle, c.circle) << c.line;
+        const VipRow row = ReadVIPLine(c.line);
+        EXPECT_EQ(row.Kind, c.kind) << c.line;
+        EXPECT_EQ(row.Chainage, c.chainage) << c.line;
+        EXPECT_EQ(row.Level, c.level) << c.line;
+        EXPECT_EQ(row.ParabolaLength, c.parabola) << c.line;
+        EXPECT_EQ(row.CircleValue, c.circle) << c.line;
     }
-    double chainage, level, parabola, circle;
-    std::uint8_t kind;
-    EXPECT_THROW(ReadVIPLine("100 50 parabola 120", chainage, level, parabola, circle, kind), RunError);
+    EXPECT_THROW(ReadVIPLine("100 50 parabola 120"), RunError);
 }

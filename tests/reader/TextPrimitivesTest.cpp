@@ -195,10 +195,9 @@ TEST(ReadPair, Cases) {
         {"x 2", NullValue, 2},           {"1 y", 1, NullValue},       {"", NullValue, NullValue},
     };
     for (const Case& c : cases) {
-        double a = 0, b = 0;
-        ReadPair(c.line, a, b);
-        EXPECT_EQ(a, c.a) << c.line;
-        EXPECT_EQ(b, c.b) << c.line;
+        const PairRow pair = ReadPair(c.line);
+        EXPECT_EQ(pair.A, c.a) << c.line;
+        EXPECT_EQ(pair.B, c.b) << c.line;
     }
 }
 
