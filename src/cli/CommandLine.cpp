@@ -24,7 +24,8 @@ struct Options {
     bool Quiet = false;
     bool UniqueLabels = false;
     bool Merge = false;
-    std::string Plot; // the SVG file of the plan, when asked for
+    std::string Plot;  // the SVG file of the plan, when asked for
+    unsigned Jobs = 0; // threads at most; 0: one per core
 };
 
 std::string Models(std::size_t count) {
@@ -271,6 +272,9 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_flag("-q,--quiet", options.Quiet, "print nothing but errors");
     app.add_flag("--unique-labels", options.UniqueLabels,
                  "give a string whose four-character label another string already holds a free one");
+    app.add_option("-j,--jobs", options.Jobs,
+                   "use at most this many threads (default: one per core); the output is the same")
+        ->check(CLI::Range(1u, 1024u));
     app.positionals_at_end(false);
     try {
         app.parse(argc, argv);
@@ -294,6 +298,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     conversion.Force = options.Force;
     conversion.UniqueLabels = options.UniqueLabels;
     conversion.Plot = options.Plot;
+    conversion.Workers = options.Jobs;
     conversion.Progress = [&messages](const ConversionProgress& progress) { messages.Progress(progress); };
     conversion.InputDone = [&messages](const InputReport& report) { messages.InputDone(report); };
     return messages.Done(Convert(conversion));

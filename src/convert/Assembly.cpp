@@ -147,6 +147,10 @@ OutputAssembly::OutputAssembly(Settings settings, std::optional<std::string> hea
     state_.Labels = StringLabels(settings.UniqueLabels);
     state_.Plan = settings.Plan;
     state_.Stop = settings.Stop;
+    if (settings.BothCores && SideThread::Worthwhile()) {
+        side_ = std::make_unique<SideThread>();
+        state_.Side = side_.get();
+    }
     if (headerName)
         BeginOutput(*headerName, output_);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "convert/Progress.h"
+#include "convert/SideThread.h"
 #include "convert/StringConversion.h"
 #include "convert/UserInterface.h"
 #include "genio/Records.h"
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <exception>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +84,9 @@ public:
         bool UniqueLabels = false;               // see StringLabels
         PlanCollector* Plan = nullptr;           // when set, every string written is handed over
         const std::atomic<bool>* Stop = nullptr; // when set and true, the work ends (RunCancelled)
+        // Large blocks of points are converted on two cores (SideThread), where the machine has
+        // them: the same bytes as on one.
+        bool BothCores = false;
     };
 
     // `headerName` names the output in its header (an input's name, or the output's own); when
@@ -105,6 +110,7 @@ public:
     OutputLines FinishAs(const std::string& headerName) const;
 
 private:
+    std::unique_ptr<SideThread> side_;
     ConversionState state_;
     OutputLines output_;
     bool finished_ = false;

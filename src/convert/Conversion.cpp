@@ -119,6 +119,12 @@ OutputLines StreamInto(StreamedOutputFile& file) {
     return OutputLines::Streaming([&file](std::string_view piece) { file.Write(piece); });
 }
 
+// Whether one input (or a merge) is converted on two cores: not when the call is held to one
+// worker, nor for one of several inputs, which are converted side by side already.
+bool BothCores(const ConversionOptions& options, bool alone) {
+    return alone && options.Workers != 1;
+}
+
 // A failure to write the output: the run failed while saving it.
 void FailedSaving(InputReport& report, const std::exception& error) {
     report.Failure = FailureOf(error, report.Output);
@@ -184,9 +190,9 @@ InputReport ConvertOne(const ConversionOptions& options, const std::string& inpu
         // The output is written while the input is converted; it goes into place only once the
         // whole conversion succeeded, and is removed otherwise.
         StreamedOutputFile file(report.Output);
-        OutputAssembly assembly(
-            {options.UniqueLabels, alone && !options.Plot.empty() ? &plan : nullptr, nullptr}, input,
-            StreamInto(file));
+        OutputAssembly assembly({options.UniqueLabels, alone && !options.Plot.empty() ? &plan : nullptr,
+                                 nullptr, BothCores(options, alone)},
+                                input, StreamInto(file));
         report.Summary = assembly.Add(loaded->Lines, loaded->Selection, hooks);
         loaded.reset(); // the input's text is no longer needed
         if (report.Summary.StringsByType.empty()) {
@@ -538,8 +544,9 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
     try {
         StreamedOutputFile file(options.Output);
         PlanCollector plan;
-        OutputAssembly assembly({options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr},
-                                options.Output, StreamInto(file));
+        OutputAssembly assembly(
+            {options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr, BothCores(options, true)},
+            options.Output, StreamInto(file));
         const bool finished = MergeStrings(options, report, loaded, assembly);
         const int status = CombinedStatus(report);
         if (!finished || status != ExitWritten) {

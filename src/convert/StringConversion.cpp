@@ -1,6 +1,7 @@
 #include "convert/StringConversion.h"
 
 #include "base/Basics.h"
+#include "convert/SideThread.h"
 #include "genio/GeometryString.h"
 #include "genio/MasterString.h"
 #include "genio/PointString.h"
@@ -17,8 +18,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace genioconv {
 
@@ -376,24 +379,29 @@ private:
                      {}};
         const std::string label = claimLabel ? PointLabel(natural) : std::string(natural);
         BeginPointString(output_, label, declareFormat);
-        for (std::size_t k = block.First(); k < block.End(); ++k) {
-            currentLine_ = k;
-            state_.Progress.AtLine(k);
-            const std::string_view line = TrimLine(lines_[k]);
-            if (line.empty())
-                continue;
-            const PointValues point = ReadPointLine(line);
-            if (!point.X || !point.Y) {
-                Warn(k, "line holds no point (a point needs x and y); it was passed over");
+        const bool draw = state_.Plan != nullptr;
+        // The lines go in rounds; with a side thread, the later part of each round is converted
+        // there while this thread converts the earlier part, and its records follow in order.
+        for (std::size_t from = block.First(); from < block.End(); from += PointRound) {
+            const std::size_t to = std::min(from + PointRound, block.End());
+            PointLines mine;
+            if (state_.Side == nullptr || to - from < 2 * PointSplitAtLeast) {
+                ConvertPointLines(from, to, levelOf, output_, draw, mine, &state_.Progress);
+                TakePointLines(mine, drawn);
                 continue;
             }
-            if (*point.X == 0 && *point.Y == 0)
-                Warn(k, "point at x = 0, y = 0: GENIO readers take it for the end of the string and may "
-                        "lose the points after it");
-            const std::optional<double> level = levelOf(point.Z);
-            WritePoint(output_, *point.X, *point.Y, level ? *level : MissingLevel);
-            if (state_.Plan)
-                drawn.Points.push_back({*point.X, *point.Y});
+            const std::size_t middle = from + (to - from) / 2;
+            sidePoints_.Clear();
+            PointLines theirs;
+            SideWork side(*state_.Side, [&] {
+                ConvertPointLines(middle, to, levelOf, sidePoints_, draw, theirs, nullptr);
+            });
+            ConvertPointLines(from, middle, levelOf, output_, draw, mine, &state_.Progress);
+            side.Wait();
+            TakePointLines(mine, drawn);
+            output_.AddAll(sidePoints_);
+            TakePointLines(theirs, drawn);
+            state_.Progress.AtLine(to - 1);
         }
         if (state_.Plan)
             state_.Plan->Add(std::move(drawn));
@@ -402,6 +410,64 @@ private:
         outcome_.Reason.clear();
         currentLine_ = block.Opening;
         return true;
+    }
+
+    // What the point lines of part of a block came to, besides their records: the warnings about
+    // them, the points for the plan, and the failure that stopped them with its line.
+    struct PointLines {
+        std::vector<std::pair<std::size_t, std::string>> Warnings;
+        std::vector<PlanPoint> Drawn;
+        std::exception_ptr Failure;
+        std::size_t FailureLine = 0;
+    };
+    // Lines converted in one round, and the fewest worth handing to the side thread.
+    static constexpr std::size_t PointRound = 8192;
+    static constexpr std::size_t PointSplitAtLeast = 64;
+
+    // Converts the point lines [from, to) into `output`. Touches nothing of the string or of the
+    // run but `output` and `result` (and the progress, when given), so that it may run on the side
+    // thread. Stops at the first failure, which it keeps with its line.
+    template <typename LevelRule>
+    void ConvertPointLines(std::size_t from, std::size_t to, const LevelRule& levelOf, OutputLines& output,
+                           bool draw, PointLines& result, ProgressMeter* progress) const {
+        std::size_t k = from;
+        try {
+            for (; k < to; ++k) {
+                if (progress)
+                    progress->AtLine(k);
+                const std::string_view line = TrimLine(lines_[k]);
+                if (line.empty())
+                    continue;
+                const PointValues point = ReadPointLine(line);
+                if (!point.X || !point.Y) {
+                    result.Warnings.emplace_back(
+                        k, "line holds no point (a point needs x and y); it was passed over");
+                    continue;
+                }
+                if (*point.X == 0 && *point.Y == 0)
+                    result.Warnings.emplace_back(
+                        k, "point at x = 0, y = 0: GENIO readers take it for the end of "
+                           "the string and may lose the points after it");
+                const std::optional<double> level = levelOf(point.Z);
+                WritePoint(output, *point.X, *point.Y, level ? *level : MissingLevel);
+                if (draw)
+                    result.Drawn.push_back({*point.X, *point.Y});
+            }
+        } catch (...) {
+            result.Failure = std::current_exception();
+            result.FailureLine = k;
+        }
+    }
+
+    // Takes over what part of a block came to, in its order; its failure ends the string here.
+    void TakePointLines(PointLines& part, PlanString& drawn) {
+        for (auto& [line, text] : part.Warnings)
+            Warn(line, std::move(text));
+        drawn.Points.insert(drawn.Points.end(), part.Drawn.begin(), part.Drawn.end());
+        if (part.Failure) {
+            currentLine_ = part.FailureLine;
+            std::rethrow_exception(part.Failure);
+        }
     }
 
     // True when a line of the block gives a point to write (both x and y). Looks no further than
@@ -426,6 +492,8 @@ private:
     const InputLines& lines_;
     ConversionState& state_;
     OutputLines& output_;
+    // The records that the side thread converts, before they follow this thread's in output_.
+    OutputLines sidePoints_;
     StringOutcome outcome_;
     std::size_t header_ = 0;
     std::size_t currentLine_ = 0;

@@ -17,6 +17,8 @@
 
 namespace genioconv {
 
+class SideThread;
+
 // What the strings of one output share.
 struct ConversionState {
     // 0 while the 3D point format is the one in force; any other value makes the next point string
@@ -39,6 +41,9 @@ struct ConversionState {
     // When set, the run ends (RunCancelled) soon after it turns true: a conversion in the
     // background that is no longer wanted.
     const std::atomic<bool>* Stop = nullptr;
+    // When set, large blocks of points are converted on both cores: a part of each on this thread
+    // beside the converting one (same records, same order).
+    SideThread* Side = nullptr;
 };
 
 struct StringOutcome {

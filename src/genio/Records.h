@@ -97,6 +97,11 @@ public:
     std::string_view Text() const { return text_; }
     // The records without their line ends (for inspection).
     std::vector<std::string> Records() const;
+    // Forgets every record, keeping the room they took.
+    void Clear() {
+        text_.clear();
+        count_ = 0;
+    }
     void Reserve(std::size_t bytes) {
         if (!sink_)
             text_.reserve(bytes);

@@ -1,0 +1,69 @@
+// A second thread beside the converting one, for the other core: it takes one piece of work at a
+// time, and the converting thread waits for it before it goes on.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <thread>
+
+namespace genioconv {
+
+class SideThread {
+public:
+    SideThread();
+    // Waits for the piece being worked on, then ends the thread.
+    ~SideThread();
+    SideThread(const SideThread&) = delete;
+    SideThread& operator=(const SideThread&) = delete;
+
+    // Hands `work` over; it runs on the side thread while the caller goes on. One piece at a time:
+    // Wait for it before the next.
+    void Start(std::function<void()> work);
+    // Returns once the piece handed over last has run; what it threw is thrown here.
+    void Wait();
+
+    // True when the machine has a core to spare for a side thread.
+    static bool Worthwhile();
+
+private:
+    void Loop();
+
+    std::function<void()> work_;
+    std::exception_ptr failure_;
+    // Pieces handed over and pieces done, counted: each side waits for the other's count to move.
+    std::atomic<std::uint32_t> posted_{0};
+    std::atomic<std::uint32_t> done_{0};
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+// Waits for the side thread's piece when it leaves scope, so that work which reads the caller's
+// objects never outlives them, however the caller leaves (an error, a cancel).
+class SideWork {
+public:
+    SideWork(SideThread& side, std::function<void()> work) : side_(side) { side_.Start(std::move(work)); }
+    ~SideWork() {
+        if (!waited_) {
+            try {
+                side_.Wait();
+            } catch (...) {
+                // The caller is already leaving with a failure of its own.
+            }
+        }
+    }
+    SideWork(const SideWork&) = delete;
+    SideWork& operator=(const SideWork&) = delete;
+
+    void Wait() {
+        waited_ = true;
+        side_.Wait();
+    }
+
+private:
+    SideThread& side_;
+    bool waited_ = false;
+};
+
+} // namespace genioconv
