@@ -598,7 +598,9 @@ void DesignerUseTest::mainWindowWidensAndEscCloses() {
 
 void DesignerUseTest::droppedFileIsConverted() {
     Scratch scratch;
-    const QString input = scratch.Write(QStringLiteral("dropped.12daz"), TwoModels);
+    QFile archive(QString::fromUtf8(GENIOCONV_E2E_DIR "/modern.12daz"));
+    QVERIFY(archive.open(QIODevice::ReadOnly));
+    const QString input = scratch.Write(QStringLiteral("dropped.12daz"), archive.readAll().toStdString());
     const QString output = scratch.Path(QStringLiteral("dropped.mos"));
     TOutputFileNameForm outputForm;
     TConvertForm form(&outputForm);
@@ -614,7 +616,7 @@ void DesignerUseTest::droppedFileIsConverted() {
     QApplication::sendEvent(&form, &drop);
     QCOMPARE(form.FileNameEdit->text(), input);
 
-    // A .12daz that is no archive is read as it is.
+    // A .12daz archive is unpacked and converted.
     WindowScript script;
     script.Then(TickAndOk({0})).Then(SaveAs(output)).Then(Press(QMessageBox::Ok));
     QTest::keyClick(form.FileNameEdit, Qt::Key_Return);
