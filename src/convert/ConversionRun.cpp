@@ -211,8 +211,16 @@ std::string DescribeSavedRun(const RunReport& report) {
 }
 
 RunFailure ShowRunFailure(const std::exception& error, UserInterface& ui, const std::string& file) {
-    RunFailure failure = FailureOf(error, file);
-    ui.ShowFailure(failure);
+    const RunFailure failure = FailureOf(error, file);
+    // A failure found on a line is placed under its message with the file and the line. One without
+    // a line is about the file as a whole (empty, not an archive, an archive cut short or damaged):
+    // its box begins with the file's name, as the command line says it, unless the message names the
+    // file itself.
+    RunFailure shown = failure;
+    const std::string fileName = file.substr(FolderOf(file).size());
+    if (failure.Line <= 0 && !fileName.empty() && failure.Message.find(file) == std::string::npos)
+        shown.Message = fileName + ": " + failure.Message;
+    ui.ShowFailure(shown);
     return failure;
 }
 

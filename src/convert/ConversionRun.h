@@ -119,8 +119,9 @@ std::optional<std::string> SaveAsked(UserInterface& ui, const std::vector<std::s
 // arose.
 void TellNotices(UserInterface& ui, const AssemblySummary& summary);
 
-// The box of a failed run: "Exception " and the message, with its input line when known. Returns
-// what it showed.
+// The box of a failed run: "Exception " and the message, with its input line when known; a
+// message without a line begins with the name of `file` ("site.12daz: The archive is cut short:
+// ..."), unless it names the file itself. Returns the failure, its message as the error gave it.
 RunFailure ShowRunFailure(const std::exception& error, UserInterface& ui, const std::string& file = {});
 
 // The Convert button: checks the file name, runs ProcessFile and reports a failed run.

@@ -130,10 +130,6 @@ std::string ReadFileBytes(const std::string& path) {
 
 namespace {
 
-bool IsZipArchive(std::string_view bytes) {
-    return bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4);
-}
-
 bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
     if (text.size() < suffix.size())
         return false;
@@ -145,7 +141,38 @@ bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
     return true;
 }
 
-std::string UnpackSingleMember(const std::string& path, std::string_view archiveBytes) {
+// True when the first bytes read as text: a byte-order mark, or no control character that text
+// does not hold (tab, line ends, form feed and the end-of-file mark of old editors are text).
+bool LooksLikeText(std::string_view bytes) {
+    for (std::string_view mark :
+         {std::string_view("\xEF\xBB\xBF"), std::string_view("\xFF\xFE"), std::string_view("\xFE\xFF")})
+        if (bytes.substr(0, mark.size()) == mark)
+            return true;
+    for (const char c : bytes.substr(0, 4096)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' && byte != 0x1A)
+            return false;
+    }
+    return true;
+}
+
+// What the bytes are decides how a file is read, whatever its name: an archive named .12da is
+// unpacked. A file named as an archive (.12daz) that is not one is refused rather than read as
+// text: the designer who named it so expects an archive, and a 12d ASCII file renamed by mistake or
+// another file altogether would otherwise end in a message about its text or its models that
+// leaves the name unexplained. An empty file is left to say that it is empty.
+void RefuseArchiveNameWithoutArchive(const std::string& path, std::string_view bytes) {
+    if (bytes.empty() || BeginsAsZipArchive(bytes) || !EndsWithNoCase(path, ".12daz"))
+        return;
+    const std::string notAnArchive = "The file is named as a 12d archive (.12daz) but is not a ZIP archive: ";
+    if (LooksLikeText(bytes))
+        throw RunError(notAnArchive + "it holds plain text. If it is a 12d ASCII file, name it .12da");
+    throw RunError(notAnArchive + "it does not begin as one. It may be damaged, or be another kind of file");
+}
+
+// The single .12da member of an archive, unpacked. What is wrong with a damaged archive is said in
+// the archive's own terms; the callers name the file.
+std::string UnpackSingleMember(std::string_view archiveBytes) {
     try {
         std::vector<ZipMember> members;
         for (ZipMember& member : ListZipMembers(archiveBytes)) {
@@ -153,12 +180,12 @@ std::string UnpackSingleMember(const std::string& path, std::string_view archive
                 members.push_back(std::move(member));
         }
         if (members.empty())
-            throw RunError("The archive \"" + path + "\" holds no 12d ASCII file (.12da)");
+            throw RunError("The archive holds no 12d ASCII file (.12da)");
         if (members.size() > 1)
-            throw RunError("The archive \"" + path + "\" holds more than one 12d ASCII file (.12da)");
+            throw RunError("The archive holds more than one 12d ASCII file (.12da)");
         return UnpackZipMember(archiveBytes, members[0]);
     } catch (const ZipError& error) {
-        throw RunError("Cannot read archive \"" + path + "\". " + error.what());
+        throw RunError(error.what());
     }
 }
 
@@ -166,8 +193,9 @@ std::string UnpackSingleMember(const std::string& path, std::string_view archive
 
 std::string ReadInputBytes(const std::string& path) {
     std::string bytes = ReadFileBytes(path);
-    if (IsZipArchive(bytes))
-        return UnpackSingleMember(path, bytes);
+    RefuseArchiveNameWithoutArchive(path, bytes);
+    if (BeginsAsZipArchive(bytes))
+        return UnpackSingleMember(bytes);
     return bytes;
 }
 
@@ -233,8 +261,9 @@ InputLines ReadWatched(const std::string& path, platform::File& file, std::uint6
     const bool changed = done != size || file.Read(&probe, 1).Bytes > 0 || file.Version() != opened;
     const std::string_view bytes(block->Data(), done);
     // An archive's member is checked against its CRC as it is unpacked.
-    if (IsZipArchive(bytes))
-        return InputLines::FromBytes(UnpackSingleMember(path, bytes));
+    RefuseArchiveNameWithoutArchive(path, bytes);
+    if (BeginsAsZipArchive(bytes))
+        return InputLines::FromBytes(UnpackSingleMember(bytes));
     return InputLines::FromSharedBytes(bytes, block, WatchFile(path, opened, {}, changed));
 }
 
@@ -255,8 +284,9 @@ InputLines ReadInputLines(const std::string& path) {
         const std::string_view bytes(mapped->Data(), mapped->Size());
         InputLines lines;
         try {
-            lines = IsZipArchive(bytes)
-                        ? InputLines::FromBytes(UnpackSingleMember(path, bytes))
+            RefuseArchiveNameWithoutArchive(path, bytes);
+            lines = BeginsAsZipArchive(bytes)
+                        ? InputLines::FromBytes(UnpackSingleMember(bytes))
                         : InputLines::FromSharedBytes(bytes, mapped, WatchFile(path, opened, mapped, false));
         } catch (const RunError&) {
             // A file shortened while it was read shows NUL bytes where its text was.

@@ -13,6 +13,7 @@ constexpr std::uint32_t CentralHeaderSignature = 0x02014b50;
 constexpr std::uint32_t EndSignature = 0x06054b50;
 constexpr std::uint32_t Zip64EndSignature = 0x06064b50;
 constexpr std::uint32_t Zip64LocatorSignature = 0x07064b50;
+constexpr std::uint32_t SplitMarkerSignature = 0x08074b50;
 constexpr std::size_t EndSize = 22;
 constexpr std::size_t Zip64LocatorSize = 20;
 constexpr std::size_t Zip64EndSize = 56;
@@ -66,10 +67,19 @@ struct Directory {
     std::uint64_t Size = 0;
 };
 
+// An archive is closed by its central directory and the record after it: what begins as an archive
+// and has neither was cut off on its way (a copy broken off, a download or an export unfinished).
+[[noreturn]] void NoEndRecord(const Fields& fields) {
+    if (BeginsAsZipArchive(fields.Slice(0, std::min<std::uint64_t>(fields.Size(), 4))))
+        throw ZipError("The archive is cut short: it ends before the list of its contents that closes every "
+                       "ZIP archive (a copy or a download broken off, or an archive still being written)");
+    throw ZipError("Not a ZIP archive: no end of central directory");
+}
+
 // The end of central directory record: the last one in the file whose comment fits.
 Directory FindDirectory(const Fields& fields) {
     if (fields.Size() < EndSize)
-        throw ZipError("Not a ZIP archive: no end of central directory");
+        NoEndRecord(fields);
     const std::uint64_t last = fields.Size() - EndSize;
     const std::uint64_t first = last > 0xFFFF ? last - 0xFFFF : 0;
     for (std::uint64_t at = last + 1; at-- > first;) {
@@ -88,7 +98,7 @@ Directory FindDirectory(const Fields& fields) {
             Damaged("the central directory lies outside the file");
         return directory;
     }
-    throw ZipError("Not a ZIP archive: no end of central directory");
+    NoEndRecord(fields);
 }
 
 // Sizes and offset that do not fit in 32 bits are in the ZIP64 extra field, in this order.
@@ -116,6 +126,21 @@ void ReadZip64Extra(const Fields& fields, std::uint64_t extra, std::uint64_t ext
 }
 
 } // namespace
+
+bool BeginsAsZipArchive(std::string_view bytes) {
+    // A file of two or three bytes that begins a signature is an archive cut short, not text.
+    if (bytes.size() < 2)
+        return false;
+    const std::string_view first = bytes.substr(0, 4);
+    for (const std::uint32_t signature : {LocalHeaderSignature, EndSignature, SplitMarkerSignature}) {
+        bool same = true;
+        for (std::size_t k = 0; k < first.size(); ++k)
+            same = same && static_cast<unsigned char>(first[k]) == ((signature >> (8 * k)) & 0xFF);
+        if (same)
+            return true;
+    }
+    return false;
+}
 
 std::vector<ZipMember> ListZipMembers(std::string_view bytes) {
     const Fields fields(bytes);
@@ -213,8 +238,22 @@ std::string UnpackZipMember(std::string_view bytes, const ZipMember& member) {
                 break;
         }
         inflateEnd(&stream);
-        if (status != Z_STREAM_END || out != member.Size)
-            Damaged("the member " + name + " does not unpack to its size");
+        if (status != Z_STREAM_END || out != member.Size) {
+            // Why, in the words of what the archive holds: data that is not deflate data, more than
+            // the archive lists, data that stops before its end, or a whole stream that is shorter.
+            std::string why;
+            if (status == Z_DATA_ERROR)
+                why = "its packed data is corrupt";
+            else if (out > member.Size)
+                why =
+                    "it unpacks to more than the " + std::to_string(member.Size) + " bytes the archive lists";
+            else if (status != Z_STREAM_END)
+                why = "its packed data ends before the member is whole";
+            else
+                why = "it unpacks to " + std::to_string(out) + " bytes, not the " +
+                      std::to_string(member.Size) + " the archive lists";
+            Damaged("the member " + name + " does not unpack to its size: " + why);
+        }
         text.resize(static_cast<std::size_t>(out));
     }
     uLong crc = crc32(0L, Z_NULL, 0);

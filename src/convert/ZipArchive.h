@@ -27,8 +27,14 @@ struct ZipMember {
     std::uint64_t LocalHeaderOffset = 0;
 };
 
+// True when `bytes` begin as a ZIP archive does: with a member's local header, with the end record of
+// an archive that holds nothing, or with the marker of an archive written for splitting (or, in two
+// or three bytes, with the start of one of them).
+bool BeginsAsZipArchive(std::string_view bytes);
+
 // The members of the archive in `bytes`, in the order of its central directory. Throws ZipError
-// when there is no central directory to be found or it does not fit in the bytes.
+// when there is no central directory to be found (an archive cut short says so) or it does not fit
+// in the bytes.
 std::vector<ZipMember> ListZipMembers(std::string_view bytes);
 
 // The bytes of `member` of the archive in `bytes`, unpacked and checked against the size and

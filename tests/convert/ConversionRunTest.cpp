@@ -38,8 +38,47 @@ TEST_F(ConversionRunTest, EmptyFileSaysSoThenTheCallersBox) {
     FakeUserInterface ui;
     RunSettings settings{Write("empty.12da", ""), false, ""};
     EXPECT_FALSE(ConvertRequested(settings, ui));
-    EXPECT_EQ(ui.Events, (Events{"Exception: Exception The file is empty: it holds no 12d ASCII text",
-                                 "Error: Error processing file (" + settings.InputFileName + ")"}));
+    EXPECT_EQ(ui.Events,
+              (Events{"Exception: Exception empty.12da: The file is empty: it holds no 12d ASCII text",
+                      "Error: Error processing file (" + settings.InputFileName + ")"}));
+}
+
+// A file that is wrong as a whole (not what its name says, an archive cut short or damaged) ends the
+// run before the selection: the first box says what is wrong with which file, the second is the
+// caller's. Nothing is saved.
+TEST_F(ConversionRunTest, AFileWrongAsAWholeIsNamedInItsBox) {
+    const std::string archive = Read(GENIOCONV_E2E_DIR "/modern.12daz");
+    std::string damaged = archive;
+    for (std::size_t at = 60; at < 70; ++at) // inside the deflated text of the one member
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
+    const std::string notAnArchive = "The file is named as a 12d archive (.12daz) but is not a ZIP archive: ";
+    for (const auto& [name, bytes, message] : {
+             std::tuple<std::string, std::string, std::string>{
+                 "renamed.12daz", TwoModels,
+                 notAnArchive + "it holds plain text. If it is a 12d ASCII file, name it .12da"},
+             {"noise.12daz", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+              notAnArchive + "it does not begin as one. It may be damaged, or be another kind of file"},
+             {"cut.12daz", archive.substr(0, archive.size() / 2),
+              "The archive is cut short: it ends before the list of its contents that closes every ZIP "
+              "archive "
+              "(a copy or a download broken off, or an archive still being written)"},
+             {"damaged.12daz", damaged,
+              "The archive is damaged: the member \"modern.12da\" does not unpack to its size: its packed "
+              "data "
+              "is corrupt"},
+         }) {
+        SCOPED_TRACE(name);
+        FakeUserInterface ui;
+        ui.SelectionAnswers = {{{0}, true, false}};
+        ui.SaveAnswers = {PathOf("out.mos")};
+        RunSettings settings{Write(name, bytes), false, ""};
+        EXPECT_FALSE(ConvertRequested(settings, ui));
+        EXPECT_EQ(ui.Events, (Events{"Exception: Exception " + name + ": " + message,
+                                     "Error: Error processing file (" + settings.InputFileName + ")"}));
+        ASSERT_EQ(ui.Failures.size(), 1u);
+        EXPECT_EQ(ui.Failures[0].File, settings.InputFileName);
+        EXPECT_FALSE(fs::exists(PathOf("out.mos")));
+    }
 }
 
 // A file cut short, or with a NUL byte, is not offered for selection: the run ends at once with

@@ -103,23 +103,51 @@ TEST(LoadInputLines, GivesTheLinesOfTheBytesReadWhateverTheFileHolds) {
 TEST(ReadInputBytes, AnArchiveGivesItsSingle12daMember) {
     const fs::path folder = Scratch("archive");
     const std::string plain = ReadFileBytes(GENIOCONV_E2E_DIR "/modern.12da");
+    const std::string archive = ReadFileBytes(GENIOCONV_E2E_DIR "/modern.12daz");
     EXPECT_EQ(ReadInputBytes(GENIOCONV_E2E_DIR "/modern.12daz"), plain);
-    // A .12daz that is not a ZIP archive is read as the text it holds.
-    std::ofstream(folder / "text.12daz", std::ios::binary) << "model \"k\"\n";
-    EXPECT_EQ(ReadInputBytes((folder / "text.12daz").string()), "model \"k\"\n");
+    // The bytes decide, not the name: an archive named .12da (in any letter case) is unpacked too.
+    for (const char* name : {"site.12da", "SITE.12DAZ", "site.zip"}) {
+        SCOPED_TRACE(name);
+        std::ofstream(folder / name, std::ios::binary) << archive;
+        EXPECT_EQ(ReadInputBytes((folder / name).string()), plain);
+        EXPECT_EQ(LoadInputLines((folder / name).string()).Count(), InputLines::FromBytes(plain).Count());
+    }
 
+    // What is wrong with a file named as an archive, or with an archive, is said in words; the
+    // message leaves the file's name to the caller, who puts it first (once).
+    std::string corrupt = archive;
+    for (std::size_t at = 60; at < 70; ++at) // inside the deflated text of the one member
+        corrupt[at] = static_cast<char>(corrupt[at] ^ 0x5A);
     struct Case {
         const char* what;
+        const char* name;
         std::string bytes;
         std::string message;
     } cases[] = {
-        {"no 12d ASCII member", ReadFileBytes(GENIOCONV_E2E_DIR "/empty-archive.12daz"),
-         "holds no 12d ASCII file (.12da)"},
-        {"only the start of an archive", "PK\x03\x04 cut short", "Cannot read archive \""},
+        {"no 12d ASCII member", "site.12daz", ReadFileBytes(GENIOCONV_E2E_DIR "/empty-archive.12daz"),
+         "The archive holds no 12d ASCII file (.12da)"},
+        {"only the start of an archive", "site.12daz", "PK\x03\x04 cut short", "The archive is cut short: "},
+        {"an archive cut in half", "site.12daz", archive.substr(0, archive.size() / 2),
+         "The archive is cut short: "},
+        {"the first two bytes of an archive", "site.12daz", "PK", "The archive is cut short: "},
+        {"an archive cut short, named .12da", "site.12da", archive.substr(0, archive.size() - 10),
+         "The archive is cut short: "},
+        {"damaged packed data", "site.12daz", corrupt,
+         "The archive is damaged: the member \"modern.12da\" does not unpack to its size: its packed data is "
+         "corrupt"},
+        {"12d ASCII text named .12daz", "site.12daz", plain,
+         "The file is named as a 12d archive (.12daz) but is not a ZIP archive: it holds plain text. If it "
+         "is "
+         "a 12d ASCII file, name it .12da"},
+        {"UTF-16 text named .12DAZ", "site.12DAZ", "\xFF\xFEm\0o\0d\0e\0l\0",
+         "The file is named as a 12d archive (.12daz) but is not a ZIP archive: it holds plain text"},
+        {"a picture named .12daz", "site.12daz", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+         "The file is named as a 12d archive (.12daz) but is not a ZIP archive: it does not begin as one. It "
+         "may be damaged, or be another kind of file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path path = folder / "site.12daz";
+        const fs::path path = folder / c.name;
         std::ofstream(path, std::ios::binary) << c.bytes;
         for (const auto& read : {std::function<void()>([&] { ReadInputBytes(path.string()); }),
                                  std::function<void()>([&] { LoadInputLines(path.string()); })}) {
@@ -127,10 +155,11 @@ TEST(ReadInputBytes, AnArchiveGivesItsSingle12daMember) {
                 read();
                 ADD_FAILURE() << "no error";
             } catch (const RunError& error) {
-                EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-                EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos) << error.what();
+                EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+                EXPECT_EQ(std::string(error.what()).find(c.name), std::string::npos) << error.what();
             }
         }
+        fs::remove(path);
     }
     fs::remove_all(folder);
 }

@@ -259,14 +259,21 @@ TEST(ZipArchive, RefusesDamageWithAMessageThatSaysWhat) {
         std::string archive;
         std::string message;
     } cases[] = {
-        {"no end record", "PK\x03\x04 and nothing else", "Not a ZIP archive"},
-        {"cut short", good.substr(0, good.size() - 30), "Not a ZIP archive"},
+        // What begins as an archive and has no end record was cut off: it says so.
+        {"no end record", "PK\x03\x04 and nothing else", "The archive is cut short: "},
+        {"cut short", good.substr(0, good.size() - 30), "The archive is cut short: "},
+        {"cut in its end record", good.substr(0, good.size() - 1), "The archive is cut short: "},
+        {"cut after two bytes", "PK", "The archive is cut short: "},
+        {"an empty archive cut short", "PK\x05\x06\0\0", "The archive is cut short: "},
+        {"no end record, nor the start of an archive", "ZIP? no", "Not a ZIP archive"},
         {"cut in its data", good.substr(0, 60) + good.substr(good.size() - 22), ""},
         {"a wrong CRC", MakeZip({Entry("site.12da", text).WithCrc(Crc(text) ^ 1)}), "fails its CRC check"},
         {"a size smaller than the text", MakeZip({Entry("site.12da", text).WithSize(text.size() - 1)}),
-         "does not unpack to its size"},
+         "does not unpack to its size: it unpacks to more than the " + std::to_string(text.size() - 1) +
+             " bytes the archive lists"},
         {"a size larger than the text", MakeZip({Entry("site.12da", text).WithSize(text.size() + 1)}),
-         "does not unpack to its size"},
+         "does not unpack to its size: it unpacks to " + std::to_string(text.size()) + " bytes, not the " +
+             std::to_string(text.size() + 1) + " the archive lists"},
         {"a size no deflate can reach",
          MakeZip({Entry("site.12da", text).InZip64().WithSize(std::uint64_t{1} << 40)}),
          "do not fit together"},
@@ -274,8 +281,11 @@ TEST(ZipArchive, RefusesDamageWithAMessageThatSaysWhat) {
          MakeZip({Entry("site.12da", text).Stored().WithSize(5)}), "do not fit together"},
         {"deflated data cut short",
          MakeZip({Entry("site.12da", text).WithPacked(packed.substr(0, packed.size() / 2))}),
-         "does not unpack to its size"},
+         "does not unpack to its size: its packed data ends before the member is whole"},
         {"deflated data damaged", MakeZip({Entry("site.12da", text).WithPacked(flipped)}), ""},
+        // A block type that deflate does not have (the three bits 111 of a final block of type 3).
+        {"not deflated data", MakeZip({Entry("site.12da", text).WithPacked("\x07" + std::string(200, 'x'))}),
+         "does not unpack to its size: its packed data is corrupt"},
         {"encrypted", MakeZip({Entry("site.12da", text).WithFlags(1)}), "is encrypted"},
         {"another method", MakeZip({Entry("site.12da", text).WithMethod(12).WithPacked("BZh9")}),
          "method 12"},

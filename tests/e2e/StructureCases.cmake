@@ -93,6 +93,21 @@ genioconv_e2e(utf16-little-endian-without-mark ${structure}/utf16le-no-mark.12da
   STDERR "utf16le-no-mark.12da: The file is UTF-16 text \\(little-endian\\) without a byte-order mark")
 genioconv_e2e(zip-after-other-bytes ${structure}/zip-after-bytes.12da 1 NO_OUTPUT
   STDERR "zip-after-bytes.12da: The file is not 12d ASCII text: it holds a ZIP archive that begins 19 bytes into the file")
+# A .12daz is a ZIP archive, whatever else its bytes are: 12d ASCII text renamed .12daz and another
+# kind of file are refused as not being one, an archive cut off on its way says it was cut short, one
+# whose packed text is damaged says so; each names the file once and saves nothing.
+set(notAnArchive "The file is named as a 12d archive \\(\\.12daz\\) but is not a ZIP archive")
+configure_file(${fixtures}/points.12da ${structureVariants}/text-named-archive/points.12daz COPYONLY)
+genioconv_e2e(text-named-archive ${structureVariants}/text-named-archive/points.12daz 1 NO_OUTPUT
+  STDERR "/points.12daz: ${notAnArchive}: it holds plain text\\. If it is a 12d ASCII file, name it \\.12da\n$")
+genioconv_e2e(picture-named-archive ${structure}/picture.12daz 1 NO_OUTPUT
+  STDERR "/picture.12daz: ${notAnArchive}: it does not begin as one\\. It may be damaged, or be another kind of file\n$")
+genioconv_e2e(archive-cut-short ${structure}/cut-archive.12daz 1 NO_OUTPUT
+  STDERR "/cut-archive.12daz: The archive is cut short: it ends before the list of its contents that closes every ZIP archive \\(a copy or a download broken off, or an archive still being written\\)\n$")
+genioconv_e2e(archive-cut-short-list ${structure}/cut-archive.12daz 2 ARGS --list NO_OUTPUT
+  STDERR "^genioconv: [^\n]*/cut-archive.12daz: The archive is cut short: ")
+genioconv_e2e(archive-damaged ${structure}/damaged-archive.12daz 1 NO_OUTPUT
+  STDERR "/damaged-archive.12daz: The archive is damaged: the member \"modern.12da\" does not unpack to its size: its packed data is corrupt\n$")
 file(MAKE_DIRECTORY ${structureVariants}/folder-input/site.12da)
 genioconv_e2e(folder-as-input ${structureVariants}/folder-input/site.12da 2 NO_OUTPUT
   STDERR "site.12da: The name given is a folder, not a file")

@@ -106,6 +106,8 @@ private slots:
     void failedSaveIsShownAndTheSaveDialogOpensAgain();
     void failureBoxNamesTheLine_data();
     void failureBoxNamesTheLine();
+    void failureBoxNamesTheFile_data();
+    void failureBoxNamesTheFile();
     void cancelStopsALargeConversion_data();
     void cancelStopsALargeConversion();
     void savingALargeOutputShowsProgress();
@@ -238,6 +240,53 @@ void DesignerUseTest::failureBoxNamesTheLine() {
     QCOMPARE(script.Seen,
              (QStringList{SelectionTitle, QCoreApplication::applicationName() + ": Exception " + message,
                           place, "Error: Error processing file (" + input + ")"}));
+    QCOMPARE(form.LastRunOutcome(), RunOutcome::Failed);
+}
+
+// A file wrong as a whole stops the run before the selection. Its box says what is wrong with which
+// file, once (no line to place under it); then the box of the failed run with the whole path.
+void DesignerUseTest::failureBoxNamesTheFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty file") << "empty.12da" << QByteArray()
+                                << "empty.12da: The file is empty: it holds no 12d ASCII text";
+    QTest::newRow("12d text named .12daz")
+        << "renamed.12daz" << QByteArray(TwoModels)
+        << "renamed.12daz: The file is named as a 12d archive (.12daz) but is not a ZIP archive: it holds "
+           "plain text. If it is a 12d ASCII file, name it .12da";
+    QFile archive(QString::fromUtf8(GENIOCONV_E2E_DIR "/modern.12daz"));
+    QVERIFY(archive.open(QIODevice::ReadOnly));
+    const QByteArray whole = archive.readAll();
+    QTest::newRow("archive cut in half")
+        << "cut.12daz" << whole.left(whole.size() / 2)
+        << "cut.12daz: The archive is cut short: it ends before the list of its contents that closes every "
+           "ZIP "
+           "archive (a copy or a download broken off, or an archive still being written)";
+}
+
+void DesignerUseTest::failureBoxNamesTheFile() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    Scratch scratch;
+    const QString input = scratch.Write(name, bytes.toStdString());
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(input);
+    WindowScript script;
+    script
+        .Then([&](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            QVERIFY(box);
+            script.Note("under it: " + box->informativeText());
+            box->button(QMessageBox::Ok)->click();
+        })
+        .Then(Press(QMessageBox::Ok));
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen, (QStringList{QCoreApplication::applicationName() + ": Exception " + message,
+                                       "under it: ", "Error: Error processing file (" + input + ")"}));
     QCOMPARE(form.LastRunOutcome(), RunOutcome::Failed);
 }
 
@@ -598,7 +647,9 @@ void DesignerUseTest::mainWindowWidensAndEscCloses() {
 
 void DesignerUseTest::droppedFileIsConverted() {
     Scratch scratch;
-    const QString input = scratch.Write(QStringLiteral("dropped.12daz"), TwoModels);
+    QFile archive(QString::fromUtf8(GENIOCONV_E2E_DIR "/modern.12daz"));
+    QVERIFY(archive.open(QIODevice::ReadOnly));
+    const QString input = scratch.Write(QStringLiteral("dropped.12daz"), archive.readAll().toStdString());
     const QString output = scratch.Path(QStringLiteral("dropped.mos"));
     TOutputFileNameForm outputForm;
     TConvertForm form(&outputForm);
@@ -614,7 +665,7 @@ void DesignerUseTest::droppedFileIsConverted() {
     QApplication::sendEvent(&form, &drop);
     QCOMPARE(form.FileNameEdit->text(), input);
 
-    // A .12daz that is no archive is read as it is.
+    // A .12daz archive is unpacked and converted.
     WindowScript script;
     script.Then(TickAndOk({0})).Then(SaveAs(output)).Then(Press(QMessageBox::Ok));
     QTest::keyClick(form.FileNameEdit, Qt::Key_Return);

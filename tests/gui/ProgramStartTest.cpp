@@ -128,10 +128,11 @@ void ProgramStartTest::commandLineRun_data() {
                                         << QStringList{"Error: No 12d models containing suitable string data "
                                                        "could be located in the selected file"}
                                         << "" << 2;
-    QTest::newRow("empty input") << "" << QStringList{"%2"} << QStringList{"ok", "ok"}
-                                 << QStringList{"%3: Exception The file is empty: it holds no 12d ASCII text",
-                                                "Error: Error processing file (%2)"}
-                                 << "" << 1;
+    QTest::newRow("empty input")
+        << "" << QStringList{"%2"} << QStringList{"ok", "ok"}
+        << QStringList{"%3: Exception two.12da: The file is empty: it holds no 12d ASCII text",
+                       "Error: Error processing file (%2)"}
+        << "" << 1;
     QTest::newRow("exception") << BadNumber << QStringList{"%2", "%1/out/job.mos"}
                                << QStringList{"tick", "ok", "ok"}
                                << QStringList{SelectionTitle,

@@ -1,13 +1,16 @@
 // Shows each window of the desktop program and saves a picture of it:
 //   genioconv-gui-screenshots FOLDER LARGE.12da SMALL.12da
-// writes FOLDER/main-window.png and output-file-name.png (windows with sample content), then runs
-// the program on real files: model-selection.png (SMALL's models with their contents, all ticked,
-// and their plan), progress.png (LARGE converting, with Cancel, which is then pressed) and
-// summary.png (SMALL converted and saved into a scratch folder, the details open). Run it under a
-// display with a window manager (scripts/screenshots does), so that the title bars show.
+// writes FOLDER/main-window.png (SMALL's name in the box, Recent offering it) and
+// output-file-name.png (SMALL's GENIO name), then runs the program on the files:
+// model-selection.png (SMALL's models with their contents, all ticked, and their plan),
+// progress.png (LARGE converting, with Cancel, which is then pressed) and summary.png (SMALL
+// converted and saved into a scratch folder, the details open). Without the files it pictures the
+// first two windows with sample names. Run it under a display with a window manager
+// (scripts/screenshots does), so that the title bars show.
 #include "GuiTestSupport.h"
 #include "app/ConvertForm.h"
 #include "app/QtUserInterface.h"
+#include "app/Settings.h"
 #include "app/dialogs/ModelSelection.h"
 #include "app/dialogs/SaveFileForm.h"
 #include "app/widgets/PlanPreview.h"
@@ -47,6 +50,9 @@ bool PictureShown(QWidget* window, const QString& file) {
     window->raise();
     window->activateWindow();
     Wait(1500);
+    // On a busy machine the window manager may frame the window late: wait for its frame a while.
+    for (int waited = 0; waited < 3000 && window->frameGeometry().height() <= window->height(); waited += 250)
+        Wait(250);
     QPixmap picture;
     const QRect frame = window->frameGeometry();
     if (QScreen* screen = window->screen())
@@ -87,16 +93,28 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     TOutputFileNameForm outputForm;
-    TConvertForm convertForm(&outputForm);
-    convertForm.FileNameEdit->setText(QStringLiteral("/home/designer/projects/bypass/bypass-design.12da"));
-    ok = Picture(&convertForm, folder + "/main-window.png") && ok;
+    const bool files = argc >= 4;
+    const QString large = files ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString small = files ? QString::fromLocal8Bit(argv[3]) : QString();
 
-    outputForm.FileName = "/home/designer/projects/bypass/out/bypass-design.mos";
+    // The main window as it opens after the small file was converted: its name in the box, and
+    // Recent offering it. Then the output file name window proposing its GENIO name. (Without
+    // files, sample names.) These are pictured first, while the window manager frames at once.
+    {
+        TConvertForm convertForm(&outputForm);
+        if (files)
+            RememberRecentFile(QFileInfo(small).absoluteFilePath());
+        convertForm.UpdateRecentFiles();
+        convertForm.FileNameEdit->setText(
+            files ? small : QStringLiteral("/home/designer/projects/bypass/bypass-design.12da"));
+        ok = Picture(&convertForm, folder + "/main-window.png") && ok;
+    }
+    outputForm.FileName =
+        files ? (QFileInfo(small).path() + "/" + QFileInfo(small).completeBaseName() + ".mos").toStdString()
+              : "/home/designer/projects/bypass/out/bypass-design.mos";
     ok = Picture(&outputForm, folder + "/output-file-name.png") && ok;
-    if (argc < 4)
+    if (!files)
         return ok ? 0 : 1;
-    const QString large = QString::fromLocal8Bit(argv[2]);
-    const QString small = QString::fromLocal8Bit(argv[3]);
 
     // The selection of the small file, a real export of roads: every model ticked, their plan drawn
     // at the size the dialog opens at; then Cancel.
@@ -122,6 +140,7 @@ int main(int argc, char** argv) {
     }
 
     // The large file converting: its progress with Cancel, which stops it.
+    runForm.FileNameEdit->setText(large);
     {
         WindowScript script(600);
         script.Then(TickAllAndOk).Then([&](QWidget* window) {
@@ -150,5 +169,6 @@ int main(int argc, char** argv) {
             });
         runForm.ConvertBtnClick();
     }
+
     return ok ? 0 : 1;
 }
