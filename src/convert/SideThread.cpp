@@ -5,27 +5,28 @@ namespace genioconv {
 SideThread::SideThread() : thread_([this] { Loop(); }) {}
 
 SideThread::~SideThread() {
-    const std::uint32_t posted = posted_.load();
-    for (std::uint32_t done = done_.load(); done != posted; done = done_.load())
-        done_.wait(done);
-    quit_ = true;
-    posted_.fetch_add(1);
-    posted_.notify_one();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return done_ == posted_; });
+        quit_ = true;
+    }
+    changed_.notify_all();
     thread_.join();
 }
 
 void SideThread::Start(std::function<void()> work) {
-    work_ = std::move(work);
-    failure_ = nullptr;
-    // The increment publishes work_ to the side thread (sequentially consistent).
-    posted_.fetch_add(1);
-    posted_.notify_one();
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        work_ = std::move(work);
+        failure_ = nullptr;
+        ++posted_;
+    }
+    changed_.notify_all();
 }
 
 void SideThread::Wait() {
-    const std::uint32_t posted = posted_.load();
-    for (std::uint32_t done = done_.load(); done != posted; done = done_.load())
-        done_.wait(done);
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return done_ == posted_; });
     if (failure_) {
         std::exception_ptr failure = failure_;
         failure_ = nullptr;
@@ -38,19 +39,29 @@ bool SideThread::Worthwhile() {
 }
 
 void SideThread::Loop() {
-    std::uint32_t seen = 0;
+    std::uint64_t seen = 0;
     for (;;) {
-        posted_.wait(seen);
-        seen = posted_.load();
-        if (quit_)
-            return;
-        try {
-            work_();
-        } catch (...) {
-            failure_ = std::current_exception();
+        std::function<void()> work;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [&] { return quit_ || posted_ != seen; });
+            if (quit_)
+                return;
+            seen = posted_;
+            work = std::move(work_);
         }
-        done_.store(seen);
-        done_.notify_one();
+        std::exception_ptr failure;
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            failure_ = failure;
+            done_ = seen;
+        }
+        changed_.notify_all();
     }
 }
 

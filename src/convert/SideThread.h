@@ -2,10 +2,11 @@
 // time, and the converting thread waits for it before it goes on.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace genioconv {
@@ -30,11 +31,14 @@ public:
 private:
     void Loop();
 
+    // Everything below but the thread is guarded by mutex_; each side waits on changed_ for the
+    // other's count to move.
+    std::mutex mutex_;
+    std::condition_variable changed_;
     std::function<void()> work_;
     std::exception_ptr failure_;
-    // Pieces handed over and pieces done, counted: each side waits for the other's count to move.
-    std::atomic<std::uint32_t> posted_{0};
-    std::atomic<std::uint32_t> done_{0};
+    std::uint64_t posted_ = 0; // pieces handed over
+    std::uint64_t done_ = 0;   // pieces done
     bool quit_ = false;
     std::thread thread_;
 };
