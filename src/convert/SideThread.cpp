@@ -1,13 +1,31 @@
 #include "convert/SideThread.h"
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <immintrin.h>
+#endif
+
 namespace genioconv {
+
+namespace {
+
+// How long a side waits by looking again before it sleeps: a piece of work takes tens of
+// microseconds, and a sleep and a wake-up cost about as much as the piece.
+constexpr int SpinsBeforeSleep = 20000;
+
+void Pause() {
+#if defined(__x86_64__) || defined(_M_X64)
+    _mm_pause();
+#endif
+}
+
+} // namespace
 
 SideThread::SideThread() : thread_([this] { Loop(); }) {}
 
 SideThread::~SideThread() {
+    WaitForDone();
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return done_ == posted_; });
+        const std::lock_guard<std::mutex> lock(mutex_);
         quit_ = true;
     }
     changed_.notify_all();
@@ -15,18 +33,28 @@ SideThread::~SideThread() {
 }
 
 void SideThread::Start(std::function<void()> work) {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        work_ = std::move(work);
-        failure_ = nullptr;
-        ++posted_;
-    }
+    work_ = std::move(work);
+    failure_ = nullptr;
+    // The store publishes work_ to the side thread; the lock taken after it means a side thread
+    // about to sleep either sees the new count or is asleep when told.
+    posted_.store(posted_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    { const std::lock_guard<std::mutex> lock(mutex_); }
     changed_.notify_all();
 }
 
-void SideThread::Wait() {
+void SideThread::WaitForDone() {
+    const std::uint64_t posted = posted_.load(std::memory_order_relaxed);
+    for (int spin = 0; spin < SpinsBeforeSleep; ++spin) {
+        if (done_.load(std::memory_order_acquire) == posted)
+            return;
+        Pause();
+    }
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return done_ == posted_; });
+    changed_.wait(lock, [&] { return done_.load(std::memory_order_acquire) == posted; });
+}
+
+void SideThread::Wait() {
+    WaitForDone();
     if (failure_) {
         std::exception_ptr failure = failure_;
         failure_ = nullptr;
@@ -41,26 +69,27 @@ bool SideThread::Worthwhile() {
 void SideThread::Loop() {
     std::uint64_t seen = 0;
     for (;;) {
-        std::function<void()> work;
-        {
+        bool posted = false;
+        for (int spin = 0; spin < SpinsBeforeSleep && !posted; ++spin) {
+            posted = posted_.load(std::memory_order_acquire) != seen;
+            if (!posted)
+                Pause();
+        }
+        if (!posted) {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [&] { return quit_ || posted_ != seen; });
+            changed_.wait(lock, [&] { return quit_ || posted_.load(std::memory_order_acquire) != seen; });
             if (quit_)
                 return;
-            seen = posted_;
-            work = std::move(work_);
         }
-        std::exception_ptr failure;
+        seen = posted_.load(std::memory_order_acquire);
         try {
-            work();
+            work_();
         } catch (...) {
-            failure = std::current_exception();
+            failure_ = std::current_exception();
         }
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            failure_ = failure;
-            done_ = seen;
-        }
+        // The store publishes the work's results and failure_ to the waiting thread.
+        done_.store(seen, std::memory_order_release);
+        { const std::lock_guard<std::mutex> lock(mutex_); }
         changed_.notify_all();
     }
 }

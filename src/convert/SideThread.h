@@ -2,6 +2,7 @@
 // time, and the converting thread waits for it before it goes on.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -31,15 +32,17 @@ public:
 private:
     void Loop();
 
-    // Everything below but the thread is guarded by mutex_; each side waits on changed_ for the
-    // other's count to move.
-    std::mutex mutex_;
-    std::condition_variable changed_;
+    void WaitForDone();
+
+    // Each side waits for the other's count to move: by looking again for a while, then asleep on
+    // changed_. work_ and failure_ pass from one side to the other with the counts.
     std::function<void()> work_;
     std::exception_ptr failure_;
-    std::uint64_t posted_ = 0; // pieces handed over
-    std::uint64_t done_ = 0;   // pieces done
-    bool quit_ = false;
+    std::atomic<std::uint64_t> posted_{0}; // pieces handed over
+    std::atomic<std::uint64_t> done_{0};   // pieces done
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool quit_ = false; // guarded by mutex_
     std::thread thread_;
 };
 
