@@ -5,7 +5,8 @@
   network.12da     many alignments and super alignments
   long-200.12da    one long alignment of about 200 horizontal elements with its vertical curves
   long-2000.12da   the same road ten times as long
-Usage: generate.py OUTPUT_FOLDER [megabytes of points, default 100]"""
+Usage: generate.py OUTPUT_FOLDER [megabytes of points, default 100] [points]
+With "points" only points.12da is written (the 1 GB input of the memory target)."""
 import math
 import os
 import random
@@ -110,6 +111,8 @@ def main():
     megabytes = int(sys.argv[2]) if len(sys.argv) > 2 else 100
     os.makedirs(out, exist_ok=True)
     write_points(os.path.join(out, "points.12da"), megabytes)
+    if len(sys.argv) > 3 and sys.argv[3] == "points":
+        return
     write_tin(os.path.join(out, "tin.12da"), megabytes)
     write_network(os.path.join(out, "network.12da"), 200)
     write_long(os.path.join(out, "long-200.12da"), 50)
