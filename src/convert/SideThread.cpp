@@ -20,19 +20,24 @@ void Pause() {
 
 } // namespace
 
-SideThread::SideThread() : thread_([this] { Loop(); }) {}
+SideThread::SideThread() = default;
 
 SideThread::~SideThread() {
+    if (!thread_.joinable())
+        return;
     WaitForDone();
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        quit_ = true;
+        quit_.store(true);
     }
     changed_.notify_all();
     thread_.join();
 }
 
 void SideThread::Start(std::function<void()> work) {
+    // The thread starts with its first piece: a conversion with no block worth sharing costs none.
+    if (!thread_.joinable())
+        thread_ = std::thread([this] { Loop(); });
     work_ = std::move(work);
     failure_ = nullptr;
     // The store publishes work_ to the side thread; the lock taken after it means a side thread
@@ -71,14 +76,17 @@ void SideThread::Loop() {
     for (;;) {
         bool posted = false;
         for (int spin = 0; spin < SpinsBeforeSleep && !posted; ++spin) {
+            if (quit_.load(std::memory_order_relaxed))
+                return;
             posted = posted_.load(std::memory_order_acquire) != seen;
             if (!posted)
                 Pause();
         }
         if (!posted) {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [&] { return quit_ || posted_.load(std::memory_order_acquire) != seen; });
-            if (quit_)
+            changed_.wait(lock,
+                          [&] { return quit_.load() || posted_.load(std::memory_order_acquire) != seen; });
+            if (quit_.load())
                 return;
         }
         seen = posted_.load(std::memory_order_acquire);

@@ -14,6 +14,7 @@ namespace genioconv {
 
 class SideThread {
 public:
+    // The thread itself starts with the first piece of work.
     SideThread();
     // Waits for the piece being worked on, then ends the thread.
     ~SideThread();
@@ -42,7 +43,7 @@ private:
     std::atomic<std::uint64_t> done_{0};   // pieces done
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool quit_ = false; // guarded by mutex_
+    std::atomic<bool> quit_{false}; // set under mutex_, so that a sleeping side thread hears of it
     std::thread thread_;
 };
 
