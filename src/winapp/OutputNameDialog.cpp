@@ -29,8 +29,15 @@ bool OutputNameDialog::Accept(HWND dialog) {
         return false;
     }
     const std::string name = Parts.Folder + typed + Parts.Extension;
-    if (FileExists(name) && ShowBox(dialog, L"Confirm", L"Specified file already exists. Overwrite file?",
-                                    MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1) != IDOK)
+    // A name that may never be saved under is refused before anyone is asked to replace it.
+    if (const std::string why = WhyNotSavedAs(name, Inputs); !why.empty()) {
+        ShowBox(dialog, L"Error", Widen(why), MB_OK | MB_ICONERROR);
+        ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+        return false;
+    }
+    // The question names the file; Enter keeps it.
+    if (FileExists(name) && ShowBox(dialog, L"Confirm", Widen(name) + L" already exists. Overwrite file?",
+                                    MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
         return false;
     FileName = name;
     return true;

@@ -6,6 +6,7 @@
 #include "winapp/WinHeaders.h"
 
 #include <string>
+#include <vector>
 
 namespace genioconv {
 
@@ -13,14 +14,17 @@ class OutputNameDialog {
 public:
     // In: the proposed name (UTF-8). Out, after OK: the full name to save to.
     std::string FileName;
+    // The files being converted, which the output may never replace.
+    std::vector<std::string> Inputs;
 
     // Shows the window modally; true when it was closed by OK with a name that may be written.
     bool Show(HWND owner);
 
 private:
     static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-    // Puts folder and extension back around the edit's text; refuses an empty name and a folder
-    // separator, and asks before an existing file is replaced. False keeps the window open.
+    // Puts folder and extension back around the edit's text; refuses an empty name, a folder
+    // separator and a name that may never be saved under (an input, a 12d file), then asks, naming
+    // it, before an existing file is replaced. False keeps the window open.
     bool Accept(HWND dialog);
 
     FileNameParts Parts;

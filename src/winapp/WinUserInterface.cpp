@@ -204,8 +204,9 @@ std::optional<std::string> WinUserInterface::AskSaveFileName(const std::string& 
     dialog.lpstrDefExt = L"mos";
     if (!folder.empty())
         dialog.lpstrInitialDir = folder.c_str();
-    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                   OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+    // No replace question here: the run asks it, naming the file, once it has said why a name may
+    // not be used at all (an input, a 12d file).
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
     Journal("window", L"Save GENIO File", folder + L"|" + proposed);
     if (!::GetSaveFileNameW(&dialog))
         return std::nullopt;
@@ -316,6 +317,7 @@ std::optional<std::string> WinUserInterface::AskOutputFileName(const std::string
     CloseProgress();
     OutputNameDialog& form = Window.OutputName();
     form.FileName = fileName;
+    form.Inputs = {Input};
     if (!form.Show(DialogOwner()))
         return std::nullopt;
     return form.FileName;

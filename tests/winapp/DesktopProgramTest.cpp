@@ -258,5 +258,39 @@ TEST_F(DesktopProgram, ConvertsNamesBeyondLatin1ThroughTheOutputNameWindow) {
     EXPECT_EQ(saved, CommandLineOutput(input, Folder / L"reference.mos"));
 }
 
+// A name typed into the output file name window that may never be saved under (here b.mos, a 12d
+// file under another extension) is refused at once with a box that names it: nobody is asked to
+// replace it, and it stays as it was.
+TEST_F(DesktopProgram, AnOutputNameThatIsA12dFileIsRefusedBeforeAnyReplaceQuestion) {
+    const fs::path input = Copy("Site_A.12da", L"a.12da");
+    const fs::path other = Copy("Site_A.12da", L"b.mos");
+    const std::string before = Bytes(other);
+    GuiProgram program = Start({input.wstring(), (Folder / L"out.mos").wstring()});
+    ASSERT_NE(program.WaitForWindow(SelectionTitle), nullptr);
+    Press(VK_RETURN);
+    HWND window = program.WaitForWindow(OutputNameTitle);
+    ASSERT_NE(window, nullptr);
+    Type(L"b"); // in place of "out"; the extension .mos is kept
+    Press(VK_RETURN);
+    ASSERT_TRUE(WaitForJournal(Journal, "box|Error|"));
+    HWND box = program.WaitForWindow(L"Error");
+    ASSERT_NE(box, nullptr);
+    Press(VK_RETURN);
+    ASSERT_TRUE(program.WindowGone(L"Error"));
+    // The window stays for another name; Esc gives up.
+    Activate(window);
+    Press(VK_ESCAPE);
+    program.WaitForExit();
+    bool refusedNamingIt = false;
+    for (const std::string& line : JournalLines(Journal)) {
+        if (line.rfind("box|Error|", 0) == 0 && line.find("b.mos") != std::string::npos)
+            refusedNamingIt = true;
+        EXPECT_EQ(line.find("Overwrite"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(refusedNamingIt);
+    EXPECT_EQ(Bytes(other), before);
+    EXPECT_FALSE(fs::exists(Folder / L"out.mos"));
+}
+
 } // namespace
 } // namespace genioconv::testing
