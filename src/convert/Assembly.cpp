@@ -85,8 +85,7 @@ std::string DescribeModelContents(const InputLines& lines, std::size_t header) {
 }
 
 void BeginOutput(const std::string& fileName, OutputLines& output) {
-    // File names arrive in the system's encoding (UTF-8); the header is Windows-1252 like all output.
-    output.Add(HeaderRecord(Utf8ToWindows1252(fileName)));
+    output.Add(OutputHeader(fileName));
     output.Add(records::RadiusRecord);
 }
 
@@ -125,6 +124,11 @@ std::string DescribeStrings(const std::map<std::string, std::size_t>& byType) {
         text += std::to_string(count) + " " + word;
     }
     return total == 0 ? "no strings" : text + (total == 1 ? " string" : " strings");
+}
+
+std::string OutputHeader(const std::string& fileName) {
+    // File names arrive in the system's encoding (UTF-8); the header is Windows-1252 like all output.
+    return HeaderRecord(Utf8ToWindows1252(fileName));
 }
 
 std::string DefaultOutputName(const std::string& inputFileName) {
@@ -227,16 +231,6 @@ OutputLines& OutputAssembly::Finish() {
         FinishOutput(state_, output_);
     finished_ = true;
     return output_;
-}
-
-OutputLines OutputAssembly::FinishAs(const std::string& headerName) const {
-    OutputLines file;
-    file.Reserve(output_.Text().size() + (1 << 20));
-    BeginOutput(headerName, file);
-    file.AddAll(output_);
-    ConversionState finish = state_;
-    FinishOutput(finish, file);
-    return file;
 }
 
 void AssembleOutput(const InputLines& lines, const std::string& inputFileName,

@@ -72,6 +72,9 @@ std::string DescribeStrings(const std::map<std::string, std::size_t>& stringsByT
 // The input file name without its folder, its extension replaced by ".mos".
 std::string DefaultOutputName(const std::string& inputFileName);
 
+// The first record of an output whose header names `fileName` (UTF-8): "GENIO   " and the name.
+std::string OutputHeader(const std::string& fileName);
+
 // What an exception that ended a run on `file` says: its message and its input line when known.
 RunFailure FailureOf(const std::exception& error, const std::string& file);
 
@@ -90,7 +93,7 @@ public:
     };
 
     // `headerName` names the output in its header (an input's name, or the output's own); when
-    // it is not known yet, the strings are kept apart and the header comes with FinishAs.
+    // none is given, the output has no header (only its strings are wanted).
     explicit OutputAssembly(Settings settings, std::optional<std::string> headerName = std::nullopt,
                             OutputLines output = OutputLines());
 
@@ -105,9 +108,6 @@ public:
 
     // The whole text, under the header named in the constructor. Called once.
     OutputLines& Finish();
-    // The whole text under a header that names `headerName`, leaving this assembly as it is (a
-    // merged output whose name is chosen at the end, maybe more than once).
-    OutputLines FinishAs(const std::string& headerName) const;
 
 private:
     std::unique_ptr<SideThread> side_;

@@ -139,14 +139,33 @@ struct LoadedInput {
     ModelSelection Selection;
 };
 
-std::optional<LoadedInput> LoadAndChoose(const ConversionOptions& options, InputReport& report,
-                                         bool everyNameHere) {
+// The models that a caller chose by where they begin: each must still begin a convertible model,
+// or the file was changed since its models were listed.
+ModelSelection SelectAt(const std::vector<ModelEntry>& models, const std::vector<std::size_t>& headerLines) {
+    ModelSelection selection;
+    for (const std::size_t line : headerLines) {
+        if (std::none_of(models.begin(), models.end(),
+                         [line](const ModelEntry& model) { return model.HeaderLine == line; }))
+            throw RunError(messages::FileChangedWhileRead);
+        selection.Select(line);
+    }
+    return selection;
+}
+
+// Input `which` of the options, loaded, with the models chosen in it; the report says why not
+// when it cannot go on.
+std::optional<LoadedInput> LoadAndChoose(const ConversionOptions& options, std::size_t which,
+                                         InputReport& report, bool everyNameHere) {
     LoadedInput loaded;
     loaded.Lines = LoadInputLines(report.Input);
     const std::vector<ModelEntry> models = ListModels(loaded.Lines);
     if (models.empty()) {
         Refuse(report, ExitNothingToConvert, report.Input, messages::NoSuitableModels);
         return std::nullopt;
+    }
+    if (!options.ModelsAt.empty()) {
+        loaded.Selection = SelectAt(models, options.ModelsAt[which]);
+        return loaded;
     }
     loaded.Selection = SelectByName(models, options.Models, report.MissingModels);
     if (everyNameHere && !report.MissingModels.empty()) {
@@ -163,8 +182,9 @@ std::optional<LoadedInput> LoadAndChoose(const ConversionOptions& options, Input
 
 // One input into its own output. `alone`: the only input of the call (a model name it does not
 // hold is then a usage error, and the plan may be drawn).
-InputReport ConvertOne(const ConversionOptions& options, const std::string& input, bool alone,
+InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool alone,
                        const ProgressHooks& hooks) {
+    const std::string& input = options.Inputs[which];
     InputReport report;
     report.Input = input;
     report.Output = OutputFor(options, input);
@@ -183,7 +203,7 @@ InputReport ConvertOne(const ConversionOptions& options, const std::string& inpu
         }
     }
     try {
-        std::optional<LoadedInput> loaded = LoadAndChoose(options, report, alone);
+        std::optional<LoadedInput> loaded = LoadAndChoose(options, which, report, alone);
         if (!loaded)
             return report;
         PlanCollector plan;
@@ -253,7 +273,7 @@ ProgressHooks HooksFor(const ConversionOptions& options, const std::string& inpu
 ConversionReport ConvertSingle(const ConversionOptions& options) {
     ConversionReport report;
     const std::string& input = options.Inputs.front();
-    report.Inputs.push_back(ConvertOne(options, input, true, HooksFor(options, input, 0, 1)));
+    report.Inputs.push_back(ConvertOne(options, 0, true, HooksFor(options, input, 0, 1)));
     if (options.InputDone)
         options.InputDone(report.Inputs.front());
     report.End = report.Inputs.front().End;
@@ -347,7 +367,7 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
                     permille[i].store(static_cast<std::uint32_t>(std::min(done, total) * 1000 / total));
             };
             hooks.Cancelled = [&stop] { return stop.load(); };
-            InputReport one = ConvertOne(options, options.Inputs[i], false, hooks);
+            InputReport one = ConvertOne(options, i, false, hooks);
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 report.Inputs[i] = std::move(one);
@@ -432,7 +452,7 @@ std::vector<std::optional<LoadedInput>> LoadMerged(const ConversionOptions& opti
     for (std::size_t i = 0; i < loaded.size(); ++i) {
         InputReport& input = report.Inputs[i];
         try {
-            loaded[i] = LoadAndChoose(options, input, false);
+            loaded[i] = LoadAndChoose(options, i, input, false);
         } catch (const std::exception& error) {
             input.Failure = FailureOf(error, input.Input);
             input.End = Outcome::Failed;
@@ -615,6 +635,15 @@ std::string WhyNotWritable(const std::string& output, const std::vector<std::str
 ConversionReport Convert(const ConversionOptions& options) {
     if (options.Inputs.empty())
         return RefuseCall({}, ExitUsage, {}, messages::NoFileSelected);
+    if (!options.ModelsAt.empty()) {
+        const bool oneListEach =
+            options.ModelsAt.size() == options.Inputs.size() &&
+            std::none_of(options.ModelsAt.begin(), options.ModelsAt.end(),
+                         [](const std::vector<std::size_t>& lines) { return lines.empty(); });
+        if (!oneListEach)
+            return RefuseCall({}, ExitUsage, {},
+                              "models chosen by their lines: one list of them for each input");
+    }
     if (!options.Plot.empty() && options.Inputs.size() > 1 && !options.Merge)
         return RefuseCall({}, ExitUsage, options.Plot,
                           "the plan is of one conversion: give one input, or merge them");

@@ -65,6 +65,12 @@ struct ConversionOptions {
     // input (or a merge) a name that it does not hold is a usage error; with several, a name that
     // no input holds is one, and an input that holds none of them has nothing to convert.
     std::vector<std::string> Models;
+    // Models chosen by where they begin instead, input by input: for each input, the HeaderLine of
+    // every model wanted (as ListFileModels lists them), the way a person ticks them in a list where
+    // two models may share a name. When given, one list per input, none empty. A line on which the
+    // input no longer begins such a model means the file was changed since it was listed: that input
+    // fails, converting nothing.
+    std::vector<std::vector<std::size_t>> ModelsAt;
     // A file; with several inputs (not merged) an existing folder for their outputs. Empty: each
     // input's name with ".mos", beside it.
     std::string Output;

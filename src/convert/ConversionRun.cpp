@@ -28,12 +28,6 @@ std::string Models(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " model" : " models");
 }
 
-// The progress of a conversion shown by the user interface, with its Cancel.
-ProgressHooks HooksOf(UserInterface& ui) {
-    return {[&ui](std::size_t done, std::size_t total) { ui.ShowProgress(done, total); },
-            [&ui] { return ui.CancelRequested(); }};
-}
-
 // The end of a desktop run, however it ends: a run started from the command line ends the
 // program; otherwise the model selection dialog is let go of.
 class RunEnding {
@@ -84,7 +78,8 @@ namespace {
 // Saves the converted output of one file, asking for its name as the run was started: the name
 // given beforehand (one of several files), the output file name window (started from the command
 // line with an output name), or the save dialog.
-void SaveOneFile(const RunSettings& settings, UserInterface& ui, const OutputLines& output, RunReport& run) {
+void SaveOneFile(const RunSettings& settings, UserInterface& ui, const std::string& converted,
+                 RunReport& run) {
     const bool outputNameDialog = settings.BatchMode && !settings.CommandLineOutputName.empty();
     const bool fixedName = !settings.OutputFileName.empty();
     const auto ask = [&]() -> std::optional<std::string> {
@@ -95,7 +90,7 @@ void SaveOneFile(const RunSettings& settings, UserInterface& ui, const OutputLin
     };
     const auto save = [&](const std::string& name, const SaveProgress& progress) {
         run.Failure.File = name; // should it fail
-        SaveOutputFile(name, output.Text(), nullptr, progress);
+        SaveCopyOf(converted, name, {}, progress);
     };
     run.End = RunEnd::Cancelled; // until saved
     const std::optional<std::string> name =
@@ -210,18 +205,22 @@ std::string DescribeSavedRun(const RunReport& report) {
     return text;
 }
 
-RunFailure ShowRunFailure(const std::exception& error, UserInterface& ui, const std::string& file) {
-    const RunFailure failure = FailureOf(error, file);
+RunFailure ShowRunFailure(const RunFailure& failure, UserInterface& ui) {
     // A failure found on a line is placed under its message with the file and the line. One without
     // a line is about the file as a whole (empty, not an archive, an archive cut short or damaged):
     // its box begins with the file's name, as the command line says it, unless the message names the
     // file itself.
     RunFailure shown = failure;
+    const std::string& file = failure.File;
     const std::string fileName = file.substr(FolderOf(file).size());
     if (failure.Line <= 0 && !fileName.empty() && failure.Message.find(file) == std::string::npos)
         shown.Message = fileName + ": " + failure.Message;
     ui.ShowFailure(shown);
     return failure;
+}
+
+RunFailure ShowRunFailure(const std::exception& error, UserInterface& ui, const std::string& file) {
+    return ShowRunFailure(FailureOf(error, file), ui);
 }
 
 std::optional<ModelSelection> ChooseModels(const InputLines& lines, UserInterface& ui, bool& cancelled,
@@ -313,6 +312,24 @@ std::optional<std::string> SaveAsked(UserInterface& ui, const std::vector<std::s
     }
 }
 
+ConversionReport ConvertChosen(const std::vector<std::string>& inputs,
+                               std::vector<std::vector<std::size_t>> chosen, const std::string& output,
+                               bool uniqueLabels, UserInterface& ui) {
+    ConversionOptions options;
+    options.Inputs = inputs;
+    options.ModelsAt = std::move(chosen);
+    options.Merge = inputs.size() > 1;
+    options.Output = output;
+    options.Force = true; // the run's own file, made for this conversion
+    options.UniqueLabels = uniqueLabels;
+    options.Progress = [&ui](const ConversionProgress& progress) {
+        ui.ShowProgress(static_cast<std::size_t>(progress.BytesDone),
+                        static_cast<std::size_t>(progress.BytesTotal));
+    };
+    options.Cancelled = [&ui] { return ui.CancelRequested(); };
+    return Convert(options);
+}
+
 bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled, RunReport* report) {
     cancelled = false;
     RunReport localReport;
@@ -322,35 +339,51 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
     ui.BeginRun(settings.InputFileName);
     bool assembled = false;
     try {
-        std::optional<OutputAssembly> assembly;
-        {
-            // The input's lines live until its strings are converted.
-            const InputLines lines = LoadInputLines(settings.InputFileName);
-            ui.CreateModelSelection();
-            ending.SelectionCreated();
-            bool nothingOffered = false; // the file holds no convertible model (its box said so)
-            const std::optional<ModelSelection> selection =
-                ChooseModels(lines, ui, cancelled, &nothingOffered);
-            if (!selection) {
-                if (!nothingOffered)
-                    run.End = RunEnd::Cancelled; // the selection dialog was closed without OK
-                return false;
-            }
-            assembly.emplace(OutputAssembly::Settings{settings.UniqueLabels, settings.Plan, nullptr},
-                             settings.InputFileName);
-            assembly->ReserveFor(lines.Text().size());
-            run.Summary = assembly->Add(lines, *selection, HooksOf(ui));
-        }
-        TellNotices(ui, run.Summary);
-        if (run.Summary.StringsByType.empty()) {
-            // Every string of the chosen models was dropped (each one said why): a file holding no
-            // string is not worth saving, and a script must be able to tell.
-            ui.ShowError(messages::NothingConverted);
-            cancelled = true;
+        // The input's lines, as the user chooses from them, stay until it is converted: the
+        // conversion reads the file anew, and a file changed meanwhile is not what was chosen from.
+        const InputLines lines = LoadInputLines(settings.InputFileName);
+        ui.CreateModelSelection();
+        ending.SelectionCreated();
+        bool nothingOffered = false; // the file holds no convertible model (its box said so)
+        const std::optional<ModelSelection> selection = ChooseModels(lines, ui, cancelled, &nothingOffered);
+        if (!selection) {
+            if (!nothingOffered)
+                run.End = RunEnd::Cancelled; // the selection dialog was closed without OK
             return false;
         }
+        // The output is converted before the user says where it goes: into a file of the run's own,
+        // copied into place once named, and removed however the run ends.
+        const ScratchFile converted;
+        const ConversionReport conversion =
+            ConvertChosen({settings.InputFileName}, {selection->HeaderLines()}, converted.Path(),
+                          settings.UniqueLabels, ui);
+        if (lines.BytesLost())
+            throw RunError(messages::FileChangedWhileRead);
+        if (conversion.Inputs.empty())
+            throw RunError(conversion.Failure.Message);
+        const InputReport& input = conversion.Inputs.front();
+        run.Summary = input.Summary;
+        TellNotices(ui, run.Summary);
+        switch (input.End) {
+        case Outcome::Cancelled:
+            throw RunCancelled{};
+        case Outcome::Failed:
+            ending.End(); // the end of the run comes first, then the box
+            run.End = RunEnd::Failed;
+            run.Failure = ShowRunFailure(input.Failure, ui);
+            return false;
+        case Outcome::NothingToSave:
+        case Outcome::NotReached:
+            // Every string of the chosen models was dropped (each one said why): a file holding no
+            // string is not worth saving, and a script must be able to tell.
+            ui.ShowError(input.Failure.Message.empty() ? messages::NothingConverted : input.Failure.Message);
+            cancelled = true;
+            return false;
+        case Outcome::Saved:
+            break;
+        }
         assembled = true;
-        SaveOneFile(settings, ui, assembly->Finish(), run);
+        SaveOneFile(settings, ui, converted.Path(), run);
         ending.End();
     } catch (const RunCancelled&) {
         // Cancel while converting or saving: nothing saved, no box.

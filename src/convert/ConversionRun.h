@@ -5,6 +5,7 @@
 #pragma once
 
 #include "convert/Assembly.h"
+#include "convert/Conversion.h"
 #include "convert/FileIO.h"
 #include "convert/UserInterface.h"
 #include "reader/InputLines.h"
@@ -32,8 +33,6 @@ struct RunSettings {
     // existing file only when the user agrees), and without the completion box of its own.
     std::string OutputFileName;
     bool OneOfSeveral = false;
-    // When set, the strings written are also handed over for the plan drawing.
-    PlanCollector* Plan = nullptr;
     // Strings whose labels (the first four characters of their names) another string of the
     // output already holds get a free label of the same form instead.
     bool UniqueLabels = false;
@@ -93,7 +92,14 @@ std::string SummaryHeadline(const AssemblySummary& summary);
 std::optional<ModelSelection> ChooseModels(const InputLines& lines, UserInterface& ui, bool& cancelled,
                                            bool* nothingOffered = nullptr);
 
-// The run: load, list the models, let the user tick models, assemble, save. Returns true when the
+// The work of a desktop run once the user has chosen: the models ticked in each input (their header
+// lines) converted by the one conversion call into `output`, a file of the run's own (several
+// inputs merged into it), with the progress dialog and its Cancel.
+ConversionReport ConvertChosen(const std::vector<std::string>& inputs,
+                               std::vector<std::vector<std::size_t>> chosen, const std::string& output,
+                               bool uniqueLabels, UserInterface& ui);
+
+// The run: load, list the models, let the user tick models, convert, save. Returns true when the
 // output was assembled (whether or not it was then saved); `cancelled` is set when the run ended
 // by the user's choice or after its own message. `report` says how it ended (RunEnd).
 // A save that fails is shown and, where the user interface asks again, the name is asked for
@@ -123,6 +129,8 @@ void TellNotices(UserInterface& ui, const AssemblySummary& summary);
 // message without a line begins with the name of `file` ("site.12daz: The archive is cut short:
 // ..."), unless it names the file itself. Returns the failure, its message as the error gave it.
 RunFailure ShowRunFailure(const std::exception& error, UserInterface& ui, const std::string& file = {});
+// The same box for a failure the conversion call reported (its File the file it concerns).
+RunFailure ShowRunFailure(const RunFailure& failure, UserInterface& ui);
 
 // The Convert button: checks the file name, runs ProcessFile and reports a failed run.
 // Returns ProcessFile's result (false when a check failed).

@@ -571,4 +571,60 @@ void StreamedOutputFile::Commit(const std::vector<OutputFile>& others) {
     }
 }
 
+ScratchFile::ScratchFile() {
+    static std::atomic<unsigned> counter{0};
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    const std::u8string name = (error ? std::filesystem::path(".") : folder).u8string() + u8"/genioconv-" +
+                               std::filesystem::path(std::to_string(platform::ProcessId()) + "-" +
+                                                     std::to_string(counter++) + ".mos")
+                                   .u8string();
+    path_.assign(name.begin(), name.end());
+}
+
+ScratchFile::~ScratchFile() {
+    platform::RemoveFile(path_);
+}
+
+void SaveCopyOf(const std::string& source, const std::string& path, const std::string& firstLine,
+                const SaveProgress& progress) {
+    ErrorCode error = 0;
+    platform::File input = platform::File::OpenForReading(source, error);
+    EntryKind kind = EntryKind::Other;
+    std::uint64_t total = 0;
+    if (!input.IsOpen() || !input.Describe(kind, total, error))
+        throw SaveError("Cannot read file \"" + source + "\". " + platform::ErrorText(error));
+    StreamedOutputFile output(path);
+    std::vector<char> buffer(std::size_t{1} << 20);
+    bool lineReplaced = firstLine.empty();
+    std::uint64_t done = 0, told = 0;
+    for (;;) {
+        const platform::IoResult read = input.Read(buffer.data(), buffer.size());
+        if (read.Error != 0)
+            throw SaveError("Cannot read file \"" + source + "\". " + platform::ErrorText(read.Error));
+        if (read.Bytes == 0)
+            break;
+        std::string_view piece(buffer.data(), read.Bytes);
+        if (!lineReplaced) {
+            // The first line lies within the first piece: a header record is short.
+            const std::size_t end = piece.find('\n');
+            if (end == std::string_view::npos)
+                throw SaveError("Cannot read file \"" + source + "\". Its first line does not end");
+            const bool crlf = end > 0 && piece[end - 1] == '\r';
+            output.Write(firstLine + (crlf ? "\r\n" : "\n"));
+            piece.remove_prefix(end + 1);
+            lineReplaced = true;
+        }
+        output.Write(piece);
+        done += read.Bytes;
+        if (progress && done - told >= SaveStep && done < total) {
+            told = done;
+            progress(static_cast<std::size_t>(done), static_cast<std::size_t>(total));
+        }
+    }
+    output.Commit();
+    if (progress)
+        progress(static_cast<std::size_t>(total), static_cast<std::size_t>(total));
+}
+
 } // namespace genioconv

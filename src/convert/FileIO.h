@@ -116,4 +116,27 @@ private:
     bool done_ = false;
 };
 
+// A file name of its own in the system's temporary folder, for an output converted before anyone
+// has chosen where it goes (a desktop run asks after converting). The file, once made, is removed
+// when this goes.
+class ScratchFile {
+public:
+    ScratchFile();
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Saves a copy of the file `source` under `path` as SaveOutputFile saves a text: read and written
+// piece by piece, put in place whole or not at all, `progress` told as it goes. `firstLine`, when
+// not empty, takes the place of the source's first line (its text without the line break).
+// Throws SaveError when `source` cannot be read or `path` cannot be written.
+void SaveCopyOf(const std::string& source, const std::string& path, const std::string& firstLine = {},
+                const SaveProgress& progress = {});
+
 } // namespace genioconv

@@ -133,51 +133,65 @@ void EndEvery(std::vector<FileOutcome>& outcomes, RunEnd end, const RunFailure& 
     }
 }
 
-// One file of a merge: its models chosen and its strings added. False when the merge stops there
-// (its outcome says why; any box was shown).
-bool AddToMerge(FileOutcome& outcome, OutputAssembly& assembly, UserInterface& ui) {
+// One file of a merge: its models chosen. Nothing when the merge stops there (its outcome says why;
+// any box was shown).
+// The file's lines, as the user chose from them, go to `listed`.
+std::optional<ModelSelection> ChooseForMerge(FileOutcome& outcome, UserInterface& ui,
+                                             std::vector<InputLines>& listed) {
     outcome.Reached = true;
     ui.BeginRun(outcome.Input);
     bool selectionCreated = false;
     try {
-        const InputLines lines = LoadInputLines(outcome.Input);
+        const InputLines& lines = listed.emplace_back(LoadInputLines(outcome.Input));
         ui.CreateModelSelection();
         selectionCreated = true;
         bool nothingOffered = false;
-        const std::optional<ModelSelection> selection =
-            ChooseModels(lines, ui, outcome.Cancelled, &nothingOffered);
-        ui.ReleaseModelSelection();
+        std::optional<ModelSelection> selection = ChooseModels(lines, ui, outcome.Cancelled, &nothingOffered);
         selectionCreated = false;
-        if (!selection) {
-            // A file without a convertible model said so in its own box.
+        ui.ReleaseModelSelection();
+        // A file without a convertible model said so in its own box.
+        if (!selection)
             outcome.Report.End = nothingOffered ? RunEnd::NothingSaved : RunEnd::Cancelled;
-            return false;
-        }
-        outcome.Report.Summary =
-            assembly.Add(lines, *selection,
-                         {[&ui](std::size_t done, std::size_t total) { ui.ShowProgress(done, total); },
-                          [&ui] { return ui.CancelRequested(); }});
-        TellNotices(ui, outcome.Report.Summary);
-        if (outcome.Report.Summary.StringsByType.empty()) {
-            ui.ShowError(messages::NothingConverted);
-            outcome.Cancelled = true;
-            return false;
-        }
-        return true;
-    } catch (const RunCancelled&) {
-        ui.ShowProgress(0, 0);
-        if (selectionCreated)
-            ui.ReleaseModelSelection();
-        outcome.Cancelled = true;
-        outcome.Report.End = RunEnd::Cancelled;
-        return false;
+        return selection;
     } catch (const std::exception& error) {
         if (selectionCreated)
             ui.ReleaseModelSelection();
         outcome.Report.Failure = ShowRunFailure(error, ui, outcome.Input);
         outcome.Report.End = RunEnd::Failed;
+        return std::nullopt;
+    }
+}
+
+// What the conversion made of one file of a merge, its notices told and any box of its failure
+// shown. False when the merged file may not be saved for it.
+bool TakeMerged(FileOutcome& outcome, const InputReport& input, UserInterface& ui) {
+    outcome.Report.Summary = input.Summary;
+    TellNotices(ui, input.Summary);
+    switch (input.End) {
+    case Outcome::Saved:
+        return true;
+    case Outcome::NotReached:
+        outcome.Reached = false;
+        return false;
+    case Outcome::Cancelled:
+        ui.ShowProgress(0, 0);
+        outcome.Cancelled = true;
+        outcome.Report.End = RunEnd::Cancelled;
+        return false;
+    case Outcome::Failed:
+        outcome.Report.Failure = ShowRunFailure(input.Failure, ui);
+        outcome.Report.End = RunEnd::Failed;
+        return false;
+    case Outcome::NothingToSave:
+        // Its strings were converted while another file failed or was cancelled, or every one of
+        // them was dropped (each said why).
+        if (input.Failure.Message == messages::NothingConverted) {
+            ui.ShowError(messages::NothingConverted);
+            outcome.Cancelled = true;
+        }
         return false;
     }
+    return false;
 }
 
 } // namespace
@@ -187,20 +201,50 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
     std::vector<FileOutcome> outcomes;
     for (const std::string& input : inputs)
         outcomes.push_back({input, {}, false, false});
-    // The header is named after the output, which is chosen at the end.
-    OutputAssembly assembly({uniqueLabels, nullptr, nullptr});
+    // Every file's models are chosen first; then they are converted in one go, unattended.
+    // The files' lines as listed stay until they are converted: one changed meanwhile is not what
+    // the user chose from.
+    std::vector<std::vector<std::size_t>> chosen;
+    std::vector<InputLines> listed;
+    listed.reserve(outcomes.size());
     for (std::size_t k = 0; k < outcomes.size(); ++k) {
         ui.BeginRunOf(outcomes[k].Input, k, outcomes.size());
-        if (!AddToMerge(outcomes[k], assembly, ui))
+        const std::optional<ModelSelection> selection = ChooseForMerge(outcomes[k], ui, listed);
+        if (!selection) {
+            for (std::size_t before = 0; before < k; ++before)
+                outcomes[before].Reached = false; // chosen, never converted
             return outcomes;
+        }
+        chosen.push_back(selection->HeaderLines());
     }
+    // Converted into a file of the run's own, saved under the name chosen at the end.
+    const ScratchFile converted;
+    const ConversionReport conversion =
+        ConvertChosen(inputs, std::move(chosen), converted.Path(), uniqueLabels, ui);
+    bool complete = conversion.Inputs.size() == outcomes.size();
+    for (std::size_t k = 0; k < conversion.Inputs.size() && k < outcomes.size(); ++k) {
+        InputReport input = conversion.Inputs[k];
+        if (listed[k].BytesLost() && input.End != Outcome::Cancelled && input.End != Outcome::NotReached) {
+            input.End = Outcome::Failed;
+            input.Failure = RunFailure{messages::FileChangedWhileRead, input.Input, -1, false};
+        }
+        complete = TakeMerged(outcomes[k], input, ui) && complete;
+    }
+    if (complete && conversion.End != Outcome::Saved) {
+        // The merged file itself could not be written.
+        const RunFailure failure = ShowRunFailure(conversion.Failure, ui);
+        EndEvery(outcomes, RunEnd::Failed, failure);
+        return outcomes;
+    }
+    if (!complete)
+        return outcomes;
     std::string savedAs;
     try {
         const auto ask = [&] { return ui.AskSaveFileName(DefaultOutputName(inputs.front())); };
         const auto save = [&](const std::string& name, const SaveProgress& progress) {
-            const OutputLines file = assembly.FinishAs(name);
             savedAs = name;
-            SaveOutputFile(name, file.Text(), nullptr, progress);
+            // The header names the merged file by the name it is saved under.
+            SaveCopyOf(converted.Path(), name, OutputHeader(name), progress);
         };
         const std::optional<std::string> name = SaveAsked(ui, inputs, false, ask, save, true);
         if (!name) {

@@ -122,6 +122,8 @@ public:
     void Select(std::size_t headerLine);
     bool IsModelSelected(std::size_t headerLine) const;
     bool Empty() const { return headerLines_.empty(); }
+    // The header lines of the models selected, in file order.
+    const std::vector<std::size_t>& HeaderLines() const { return headerLines_; }
 
 private:
     std::vector<std::size_t> headerLines_; // sorted

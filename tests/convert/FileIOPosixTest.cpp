@@ -376,3 +376,48 @@ TEST(SaveOutputFile, APipeOrADeviceIsNeverReplaced) {
     EXPECT_EQ(EntriesIn(folder), specials.size());
     fs::remove_all(folder);
 }
+
+// A desktop run converts into a file of its own in the temporary folder before the user names the
+// output; however the run ends, that file goes.
+TEST(DesktopRun, LeavesNothingInTheTemporaryFolder) {
+    const fs::path folder = Scratch("scratch");
+    const fs::path temporary = folder / "tmp";
+    fs::create_directories(temporary);
+    const char* const before = std::getenv("TMPDIR");
+    const std::string kept = before ? before : "";
+    ASSERT_EQ(::setenv("TMPDIR", temporary.c_str(), 1), 0);
+    const std::string input = (folder / "site.12da").string();
+    const std::string bad = (folder / "bad.12da").string();
+    std::ofstream(input) << "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n  }\n }\n}\n";
+    std::ofstream(bad) << "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n   4 x 6\n  }\n }\n}\n";
+    struct Case {
+        const char* what;
+        std::string input;
+        std::optional<std::string> saveAs;
+        bool saved;
+    } cases[] = {
+        {"saved", input, (folder / "site.mos").string(), true},
+        {"save dialog cancelled", input, std::nullopt, false},
+        {"a value that cannot be read", bad, (folder / "bad.mos").string(), false},
+    };
+    for (const Case& c : cases) {
+        genioconv::testing::FakeUserInterface ui;
+        ui.SelectionAnswers = {{{0}, true, false}};
+        ui.SaveAnswers = {c.saveAs};
+        bool cancelled = false;
+        RunReport report;
+        ProcessFile(RunSettings{c.input, false, ""}, ui, cancelled, &report);
+        EXPECT_EQ(report.Saved(), c.saved) << c.what;
+        EXPECT_TRUE(fs::is_empty(temporary)) << c.what;
+    }
+    // Saved, it is the conversion's text whole: its header names the input.
+    std::ifstream file(folder / "site.mos", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(text.rfind("GENIO   SITE\r\n017,RADI\r\n", 0), 0u);
+    EXPECT_EQ(text.substr(text.size() - 15), "999\r\nFINISH  \r\n");
+    if (before)
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    fs::remove_all(folder);
+}

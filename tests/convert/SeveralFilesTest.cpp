@@ -4,6 +4,7 @@
 #include "ScratchFolder.h"
 #include "convert/FakeUserInterface.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ TEST_F(SeveralFiles, MergedIsAllOrNothing) {
         Write("bad.12da", "model \"k\"\n{\n string 3d {\n  data {\n   1 two 3\n  }\n }\n}\n");
     FakeUserInterface ui;
     ui.MergeAnswer = true;
-    ui.SelectionAnswers = {{{0}, true, false}, {{0}, true, false}};
+    ui.SelectionAnswers = {{{0}, true, false}, {{0}, true, false}, {{0}, true, false}};
     ui.SaveAnswers = {PathOf("set.mos")};
     const std::vector<FileOutcome> outcomes = ConvertSeveralRequested({kerbs_, bad, fences_}, ui);
     EXPECT_FALSE(fs::exists(PathOf("set.mos")));
@@ -99,9 +100,12 @@ TEST_F(SeveralFiles, MergedIsAllOrNothing) {
     EXPECT_NE(std::find(ui.Events.begin(), ui.Events.end(),
                         "Exception: Exception 'two' is not a valid floating point value"),
               ui.Events.end());
-    // The summary says which file stopped the merge and that the last was never converted.
+    // Every file's models are chosen before any is converted; the summary says which file kept the
+    // merge from being saved, and what the others would have written.
+    EXPECT_EQ(std::count(ui.Events.begin(), ui.Events.end(), "Selection shown"), 3);
     EXPECT_EQ(ui.SummaryDetails, "kerbs.12da: 1 design string, not saved\nbad.12da: failed\n"
-                                 "fences.12da: not converted (the run stopped before it)\n");
+                                 "fences.12da: 1 design string, not saved\n");
+    EXPECT_EQ(std::count(ui.Events.begin(), ui.Events.end(), "Save dialog: kerbs.mos"), 0);
     // Cancelling the question converts nothing.
     FakeUserInterface cancel;
     cancel.MergeAnswer = std::nullopt;
@@ -153,7 +157,9 @@ TEST_F(SeveralFiles, SummaryListsWarningsAndWhatStoppedAMerge) {
     EXPECT_FALSE(fs::exists(PathOf("set.mos")));
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_EQ(outcomes[1].Report.End, RunEnd::NothingSaved);
-    EXPECT_EQ(merge.SummaryDetails, "kerbs.12da: 1 design string, not saved\nnotes.12da: nothing written\n"
+    // The merge stops at the file before anything is converted.
+    EXPECT_EQ(merge.SummaryDetails, "kerbs.12da: not converted (the run stopped before it)\n"
+                                    "notes.12da: nothing written\n"
                                     "fences.12da: not converted (the run stopped before it)\n");
 }
 

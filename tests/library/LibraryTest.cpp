@@ -114,3 +114,51 @@ TEST(Library, OutcomesAndExitStatusesOfTheCall) {
     EXPECT_EQ(listed.Models[0].Contents, "1 super alignment");
     EXPECT_EQ(listed.Models[1].Contents, "1 point string");
 }
+
+// A caller that lets someone tick models in a list chooses them by where they begin: two models of
+// one name are then two choices, where a name would take both.
+TEST(Library, ModelsChosenByWhereTheyBegin) {
+    const std::filesystem::path folder = Scratch("models-at");
+    const std::string input = (folder / "twice.12da").string();
+    std::ofstream(input) << "model \"Kerbs\"\n{\n string 3d {\n  name west\n  data {\n   1 2 3\n  }\n }\n}\n"
+                            "model \"Kerbs\"\n{\n string 3d {\n  name east\n  data {\n   4 5 6\n  }\n }\n}\n";
+    const ModelsReport listed = ListFileModels(input);
+    ASSERT_EQ(listed.Models.size(), 2u);
+    EXPECT_EQ(listed.Models[1].HeaderLine, 9u); // 0-based: the tenth line
+    const std::string output = (folder / "twice.mos").string();
+    const auto read = [&] {
+        std::ifstream file(output, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    ConversionOptions options;
+    options.Inputs = {input};
+    options.Output = output;
+    options.Force = true;
+    options.ModelsAt = {{listed.Models[1].HeaderLine}};
+    ConversionReport report = Convert(options);
+    ASSERT_EQ(report.ExitStatus, ExitWritten) << report.Inputs.at(0).Failure.Message;
+    EXPECT_EQ(read().find("080,west,"), std::string::npos);
+    EXPECT_NE(read().find("080,east,"), std::string::npos);
+    // By name, both.
+    options.ModelsAt.clear();
+    options.Models = {"Kerbs"};
+    report = Convert(options);
+    ASSERT_EQ(report.ExitStatus, ExitWritten);
+    EXPECT_NE(read().find("080,west,"), std::string::npos);
+    EXPECT_NE(read().find("080,east,"), std::string::npos);
+
+    // A line on which no model begins (any more): the file is not the one listed; nothing written.
+    std::filesystem::remove(output);
+    options.ModelsAt = {{listed.Models[1].HeaderLine + 1}};
+    report = Convert(options);
+    EXPECT_EQ(report.ExitStatus, ExitFailed);
+    EXPECT_EQ(report.Inputs.at(0).Failure.Message, messages::FileChangedWhileRead);
+    EXPECT_FALSE(std::filesystem::exists(output));
+    // One list for each input, none empty.
+    for (const std::vector<std::vector<std::size_t>>& lists :
+         {std::vector<std::vector<std::size_t>>{{0}, {9}}, std::vector<std::vector<std::size_t>>{{}}}) {
+        options.ModelsAt = lists;
+        EXPECT_EQ(Convert(options).ExitStatus, ExitUsage);
+    }
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
