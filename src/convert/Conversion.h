@@ -2,8 +2,8 @@
 //
 // Nothing here asks anything: the inputs, the models, where the output goes and the options go in;
 // a report of what each input came to comes out, with the exit status it maps to. The command line
-// `genioconv` is a thin tool over these two calls; the desktop programs do their asking in front of
-// the same work (Assembly.h).
+// `genioconv` is a thin tool over these two calls; the desktop programs ask first (ConversionRun.h)
+// and then convert through Convert as well.
 //
 //   genioconv::ConversionOptions options;
 //   options.Inputs = {"site.12da"};

@@ -1,7 +1,8 @@
 // The desktop programs' run: the order of dialogs and the texts of the boxes through which a
 // person converts a file, played through the UserInterface port by every desktop front end (the
-// Qt program, the Windows program) and by the tests' scripted fake. The work itself is the core's
-// (Assembly.h); the command line and library callers use the one conversion call (Conversion.h).
+// Qt program, the Windows program) and by the tests' scripted fake. Once the user has chosen, the
+// work is done by the one conversion call (Conversion.h), as for the command line and any library
+// caller; this run only asks, shows and saves.
 #pragma once
 
 #include "convert/Assembly.h"
