@@ -19,6 +19,10 @@ inline constexpr std::size_t GenioRealWidth = 23;
 // keeps its first 19 and last 4 characters. Throws RunError for NaN or infinity, which never
 // belong in a GENIO file.
 void FormatGenioReal(double value, char* out);
+// `value` as std::to_chars(out, out + 32, value, std::chars_format::scientific, 17) writes it, byte
+// for byte ("3.02371424000000000e+05"), the usual values of a road design much faster. `out` takes
+// 32 characters; gives the length written.
+std::size_t WriteScientific17(double value, char* out);
 std::string FormatGenioReal(double value);
 
 // `value` itself when it is set; otherwise -999 for a level and 999999.9 for anything else.

@@ -3,11 +3,23 @@
 #include "base/Basics.h"
 #include "geometry/Utils.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 using namespace genioconv;
+
+namespace {
+
+// 10^18: the smallest number of 19 digits.
+constexpr std::uint64_t Smallest19Digits = 1000000000000000000ULL;
+
+} // namespace
 
 TEST(FormatGenioReal, Table) {
     struct Case {
@@ -39,6 +51,63 @@ TEST(FormatGenioReal, Table) {
         EXPECT_EQ(text, c.text) << c.value;
         EXPECT_EQ(text.size(), 23u);
     }
+}
+
+// The digits of every value are those of the standard library's conversion, byte for byte: over
+// random bit patterns of the whole range, the values a 12d file writes (three decimals), powers
+// of ten and their neighbours, and exact ties at the 18th digit (a tie rounds to the even digit).
+TEST(WriteScientific17, WritesWhatTheStandardConversionWrites) {
+    const auto expect = [](double value) {
+        char standard[40];
+        const auto end =
+            std::to_chars(standard, standard + sizeof standard, value, std::chars_format::scientific, 17);
+        char fast[40];
+        const std::size_t length = WriteScientific17(value, fast);
+        ASSERT_EQ(std::string(fast, length), std::string(standard, end.ptr)) << std::hexfloat << value;
+    };
+    std::mt19937_64 random(20261215);
+    for (int i = 0; i < 2000000; ++i) {
+        std::uint64_t bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value))
+            expect(value);
+        // The range of a road design, densely.
+        expect(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 80) - 70));
+        // Three decimals, as a 12d file writes coordinates and levels.
+        const std::int64_t thousandths =
+            static_cast<std::int64_t>(random() % 20000000000000ULL) - 10000000000000LL;
+        expect(static_cast<double>(thousandths) / 1000.0);
+    }
+    for (int k = -30; k <= 30; ++k) {
+        const double power = std::pow(10.0, k);
+        for (double value : {power, std::nextafter(power, 0.0), std::nextafter(power, 1e300)})
+            expect(value);
+    }
+    for (double value : {1e-5, 0.99999999999999999, 9.999999999999999e15, 4503599627370495.5,
+                         4503599627370496.0, 1.0, 2.0, 0.5, 0.25, 0.125})
+        expect(value);
+    // Ties: i 2^-s whose exact decimal has 19 digits, the last a 5 (i odd, i 5^s of 19 digits).
+    int ties = 0;
+    for (int s = 1; s <= 26; ++s) {
+        unsigned __int128 five = 1;
+        for (int n = 0; n < s; ++n)
+            five *= 5;
+        const unsigned __int128 low = (static_cast<unsigned __int128>(Smallest19Digits) + five - 1) / five;
+        const unsigned __int128 high = static_cast<unsigned __int128>(Smallest19Digits) * 10 / five;
+        if (low >= (static_cast<unsigned __int128>(1) << 53))
+            continue;
+        for (int n = 0; n < 2000; ++n) {
+            unsigned __int128 i = low + random() % static_cast<std::uint64_t>(
+                                                       std::min<unsigned __int128>(high - low, 1ULL << 52));
+            i |= 1;
+            if (i >= high || i >= (static_cast<unsigned __int128>(1) << 53))
+                continue;
+            expect(std::ldexp(static_cast<double>(static_cast<std::uint64_t>(i)), -s));
+            ++ties;
+        }
+    }
+    EXPECT_GT(ties, 20000);
 }
 
 TEST(FormatGenioReal, NonFiniteValuesNeverReachTheFile) {
