@@ -58,8 +58,28 @@ void SideThread::WaitForDone() {
     changed_.wait(lock, [&] { return done_.load(std::memory_order_acquire) == posted; });
 }
 
+void SideThread::Run(std::uint64_t piece) {
+    try {
+        work_();
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+    // The store publishes the work's results and failure_ to the waiting thread.
+    done_.store(piece, std::memory_order_release);
+}
+
+bool SideThread::Claim(std::uint64_t piece) {
+    std::uint64_t before = piece - 1;
+    return claimed_.compare_exchange_strong(before, piece, std::memory_order_acq_rel);
+}
+
 void SideThread::Wait() {
-    WaitForDone();
+    // A piece the side thread has not taken yet (it is waiting for a core, the machine being busy
+    // with other programs) is done here: the conversion never waits for a thread that is not running.
+    if (const std::uint64_t piece = posted_.load(std::memory_order_relaxed); Claim(piece))
+        Run(piece);
+    else
+        WaitForDone();
     if (failure_) {
         std::exception_ptr failure = failure_;
         failure_ = nullptr;
@@ -90,13 +110,9 @@ void SideThread::Loop() {
                 return;
         }
         seen = posted_.load(std::memory_order_acquire);
-        try {
-            work_();
-        } catch (...) {
-            failure_ = std::current_exception();
-        }
-        // The store publishes the work's results and failure_ to the waiting thread.
-        done_.store(seen, std::memory_order_release);
+        if (!Claim(seen))
+            continue; // the converting thread did it itself
+        Run(seen);
         { const std::lock_guard<std::mutex> lock(mutex_); }
         changed_.notify_all();
     }

@@ -22,7 +22,7 @@ public:
     SideThread& operator=(const SideThread&) = delete;
 
     // Hands `work` over; it runs on the side thread while the caller goes on. One piece at a time:
-    // Wait for it before the next.
+    // Wait for it before the next. A piece the side thread has not begun by then runs in Wait.
     void Start(std::function<void()> work);
     // Returns once the piece handed over last has run; what it threw is thrown here.
     void Wait();
@@ -34,13 +34,18 @@ private:
     void Loop();
 
     void WaitForDone();
+    // Takes piece number `piece` for the calling thread; false when the other side has it.
+    bool Claim(std::uint64_t piece);
+    // Runs the piece taken, keeping what it threw, and tells that it is done.
+    void Run(std::uint64_t piece);
 
     // Each side waits for the other's count to move: by looking again for a while, then asleep on
     // changed_. work_ and failure_ pass from one side to the other with the counts.
     std::function<void()> work_;
     std::exception_ptr failure_;
-    std::atomic<std::uint64_t> posted_{0}; // pieces handed over
-    std::atomic<std::uint64_t> done_{0};   // pieces done
+    std::atomic<std::uint64_t> posted_{0};  // pieces handed over
+    std::atomic<std::uint64_t> claimed_{0}; // pieces taken, by either thread
+    std::atomic<std::uint64_t> done_{0};    // pieces done
     std::mutex mutex_;
     std::condition_variable changed_;
     std::atomic<bool> quit_{false}; // set under mutex_, so that a sleeping side thread hears of it
