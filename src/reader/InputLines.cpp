@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -759,6 +760,14 @@ bool InputLines::IndexLines(bool plainOnly, const ReadInOrder& read) {
     checkpoints_.clear();
     checkpoints_.reserve(text_.size() / (24 * CheckpointEvery) + 16);
     checkpoints_.push_back(0);
+    // Room for a marked line in every 64 bytes, far more than a file of points or a model of
+    // triangles holds: the marks then never move to a larger block as they grow, which would
+    // touch each of their pages twice, and the room never written to takes no memory. Without
+    // that much room to spare, the marks grow as they come.
+    try {
+        marks_.reserve(text_.size() / 64 + 16);
+    } catch (const std::bad_alloc&) {
+    }
     IndexState<decltype(marks_), decltype(checkpoints_)> state{marks_, checkpoints_, CheckpointEvery};
     const auto indexPart = [&](std::string_view part, std::size_t at) {
 #if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
