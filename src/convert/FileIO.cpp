@@ -277,8 +277,10 @@ InputLines ReadInputLines(const std::string& path) {
     if (!file.IsOpen() || !file.Describe(kind, fileSize, error) || kind != EntryKind::File || fileSize == 0)
         return InputLines::FromBytes(ReadInputBytes(path));
     // Where the system can, the file is seen where it lies in its file cache: no copy, no fresh
-    // memory. A file changed while it was indexed (an export still being written) is read again
-    // whole; one changed later fails the run that reads it (BytesLost).
+    // memory. Its line index is built from reads of the open file through a small buffer, so that
+    // only the pages of the lines that the conversion reads are ever touched. A file changed while
+    // it was indexed (an export still being written) is read again whole; one changed later fails
+    // the run that reads it (BytesLost).
     const std::optional<platform::FileVersion> opened = file.Version();
     if (const std::shared_ptr<const platform::MappedFile> mapped = platform::MappedFile::Map(file)) {
         const std::string_view bytes(mapped->Data(), mapped->Size());
@@ -287,7 +289,12 @@ InputLines ReadInputLines(const std::string& path) {
             RefuseArchiveNameWithoutArchive(path, bytes);
             lines = BeginsAsZipArchive(bytes)
                         ? InputLines::FromBytes(UnpackSingleMember(bytes))
-                        : InputLines::FromSharedBytes(bytes, mapped, WatchFile(path, opened, mapped, false));
+                        : InputLines::FromSharedBytes(bytes, mapped, WatchFile(path, opened, mapped, false),
+                                                      [&file](char* into, std::size_t size) {
+                                                          const platform::IoResult read =
+                                                              file.Read(into, size);
+                                                          return read.Error == 0 ? read.Bytes : 0;
+                                                      });
         } catch (const RunError&) {
             // A file shortened while it was read shows NUL bytes where its text was.
             if (mapped->Unchanged())

@@ -254,9 +254,9 @@ std::unique_ptr<MappedFile> MappedFile::Map(const File& file) {
     if (mapped->handle_ < 0)
         return nullptr;
     InstallBusGuard();
-    // Every page is brought in at once: one call instead of a fault for each page at its first read.
-    void* data = ::mmap(nullptr, mapped->size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-                        static_cast<int>(mapped->handle_), 0);
+    // Pages are brought in as they are first read: a conversion that passes over most of a file
+    // (its line index is built from reads of the file, not from the mapping) touches few of them.
+    void* data = ::mmap(nullptr, mapped->size_, PROT_READ, MAP_PRIVATE, static_cast<int>(mapped->handle_), 0);
     if (data == MAP_FAILED)
         return nullptr;
     mapped->data_ = static_cast<const char*>(data);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -499,14 +500,14 @@ InputLines InputLines::FromBytes(std::string bytes) {
 }
 
 InputLines InputLines::FromSharedBytes(std::string_view bytes, std::shared_ptr<const void> owner,
-                                       std::function<bool()> lost) {
+                                       std::function<bool()> lost, const ReadInOrder& read) {
     InputLines lines;
     lines.text_ = bytes;
     if (!lines.text_.empty() && lines.text_.back() == '\n')
         lines.text_.remove_suffix(1);
     lines.owner_ = std::move(owner);
     lines.lost_ = std::move(lost);
-    if (bytes.empty() || lines.IndexLines(true))
+    if (bytes.empty() || lines.IndexLines(true, read))
         return lines;
     // The decoded copy stands for the same file: whether that file changed is asked all the same.
     InputLines decoded = FromDecoded(std::make_shared<std::string>(bytes));
@@ -665,17 +666,22 @@ template <class Marks, class Checkpoints> struct IndexState {
 // One pass over the text in blocks of 64 bytes finds the line breaks and the bytes that need a
 // closer look; only the latter are looked at again, each for the flags of its own line. A block
 // of number lines (no marked byte, no checkpoint in it) only has its line breaks counted.
+//
+// `part` is the part of the text that starts `at` bytes into it; the index goes on from where the
+// part before left it.
 template <BlockMasks (*Classify)(const char*), class State>
-[[gnu::always_inline]] inline bool IndexBlocks(std::string_view text, bool plainOnly, State& state) {
-    const char* base = text.data();
-    const std::size_t size = text.size();
+[[gnu::always_inline]] inline bool IndexBlocks(std::string_view part, std::size_t at, bool plainOnly,
+                                               State& state) {
+    const char* base = part.data();
+    const std::size_t size = part.size();
     char tail[64];
-    for (std::size_t block = 0; block < size; block += 64) {
-        const char* p = base + block;
-        if (size - block < 64) {
-            // The last, partial block is padded with blanks, which carry no flag.
+    for (std::size_t offset = 0; offset < size; offset += 64) {
+        const char* p = base + offset;
+        const std::size_t block = at + offset;
+        if (size - offset < 64) {
+            // The last, partial block is padded with blanks, which carry no flag and end no line.
             std::memset(tail, ' ', sizeof tail);
-            std::memcpy(tail, p, size - block);
+            std::memcpy(tail, p, size - offset);
             p = tail;
         }
         // The text is read once, front to back, from memory that is seldom in any cache; a read
@@ -731,8 +737,9 @@ template <BlockMasks (*Classify)(const char*), class State>
 }
 
 template <class State>
-[[gnu::target("avx2")]] bool IndexBlocksAvx2(std::string_view text, bool plainOnly, State& state) {
-    return IndexBlocks<ClassifyBlockAvx2>(text, plainOnly, state);
+[[gnu::target("avx2")]] bool IndexBlocksAvx2(std::string_view part, std::size_t at, bool plainOnly,
+                                             State& state) {
+    return IndexBlocks<ClassifyBlockAvx2>(part, at, plainOnly, state);
 }
 
 // Whether this processor has AVX2, asked once.
@@ -747,22 +754,49 @@ bool HasAvx2() {
 
 } // namespace
 
-bool InputLines::IndexLines(bool plainOnly) {
+bool InputLines::IndexLines(bool plainOnly, const ReadInOrder& read) {
     id_ = NewIndexId();
     marks_.clear();
     checkpoints_.clear();
     checkpoints_.reserve(text_.size() / (24 * CheckpointEvery) + 16);
     checkpoints_.push_back(0);
+    // Room for a marked line in every 64 bytes, far more than a file of points or a model of
+    // triangles holds: the marks then never move to a larger block as they grow, which would
+    // touch each of their pages twice, and the room never written to takes no memory. Without
+    // that much room to spare, the marks grow as they come.
+    try {
+        marks_.reserve(text_.size() / 64 + 16);
+    } catch (const std::bad_alloc&) {
+    }
     IndexState<decltype(marks_), decltype(checkpoints_)> state{marks_, checkpoints_, CheckpointEvery};
-    bool plain;
+    const auto indexPart = [&](std::string_view part, std::size_t at) {
 #if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
-    // The pass is as fast as the memory allows with the widest reads the processor has.
-    if (HasAvx2())
-        plain = IndexBlocksAvx2(text_, plainOnly, state);
-    else
+        // The pass is as fast as the memory allows with the widest reads the processor has.
+        if (HasAvx2())
+            return IndexBlocksAvx2(part, at, plainOnly, state);
 #endif
-        plain = IndexBlocks<ClassifyBlock>(text_, plainOnly, state);
-    if (!plain)
+        return IndexBlocks<ClassifyBlock>(part, at, plainOnly, state);
+    };
+    std::size_t done = 0;
+    if (read) {
+        // A buffer that stays in the processor's cache, a whole number of blocks: only the last
+        // block of the text is padded.
+        constexpr std::size_t BufferSize = std::size_t{256} << 10;
+        const std::unique_ptr<char[]> buffer(new char[BufferSize]);
+        while (done < text_.size()) {
+            const std::size_t wanted = std::min(BufferSize, text_.size() - done);
+            std::size_t got = 0;
+            for (std::size_t n = 1; got < wanted && n != 0; got += n)
+                n = read(buffer.get() + got, wanted - got);
+            if (!indexPart(std::string_view(buffer.get(), got), done))
+                return false;
+            done += got;
+            // What the reads do not deliver is indexed where it lies.
+            if (got != wanted)
+                break;
+        }
+    }
+    if (done < text_.size() && !indexPart(text_.substr(done), done))
         return false;
     // The text after the last line break is the last line (empty when the text ends in a break).
     if (state.lineFlags != 0)

@@ -40,13 +40,24 @@ public:
     // without a byte-order mark, a ZIP archive after other bytes (see WhyNotText).
     static InputLines FromBytes(std::string bytes);
 
+    // Reads the next bytes of a file, front to back, into `into`: the number of bytes read, at most
+    // `size`; 0 at the end or when the file cannot be read further.
+    using ReadInOrder = std::function<std::size_t(char* into, std::size_t size)>;
+
     // Indexes bytes that the caller keeps alive through `owner` (a file mapped into memory). Plain
     // ASCII text, by far the usual case, is its own decoding and is used where it lies, without a
     // copy; any other text is copied and decoded as FromBytes does. `lost`, when given, tells
     // whether the file that the bytes came from stayed as it was (see BytesLost); a decoded copy
     // keeps asking it.
+    //
+    // `read`, when given, reads the same bytes from their file, from the first on. The index is
+    // then built from reads into a small buffer that stays in the processor's cache, and the bytes
+    // where they lie are only touched where a line is asked for: the first touch of each page of a
+    // mapping costs more than the read of its bytes (most of all under virtualisation), and a walk
+    // that passes over most of a file never touches most of its pages. Bytes that the reads do not
+    // deliver (an error, a file shortened meanwhile) are indexed where they lie.
     static InputLines FromSharedBytes(std::string_view bytes, std::shared_ptr<const void> owner,
-                                      std::function<bool()> lost = {});
+                                      std::function<bool()> lost = {}, const ReadInOrder& read = {});
 
     std::size_t Count() const { return count_; }
     bool Empty() const { return count_ == 0; }
@@ -87,7 +98,8 @@ private:
 
     // Finds the lines of text_, which holds at least one line, and what each holds. With
     // plainOnly, stops and returns false at the first byte that shows the text is not plain ASCII.
-    bool IndexLines(bool plainOnly);
+    // With `read`, reads the bytes of text_ from their file (see FromSharedBytes).
+    bool IndexLines(bool plainOnly, const ReadInOrder& read = {});
 
     // The first entry of marks_ whose line is at or after `index` (marks_.size() when none).
     std::size_t MarkAtOrAfter(std::size_t index) const;

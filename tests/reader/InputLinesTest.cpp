@@ -2,6 +2,7 @@
 
 #include "base/Basics.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -137,6 +138,123 @@ TEST(InputLines, IndexAgreesWithAPlainSplitAtEveryPlaceOfTheBlocks) {
         if (!text.empty()) {
             EXPECT_EQ(shared.Text().data(), owner->data());
         }
+    }
+}
+
+// Reads `bytes` front to back in pieces of random size (as a pipe or a network file system may
+// hand them out), and stops for good once `stopAt` bytes are read (a file that cannot be read
+// further or was shortened).
+struct PieceReader {
+    std::string bytes;
+    std::size_t stopAt = std::string::npos;
+    std::size_t done = 0;
+    std::mt19937 random{7};
+    std::size_t Read(char* into, std::size_t size) {
+        const std::size_t piece =
+            std::min({size, 1 + std::size_t{random() % 3000}, std::min(stopAt, bytes.size()) - done});
+        std::copy_n(bytes.data() + done, piece, into);
+        done += piece;
+        return piece;
+    }
+};
+
+// A text of about `size` bytes of number lines with a word or a brace now and then.
+std::string NumberLines(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string text;
+    while (text.size() < size) {
+        if (random() % 300 == 0)
+            text += "  string 3d {";
+        else if (random() % 300 == 0)
+            text += "}";
+        else if (random() % 500 == 0)
+            text += std::string(random() % 5000, ' ') + "1.5 \"label\"";
+        else
+            text += std::to_string(random() % 1000000) + "." + std::to_string(random() % 1000) + " -12.25";
+        text += '\n';
+    }
+    return text;
+}
+
+// Every line of `lines` against a plain split of `text`, with its flags and the next line with a
+// brace from every line.
+void ExpectLargeIndexedAsSplit(const InputLines& lines, const std::string& text) {
+    Lines expected;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find('\n', start)) != std::string::npos; start = at + 1)
+        expected.push_back(text.substr(start, at - start));
+    if (start < text.size())
+        expected.push_back(text.substr(start));
+    ASSERT_EQ(lines.Count(), expected.size());
+    const std::uint8_t braces = InputLines::LineOpens | InputLines::LineCloses;
+    std::vector<std::size_t> nextBrace(expected.size() + 1, expected.size());
+    for (std::size_t i = expected.size(); i-- > 0;)
+        nextBrace[i] = (ExpectedFlags(expected[i]) & braces) != 0 ? i : nextBrace[i + 1];
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(lines[i], expected[i]) << "line " << i;
+        ASSERT_EQ(lines.Flags(i), ExpectedFlags(expected[i])) << "line " << i;
+        ASSERT_EQ(lines.NextLineWith(i, braces), nextBrace[i]) << "line " << i;
+    }
+    // Lines asked for out of order, found from the starts that the index keeps.
+    std::mt19937 random(static_cast<unsigned>(text.size()));
+    for (int n = 0; n < 3000; ++n) {
+        const std::size_t i = random() % expected.size();
+        ASSERT_EQ(lines[i], expected[i]) << "line " << i;
+    }
+}
+
+TEST(InputLines, BytesReadFromTheirFileIndexAsTheBytesWhereTheyLie) {
+    // Texts smaller than one buffer of reads and texts of several, lines across the buffers' ends;
+    // with and without a final line break.
+    std::vector<std::string> texts = RandomPlainTexts();
+    for (const std::size_t size : {std::size_t{300'000}, std::size_t{1'100'000}})
+        texts.push_back(NumberLines(size, static_cast<unsigned>(size)));
+    texts.push_back(texts.back() + "}");
+    for (const std::string& text : texts) {
+        const auto owner = std::make_shared<std::string>(text);
+        PieceReader reader{text};
+        const InputLines lines = InputLines::FromSharedBytes(
+            *owner, owner, {}, [&](char* into, std::size_t size) { return reader.Read(into, size); });
+        // The bytes are read, not the final line break, and the lines are seen where they lie.
+        EXPECT_EQ(reader.done, text.empty() || text.back() != '\n' ? text.size() : text.size() - 1);
+        if (!text.empty()) {
+            EXPECT_EQ(lines.Text().data(), owner->data());
+        }
+        if (text.size() > 10'000)
+            ExpectLargeIndexedAsSplit(lines, text);
+        else
+            ExpectIndexedAsSplit(lines, text);
+    }
+}
+
+TEST(InputLines, WhatTheReadsDoNotDeliverIsIndexedWhereItLies) {
+    const std::string text = NumberLines(800'000, 3);
+    const auto owner = std::make_shared<std::string>(text);
+    for (const std::size_t stopAt :
+         {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{262'143},
+          std::size_t{262'144}, std::size_t{262'145}, std::size_t{700'001}, text.size() - 2}) {
+        PieceReader reader{text, stopAt};
+        const InputLines lines = InputLines::FromSharedBytes(
+            *owner, owner, {}, [&](char* into, std::size_t size) { return reader.Read(into, size); });
+        EXPECT_EQ(reader.done, stopAt);
+        ExpectLargeIndexedAsSplit(lines, text);
+    }
+}
+
+TEST(InputLines, ATextReadFromItsFileAndFoundNotPlainIsDecodedWhole) {
+    // The reads find a CR LF after several buffers of plain text: the bytes where they lie are
+    // decoded as a copy.
+    const std::string plain = NumberLines(600'000, 5);
+    for (const std::size_t at : {std::size_t{10}, std::size_t{262'150}, std::size_t{599'000}}) {
+        const std::size_t lineEnd = plain.find('\n', at);
+        std::string bytes = plain;
+        bytes.insert(lineEnd, "\r");
+        const auto owner = std::make_shared<std::string>(bytes);
+        PieceReader reader{bytes};
+        const InputLines lines = InputLines::FromSharedBytes(
+            *owner, owner, {}, [&](char* into, std::size_t size) { return reader.Read(into, size); });
+        EXPECT_NE(lines.Text().data(), owner->data());
+        ExpectLargeIndexedAsSplit(lines, plain);
     }
 }
 

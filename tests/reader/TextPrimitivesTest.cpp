@@ -4,7 +4,10 @@
 #include "geometry/Utils.h"
 
 #include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,55 @@ TEST(ReadNumber, AcceptedForms) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadNumber(c.text), c.value) << c.text;
+}
+
+TEST(ReadNumber, DecimalsReadAsTheNearestDouble) {
+    // The C library's own reading rounds to the nearest double as well: every decimal form, short
+    // (a survey's coordinates) or not, reads the same through both.
+    std::vector<std::string> texts = {
+        "9007199254740992",
+        "9007199254740993",
+        "9007199254740991e-5",
+        "900719925474099.3",
+        "9007199254740993e-22",
+        "1e22",
+        "1e23",
+        "1e-22",
+        "1e-23",
+        "4.35e22",
+        "123456789012345678",
+        "1234567890123456789",
+        "12345678901234567890",
+        "0.1",
+        "0.3",
+        "-0.0",
+        "0.000000000000000000001",
+        "99999999999999999999e-20",
+        "6203285.406",
+        "302371.424",
+        "2.2250738585072011e-308",
+        "1.7976931348623157e308",
+        "5e-324",
+        "179769313486231570e291",
+    };
+    std::mt19937_64 random(20261216);
+    for (int k = 0; k < 20000; ++k) {
+        std::string digits = std::to_string(random() % 10'000'000'000'000'000'000u);
+        digits = digits.substr(0, 1 + random() % digits.size());
+        const std::size_t point = random() % (digits.size() + 2);
+        if (point <= digits.size())
+            digits.insert(point, ".");
+        if (random() % 3 == 0)
+            digits += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+        texts.push_back((random() % 2 == 0 ? "-" : "") + digits);
+    }
+    for (const std::string& text : texts) {
+        const double expected = std::strtod(text.c_str(), nullptr);
+        double value = 0;
+        ASSERT_TRUE(TryReadNumber(text, value)) << text;
+        EXPECT_EQ(value, expected) << text;
+        EXPECT_EQ(std::signbit(value), std::signbit(expected)) << text;
+    }
 }
 
 TEST(ReadNumber, RejectedFormsGiveTheConversionMessage) {
