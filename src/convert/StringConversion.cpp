@@ -17,11 +17,14 @@
 #include "reader/TextPrimitives.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace genioconv {
 
@@ -380,28 +383,16 @@ private:
         const std::string label = claimLabel ? PointLabel(natural) : std::string(natural);
         BeginPointString(output_, label, declareFormat);
         const bool draw = state_.Plan != nullptr;
-        // The lines go in rounds; with a side thread, the later part of each round is converted
-        // there while this thread converts the earlier part, and its records follow in order.
+        // The lines go in rounds; with a side thread, each round is converted on both cores.
         for (std::size_t from = block.First(); from < block.End(); from += PointRound) {
             const std::size_t to = std::min(from + PointRound, block.End());
-            PointLines mine;
-            if (state_.Side == nullptr || to - from < 2 * PointSplitAtLeast) {
+            if (state_.Side == nullptr || to - from < 2 * PointChunk) {
+                PointLines mine;
                 ConvertPointLines(from, to, levelOf, output_, draw, mine, &state_.Progress);
                 TakePointLines(mine, drawn);
                 continue;
             }
-            const std::size_t middle = from + (to - from) / 2;
-            sidePoints_.Clear();
-            PointLines theirs;
-            SideWork side(*state_.Side, [&] {
-                ConvertPointLines(middle, to, levelOf, sidePoints_, draw, theirs, nullptr);
-            });
-            ConvertPointLines(from, middle, levelOf, output_, draw, mine, &state_.Progress);
-            side.Wait();
-            TakePointLines(mine, drawn);
-            output_.AddAll(sidePoints_);
-            TakePointLines(theirs, drawn);
-            state_.Progress.AtLine(to - 1);
+            ConvertRoundOnBothCores(from, to, levelOf, draw, drawn);
         }
         if (state_.Plan)
             state_.Plan->Add(std::move(drawn));
@@ -420,9 +411,64 @@ private:
         std::exception_ptr Failure;
         std::size_t FailureLine = 0;
     };
-    // Lines converted in one round, and the fewest worth handing to the side thread.
+    // Lines converted in one round, and in one chunk of a round shared by both cores.
     static constexpr std::size_t PointRound = 8192;
-    static constexpr std::size_t PointSplitAtLeast = 64;
+    static constexpr std::size_t PointChunk = 128;
+
+    // The point lines [from, to) in chunks: this thread takes them from the front, writing straight
+    // into the output, the side thread from the back, each chunk into a buffer of its own, until
+    // they meet. Neither waits for a chunk the other has not begun: a side thread that starts late
+    // (its core busy with another program) only takes fewer. Records, warnings, points for the plan
+    // and the first failure come out in line order, as on one core.
+    template <typename LevelRule>
+    void ConvertRoundOnBothCores(std::size_t from, std::size_t to, const LevelRule& levelOf, bool draw,
+                                 PlanString& drawn) {
+        const std::size_t chunks = (to - from + PointChunk - 1) / PointChunk;
+        const auto first = [&](std::size_t c) { return from + c * PointChunk; };
+        const auto end = [&](std::size_t c) { return std::min(to, from + (c + 1) * PointChunk); };
+        // The next chunk from the front in the high half, one past the last not taken in the low.
+        std::atomic<std::uint64_t> ends{chunks};
+        const auto take = [&ends](bool front) -> std::optional<std::size_t> {
+            std::uint64_t now = ends.load(std::memory_order_relaxed);
+            for (;;) {
+                const std::uint64_t next = now >> 32, last = now & 0xFFFFFFFFu;
+                if (next >= last)
+                    return std::nullopt;
+                if (ends.compare_exchange_weak(now, front ? now + (std::uint64_t{1} << 32) : now - 1,
+                                               std::memory_order_relaxed))
+                    return front ? next : last - 1;
+            }
+        };
+        if (sideChunks_.size() < chunks)
+            sideChunks_.resize(chunks);
+        std::vector<PointLines> theirs(chunks);
+        std::size_t theirsFrom = chunks; // the side thread's chunks are [theirsFrom, chunks)
+        PointLines mine;
+        {
+            SideWork side(*state_.Side, [&] {
+                while (const std::optional<std::size_t> c = take(false)) {
+                    sideChunks_[*c].Clear();
+                    ConvertPointLines(first(*c), end(*c), levelOf, sideChunks_[*c], draw, theirs[*c],
+                                      nullptr);
+                    theirsFrom = *c;
+                    if (theirs[*c].Failure)
+                        break; // the chunks before it are this thread's
+                }
+            });
+            while (const std::optional<std::size_t> c = take(true)) {
+                ConvertPointLines(first(*c), end(*c), levelOf, output_, draw, mine, &state_.Progress);
+                if (mine.Failure)
+                    break; // it comes before anything the side thread finds
+            }
+            side.Wait();
+        }
+        TakePointLines(mine, drawn);
+        for (std::size_t c = theirsFrom; c < chunks; ++c) {
+            output_.AddAll(sideChunks_[c]);
+            TakePointLines(theirs[c], drawn);
+        }
+        state_.Progress.AtLine(to - 1);
+    }
 
     // Converts the point lines [from, to) into `output`. Touches nothing of the string or of the
     // run but `output` and `result` (and the progress, when given), so that it may run on the side
@@ -493,7 +539,7 @@ private:
     ConversionState& state_;
     OutputLines& output_;
     // The records that the side thread converts, before they follow this thread's in output_.
-    OutputLines sidePoints_;
+    std::vector<OutputLines> sideChunks_; // the side thread's chunks of a round, reused
     StringOutcome outcome_;
     std::size_t header_ = 0;
     std::size_t currentLine_ = 0;

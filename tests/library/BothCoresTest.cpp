@@ -118,6 +118,11 @@ TEST(BothCores, GiveWhatOneCoreGives) {
         {"an unreadable number in the later half", Unreadable(600, {450}), {}, ExitFailed, 456},
         {"unreadable numbers in both halves: the first", Unreadable(600, {500, 100}), {}, ExitFailed, 106},
         {"an unreadable number in a later round", Unreadable(30000, {20000}), {}, ExitFailed, 20006},
+        {"unreadable numbers in two chunks near the end of a round: the first",
+         Unreadable(4000, {3900, 3000}),
+         {},
+         ExitFailed,
+         3006},
         {"the example", "", Source / "examples" / "demo.12da", ExitWritten, -1},
         {"a current export", "", Source / "tests" / "e2e" / "modern.12da", ExitWritten, -1},
     };
