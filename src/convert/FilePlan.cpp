@@ -10,7 +10,8 @@ namespace genioconv {
 
 FilePlan CollectFilePlan(const InputLines& lines, const std::atomic<bool>& stop) {
     const std::vector<ModelEntry> models = ListModels(lines);
-    PlanCollector collector;
+    // The preview may be zoomed in: it keeps every point.
+    PlanCollector collector(PlanCollector::EveryPoint{});
     FilePlan plan;
     OutputAssembly assembly({false, &collector, &stop}, std::nullopt, OutputLines::Discarding());
     // The models from `first` on; after a model that stops early, the ones after it.

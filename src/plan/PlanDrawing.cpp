@@ -139,31 +139,32 @@ std::string FixedText(double value, int decimals) {
 
 // ---- thinning -------------------------------------------------------------------------------
 
-double SquaredDistance(PlanPixel a, PlanPixel b) {
+// The thinning works alike on pixels and on plan points: both are an x and a y on one scale.
+template <class Point> double SquaredDistance(Point a, Point b) {
     const double dx = a.X - b.X;
     const double dy = a.Y - b.Y;
     return dx * dx + dy * dy;
 }
 
 // Squared distance from p to the segment a-b (to a when a and b coincide).
-double SquaredSegmentDistance(PlanPixel p, PlanPixel a, PlanPixel b) {
+template <class Point> double SquaredSegmentDistance(Point p, Point a, Point b) {
     const double dx = b.X - a.X;
     const double dy = b.Y - a.Y;
     const double lengthSquared = dx * dx + dy * dy;
     if (lengthSquared == 0)
         return SquaredDistance(p, a);
     const double t = std::clamp(((p.X - a.X) * dx + (p.Y - a.Y) * dy) / lengthSquared, 0.0, 1.0);
-    return SquaredDistance(p, {a.X + t * dx, a.Y + t * dy});
+    return SquaredDistance(p, Point{a.X + t * dx, a.Y + t * dy});
 }
 
 // The first pass of the thinning, fed one point at a time so that a string of millions of
 // points is mapped and thinned without a full copy in pixels.
-class RadialThinner {
+template <class Point> class RadialThinner {
 public:
-    RadialThinner(std::vector<PlanPixel>& kept, double tolerance)
+    RadialThinner(std::vector<Point>& kept, double tolerance)
         : Kept(kept), ToleranceSquared(tolerance * tolerance) {}
 
-    void Add(PlanPixel p) {
+    void Add(Point p) {
         if (Kept.empty() || SquaredDistance(p, Kept.back()) >= ToleranceSquared) {
             Kept.push_back(p);
             LastDropped = false;
@@ -171,6 +172,12 @@ public:
             Last = p;
             LastDropped = true;
         }
+    }
+
+    // A point that stays however near it lies to the one before.
+    void Keep(Point p) {
+        Kept.push_back(p);
+        LastDropped = false;
     }
 
     // The last point stays, even when it lies near the one before.
@@ -181,9 +188,9 @@ public:
     }
 
 private:
-    std::vector<PlanPixel>& Kept;
+    std::vector<Point>& Kept;
     double ToleranceSquared;
-    PlanPixel Last;
+    Point Last;
     bool LastDropped = false;
 };
 
@@ -194,18 +201,31 @@ constexpr std::size_t SimplifyRun = 512;
 
 // Douglas-Peucker in place: the ends stay; between two kept points the farthest point from the
 // segment joining them stays when it lies farther than the tolerance, and the halves are treated
-// alike. A stack instead of recursion, so a long string cannot exhaust the call stack.
-void DropNearlyStraight(std::vector<PlanPixel>& points, double tolerance) {
+// alike. A stack instead of recursion, so a long string cannot exhaust the call stack. With
+// `fixed`, the points marked in it (one mark for each point) stay as well, and end runs as the
+// run ends do.
+template <class Point>
+void DropNearlyStraight(std::vector<Point>& points, double tolerance,
+                        const std::vector<char>* fixed = nullptr) {
     const std::size_t n = points.size();
     if (n < 3)
         return;
     const double toleranceSquared = tolerance * tolerance;
     std::vector<char> keep(n, 0);
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    for (std::size_t first = 0; first < n - 1; first += SimplifyRun - 1) {
-        const std::size_t last = std::min(first + SimplifyRun - 1, n - 1);
+    for (std::size_t first = 0; first < n - 1;) {
+        std::size_t last = std::min(first + SimplifyRun - 1, n - 1);
+        if (fixed) {
+            for (std::size_t i = first + 1; i < last; ++i) {
+                if ((*fixed)[i]) {
+                    last = i;
+                    break;
+                }
+            }
+        }
         keep[first] = keep[last] = 1;
         ranges.emplace_back(first, last);
+        first = last;
     }
     while (!ranges.empty()) {
         const auto [first, last] = ranges.back();
@@ -272,21 +292,51 @@ Extent ExtentOf(std::span<const PlanString* const> strings) {
     return extent;
 }
 
-// The scale that fits the extent into a data area of w x h pixels (both at least 1), showing at
-// least MinimumViewSpan, and the origin that puts the extent's centre at (centreX, centreY).
+// The picture's parts: the plot area, the panel at its right, and the data area that a fitted
+// view fills (the plot area less its margin, at least a pixel each way).
+struct Layout {
+    double Width = 1;
+    double Height = 1;
+    PlanRect PlotArea;
+    PlanRect Panel;
+    double DataWidth = 1;
+    double DataHeight = 1;
+};
+
+Layout LayoutOf(const PlanView& view) {
+    Layout layout;
+    layout.Width = std::max(view.Width, 1);
+    layout.Height = std::max(view.Height, 1);
+    const double panelWidth = std::min(std::max(view.PanelWidth, MinPanelWidth), layout.Width / 2);
+    layout.PlotArea = {0, 0, layout.Width - panelWidth, layout.Height};
+    layout.Panel = {layout.Width - panelWidth, 0, panelWidth, layout.Height};
+    const double margin = std::max(view.Margin, 0.0);
+    layout.DataWidth = std::max(layout.PlotArea.Width - 2 * margin, 1.0);
+    layout.DataHeight = std::max(layout.Height - 2 * margin, 1.0);
+    return layout;
+}
+
+// The scale that fits spans of spanX by spanY (0 or less where there is no span) into a data area
+// of w x h pixels, showing at least MinimumViewSpan.
+double FitScale(double spanX, double spanY, double w, double h) {
+    double scale = std::min(w, h) / MinimumViewSpan;
+    if (spanX > 0)
+        scale = std::min(scale, w / spanX);
+    if (spanY > 0)
+        scale = std::min(scale, h / spanY);
+    return scale;
+}
+
+// The scale that fits the extent into a data area of w x h pixels (both at least 1), and the
+// origin that puts the extent's centre at (centreX, centreY).
 PlanTransform FitTransform(const Extent& extent, double w, double h, double centreX, double centreY) {
     double midX = 0;
     double midY = 0;
-    double scale = std::min(w, h) / MinimumViewSpan;
+    double scale = FitScale(0, 0, w, h);
     if (!extent.Empty()) {
         midX = extent.MinX / 2 + extent.MaxX / 2;
         midY = extent.MinY / 2 + extent.MaxY / 2;
-        const double spanX = extent.MaxX - extent.MinX;
-        const double spanY = extent.MaxY - extent.MinY;
-        if (spanX > 0)
-            scale = std::min(scale, w / spanX);
-        if (spanY > 0)
-            scale = std::min(scale, h / spanY);
+        scale = FitScale(extent.MaxX - extent.MinX, extent.MaxY - extent.MinY, w, h);
     }
     return {scale, midX - centreX / scale, midY + centreY / scale};
 }
@@ -954,9 +1004,41 @@ double RoundStepAtMost(double value) {
     return RoundAtMost(value).Value;
 }
 
+double FittedScale(const PlanView& view, double spanX, double spanY) {
+    const Layout layout = LayoutOf(view);
+    return FitScale(spanX, spanY, layout.DataWidth, layout.DataHeight);
+}
+
+void ThinPlanPoints(std::vector<PlanPoint>& points, double tolerance, std::span<const std::size_t> staying) {
+    std::vector<PlanPoint> kept;
+    std::vector<char> fixed;
+    RadialThinner<PlanPoint> thinner(kept, tolerance);
+    auto stays = staying.begin();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const PlanPoint& p = points[i];
+        const bool fixedHere = stays != staying.end() && *stays == i;
+        while (stays != staying.end() && *stays <= i)
+            ++stays;
+        if (!Drawable(p.X, p.Y))
+            continue;
+        if (fixedHere) {
+            thinner.Keep(p);
+            fixed.resize(kept.size(), 0);
+            fixed.back() = 1;
+        } else {
+            thinner.Add(p);
+        }
+    }
+    thinner.Finish();
+    fixed.resize(kept.size(), 0);
+    DropNearlyStraight(kept, tolerance, &fixed);
+    kept.shrink_to_fit();
+    points = std::move(kept);
+}
+
 std::vector<PlanPixel> ThinPolyline(std::span<const PlanPixel> points, double tolerance) {
     std::vector<PlanPixel> kept;
-    RadialThinner thinner(kept, tolerance);
+    RadialThinner<PlanPixel> thinner(kept, tolerance);
     for (const PlanPixel& p : points)
         thinner.Add(p);
     thinner.Finish();
@@ -974,24 +1056,20 @@ PlanDrawing BuildPlanDrawing(const std::vector<PlanString>& strings, const PlanV
 
 PlanDrawing BuildPlanDrawing(std::span<const PlanString* const> strings, const PlanView& view) {
     PlanDrawing drawing;
+    const Layout layout = LayoutOf(view);
     drawing.Width = std::max(view.Width, 1);
     drawing.Height = std::max(view.Height, 1);
-    const double width = drawing.Width;
-    const double height = drawing.Height;
-    const double panelWidth = std::min(std::max(view.PanelWidth, MinPanelWidth), width / 2);
-    drawing.PlotArea = {0, 0, width - panelWidth, height};
-    drawing.Panel = {width - panelWidth, 0, panelWidth, height};
+    const double height = layout.Height;
+    drawing.PlotArea = layout.PlotArea;
+    drawing.Panel = layout.Panel;
     const bool fixed = view.Fixed && std::isfinite(view.Fixed->Scale) && view.Fixed->Scale > 0 &&
                        std::isfinite(view.Fixed->OriginX) && std::isfinite(view.Fixed->OriginY);
     PlanTransform transform;
     if (fixed) {
         transform = *view.Fixed;
     } else {
-        const double margin = std::max(view.Margin, 0.0);
-        const double dataWidth = std::max(drawing.PlotArea.Width - 2 * margin, 1.0);
-        const double dataHeight = std::max(height - 2 * margin, 1.0);
-        transform =
-            FitTransform(ExtentOf(strings), dataWidth, dataHeight, drawing.PlotArea.Width / 2, height / 2);
+        transform = FitTransform(ExtentOf(strings), layout.DataWidth, layout.DataHeight,
+                                 drawing.PlotArea.Width / 2, height / 2);
     }
     drawing.Transform = transform;
     const ClipArea clip(drawing.PlotArea, FixedViewClipMargin);
@@ -1034,7 +1112,7 @@ PlanDrawing BuildPlanDrawing(std::span<const PlanString* const> strings, const P
             look.Style.Dashes = InterfaceDashes;
 
         PlanPolyline line = look;
-        std::optional<RadialThinner> thinner;
+        std::optional<RadialThinner<PlanPixel>> thinner;
         const auto open = [&]() { thinner.emplace(line.Points, ThinningTolerance); };
         const auto close = [&]() {
             if (!thinner)

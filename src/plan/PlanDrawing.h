@@ -192,6 +192,18 @@ PlanDrawing BuildPlanDrawing(std::span<const PlanString* const> strings, const P
 // of the original.
 std::vector<PlanPixel> ThinPolyline(std::span<const PlanPixel> points, double tolerance);
 
+// Thins plan points as ThinPolyline thins pixels, with `tolerance` in plan units, leaving out the
+// points that are not drawn (beyond MaxPlanCoordinate, or not numbers). The drawable points whose
+// places in `points` are listed in `staying` (in increasing order) are kept whatever lies near
+// them.
+void ThinPlanPoints(std::vector<PlanPoint>& points, double tolerance,
+                    std::span<const std::size_t> staying = {});
+
+// The scale, in pixels per plan unit, of the drawing of data spanning spanX by spanY plan units in
+// a fitted view of `view`'s size (a span of 0 or less for data without one). Data that spans more
+// is drawn at this scale or a smaller one.
+double FittedScale(const PlanView& view, double spanX, double spanY);
+
 // The smallest of 1, 2 and 5 times a power of ten that is at least `value`, and the largest that is
 // at most `value`; for values from 1e-15 to 1e20, which hold every step and length a drawing needs.
 double RoundStepAtLeast(double value);
