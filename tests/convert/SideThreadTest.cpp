@@ -10,7 +10,7 @@ using namespace genioconv;
 
 TEST(SideThread, EachPieceRunsOnceWhicheverThreadTakesIt) {
     SideThread side;
-    long sum = 0;
+    long long sum = 0;
     int onSide = 0, here = 0;
     const std::thread::id caller = std::this_thread::get_id();
     for (int piece = 1; piece <= 200000; ++piece) {
@@ -25,7 +25,7 @@ TEST(SideThread, EachPieceRunsOnceWhicheverThreadTakesIt) {
             }
         work.Wait();
     }
-    EXPECT_EQ(sum, 200000L * 200001L / 2);
+    EXPECT_EQ(sum, 200000LL * 200001LL / 2);
     EXPECT_EQ(onSide + here, 200000);
 }
 
