@@ -4,6 +4,7 @@
 #include "convert/FileIO.h"
 
 #include <CLI/CLI.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,20 +160,24 @@ public:
 
 private:
     void Notices(const InputReport& report) {
+        // Said in one write: a survey may hold thousands of notices, and the error stream writes
+        // each piece it is given on its own.
+        std::ostringstream text;
         const AssemblySummary& summary = report.Summary;
         std::size_t dropped = 0, warned = 0;
         for (const bool isDropped : summary.DroppedInTurn) {
             if (isDropped) {
                 const DroppedString& d = summary.Dropped[dropped++];
-                err_ << Program << ": warning: " << report.Input << ":" << d.Line << ": string '"
+                text << Program << ": warning: " << report.Input << ":" << d.Line << ": string '"
                      << Shown(d.Name) << "' of model '" << Shown(d.Model)
                      << "' was not written: " << Shown(d.Reason) << "\n";
             } else {
                 const StringWarning& w = summary.Warnings[warned++];
-                err_ << Program << ": warning: " << report.Input << ":" << w.Line << ": string '"
+                text << Program << ": warning: " << report.Input << ":" << w.Line << ": string '"
                      << Shown(w.Name) << "' of model '" << Shown(w.Model) << "': " << Shown(w.Text) << "\n";
             }
         }
+        err_ << text.str();
     }
 
     // A run refused before it converted: "genioconv: FILE: why".

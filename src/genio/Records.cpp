@@ -132,6 +132,12 @@ void FormatGenioReal(double value, char* out) {
     // At most "-d.ddddddddddddddddde-ddd": 25 characters.
     char text[32];
     const std::size_t length = WriteScientific17(value, text);
+    if (length == GenioRealWidth) {
+        // "d.ddddddddddddddddde+dd", the usual value: its exponent mark at a known place.
+        std::memcpy(out, text, GenioRealWidth);
+        out[19] = 'E';
+        return;
+    }
     for (std::size_t k = 0; k < length; ++k) {
         if (text[k] == 'e') {
             text[k] = 'E';
