@@ -289,16 +289,10 @@ ConversionReport ConvertSingle(const ConversionOptions& options) {
 std::string WhySeveralClash(const ConversionOptions& options) {
     if (!options.Output.empty() && !IsFolder(options.Output))
         return "with several inputs, the output names an existing folder for their files";
-    // Two inputs of the same name would write the same output.
-    const std::size_t count = options.Inputs.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string output = OutputFor(options, options.Inputs[i]);
-        for (std::size_t j = 0; j < i; ++j)
-            if (PathOf(output).lexically_normal() ==
-                PathOf(OutputFor(options, options.Inputs[j])).lexically_normal())
-                return options.Inputs[j] + " and " + options.Inputs[i] + " would both be written to " +
-                       output + "; convert them in two runs or merge them";
-    }
+    if (const auto clash = OutputsClash(options.Inputs, options.Output))
+        return options.Inputs[clash->first] + " and " + options.Inputs[clash->second] +
+               " would both be written to " + OutputFor(options, options.Inputs[clash->second]) +
+               "; convert them in two runs or merge them";
     return {};
 }
 
@@ -593,6 +587,22 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
 }
 
 } // namespace
+
+std::optional<std::pair<std::size_t, std::size_t>> OutputsClash(const std::vector<std::string>& inputs,
+                                                                const std::string& folder) {
+    // Two inputs of the same name write the same output, also from two folders into one.
+    const auto outputOf = [&folder](const std::string& input) {
+        const std::string where = folder.empty()                                  ? FolderOf(input)
+                                  : folder.back() == '/' || folder.back() == '\\' ? folder
+                                                                                  : folder + "/";
+        return PathOf(where + DefaultOutputName(input)).lexically_normal();
+    };
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (outputOf(inputs[i]) == outputOf(inputs[j]))
+                return std::make_pair(j, i);
+    return std::nullopt;
+}
 
 bool ReplacesAnInput(const std::string& output, const std::vector<std::string>& inputs, std::string* which) {
     for (const std::string& input : inputs) {

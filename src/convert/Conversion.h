@@ -24,7 +24,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace genioconv {
@@ -149,6 +151,11 @@ std::string WhyNotReadable(const std::string& input);
 //   only a plain file is ever replaced, and only with `force`; its folder must be there.
 std::string WhyNotWritable(const std::string& output, const std::vector<std::string>& inputs, bool force,
                            const char* what = "output file");
+// Of several inputs, each written under its own name with ".mos" into `folder` (empty: each beside
+// itself): the first two (the earlier first) that would be written to one file, or nothing. The
+// later would replace the earlier.
+std::optional<std::pair<std::size_t, std::size_t>> OutputsClash(const std::vector<std::string>& inputs,
+                                                                const std::string& folder);
 // True when writing `output` would replace one of `inputs`, however the names are spelled (an input
 // named .mos, a link, ".."): never done, whatever else is allowed. `which` gets that input.
 bool ReplacesAnInput(const std::string& output, const std::vector<std::string>& inputs,

@@ -1,6 +1,7 @@
 #include "convert/SeveralFiles.h"
 
 #include "base/Basics.h"
+#include "convert/Conversion.h"
 #include "convert/FileIO.h"
 #include "convert/Progress.h"
 #include "reader/InputLines.h"
@@ -322,16 +323,13 @@ std::vector<FileOutcome> ConvertSeveralRequested(const std::vector<std::string>&
         outcomes = ConvertFilesMerged(found, ui, uniqueLabels);
     } else {
         // Each is saved under its own name in one folder: two of the same name would overwrite each
-        // other.
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            for (std::size_t j = 0; j < i; ++j) {
-                if (DefaultOutputName(found[i]) == DefaultOutputName(found[j])) {
-                    ui.ShowError(FileNameOf(found[j]) + " and " + FileNameOf(found[i]) +
-                                 " would both be saved as " + DefaultOutputName(found[i]) +
-                                 "; convert them one at a time, or merge them");
-                    return {};
-                }
-            }
+        // other. Said before the folder is asked for.
+        if (const auto clash = OutputsClash(found, FolderToPropose(found.front()))) {
+            const std::string& first = found[clash->first];
+            const std::string& second = found[clash->second];
+            ui.ShowError(FileNameOf(first) + " and " + FileNameOf(second) + " would both be saved as " +
+                         DefaultOutputName(second) + "; convert them one at a time, or merge them");
+            return {};
         }
         const std::optional<std::string> folder = ui.AskOutputFolder(FolderToPropose(found.front()));
         if (!folder)
