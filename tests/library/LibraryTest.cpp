@@ -15,7 +15,8 @@ const std::filesystem::path Source = GENIOCONV_SOURCE_DIR;
 
 // A folder of the test's own, emptied first.
 std::filesystem::path Scratch(const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("genioconv-library-" + name);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("genioconv-library-" + name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -69,7 +70,8 @@ TEST(Library, ReportsEachDroppedStringWithItsReasonAndLine) {
     EXPECT_EQ(input.Summary.Dropped[0].Model, "Roads");
     EXPECT_EQ(input.Summary.Dropped[0].Name, "Lonely");
     EXPECT_EQ(input.Summary.Dropped[0].Line, 3u);
-    EXPECT_EQ(input.Summary.Dropped[0].Reason, "it has fewer than two distinct horizontal intersection points");
+    EXPECT_EQ(input.Summary.Dropped[0].Reason,
+              "it has fewer than two distinct horizontal intersection points");
     EXPECT_EQ(input.Summary.Dropped[1].Name, "Flat");
     EXPECT_EQ(input.Summary.Dropped[1].Line, 12u);
     EXPECT_EQ(input.Summary.Dropped[1].Reason, "it has no vertical intersection points");
@@ -97,8 +99,8 @@ TEST(Library, OutcomesAndExitStatusesOfTheCall) {
     EXPECT_EQ(none.ExitStatus, ExitNothingToConvert);
     EXPECT_EQ(none.Inputs.at(0).End, Outcome::NothingToSave);
     // A merge is all or nothing: one input fails, the file is not written and the call says so.
-    const ConversionReport merged = convert({e2e + "/points.12da", e2e + "/bad-number.12da"},
-                                            (folder / "all.mos").string(), true);
+    const ConversionReport merged =
+        convert({e2e + "/points.12da", e2e + "/bad-number.12da"}, (folder / "all.mos").string(), true);
     EXPECT_EQ(merged.ExitStatus, ExitFailed);
     EXPECT_EQ(merged.Failure.File, (folder / "all.mos").string());
     EXPECT_FALSE(std::filesystem::exists(folder / "all.mos"));
@@ -161,4 +163,27 @@ TEST(Library, ModelsChosenByWhereTheyBegin) {
         EXPECT_EQ(Convert(options).ExitStatus, ExitUsage);
     }
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// Two inputs of one name, from two folders into one: the second would replace the first. Refused
+// before anything is written; beside themselves they are two files.
+TEST(Library, TwoInputsThatWouldWriteOneFileAreRefused) {
+    const std::filesystem::path folder = Scratch("clash");
+    std::filesystem::create_directories(folder / "a");
+    std::filesystem::create_directories(folder / "b");
+    std::filesystem::create_directories(folder / "out");
+    const char* const text = "model \"K\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n  }\n }\n}\n";
+    std::ofstream(folder / "a" / "site.12da") << text;
+    std::ofstream(folder / "b" / "site.12da") << text;
+    ConversionOptions options;
+    options.Inputs = {(folder / "a" / "site.12da").string(), (folder / "b" / "site.12da").string()};
+    options.Output = (folder / "out").string();
+    const ConversionReport into = Convert(options);
+    EXPECT_EQ(into.ExitStatus, ExitUsage);
+    EXPECT_NE(into.Failure.Message.find(" would both be written to "), std::string::npos)
+        << into.Failure.Message;
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "out"));
+    options.Output.clear();
+    EXPECT_EQ(Convert(options).ExitStatus, ExitWritten);
+    EXPECT_TRUE(std::filesystem::exists(folder / "b" / "site.mos"));
 }
