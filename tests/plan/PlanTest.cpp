@@ -98,7 +98,7 @@ TEST(PlanCollector, AMillionPointsOfOneStringKeepNoMoreThanThePictureCanShow) {
         {"one place logged a million times",
          [](int k) {
              const double turn = k * 2.399963;
-             const double reach = 0.15 * ((k * 7919) % 1000) / 1000.0;
+             const double reach = 0.15 * ((static_cast<long long>(k) * 7919) % 1000) / 1000.0;
              return PlanPoint{450 + reach * std::cos(turn), 410 + reach * std::sin(turn)};
          },
          2},
