@@ -1,6 +1,7 @@
 #include "plan/PlanDrawing.h"
 
 #include "LabelRoom.h"
+#include "PlanStrings.h"
 #include "base/Basics.h"
 
 #include <algorithm>
@@ -17,18 +18,9 @@
 #include <vector>
 
 using namespace genioconv;
+using genioconv::testing::PointString;
 
 namespace {
-
-PlanString PointString(std::string model, std::string name, std::vector<PlanPoint> points,
-                       PlanStringKind kind = PlanStringKind::Design) {
-    PlanString s;
-    s.Model = std::move(model);
-    s.Name = std::move(name);
-    s.Kind = kind;
-    s.Points = std::move(points);
-    return s;
-}
 
 // An alignment from chainage 0 to `length` in `steps` equal steps, placed by `at(chainage)`.
 template <class At> PlanString Alignment(std::string name, double length, int steps, At at) {

@@ -1,5 +1,6 @@
 #include "plan/Plan.h"
 
+#include "PlanStrings.h"
 #include "base/Windows1252.h"
 #include "plan/PlanDrawing.h"
 #include "plan/Svg.h"
@@ -12,6 +13,7 @@
 #include <vector>
 
 using namespace genioconv;
+using genioconv::testing::PointString;
 
 TEST(PlanText, Windows1252BecomesUtf8) {
     struct Case {
@@ -56,16 +58,6 @@ TEST(PlanCollector, KeepsStringsInOrderWithoutCopyingTheirPoints) {
 }
 
 namespace {
-
-PlanString PointString(std::string model, std::string name, std::vector<PlanPoint> points,
-                       PlanStringKind kind = PlanStringKind::Design) {
-    PlanString s;
-    s.Model = std::move(model);
-    s.Name = std::move(name);
-    s.Kind = kind;
-    s.Points = std::move(points);
-    return s;
-}
 
 std::size_t PointsOf(const std::vector<PlanString>& strings) {
     std::size_t points = 0;

@@ -1,5 +1,7 @@
 #include "plan/Svg.h"
 
+#include "PlanStrings.h"
+
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -245,12 +247,7 @@ std::vector<PlanPixel> ParsePoints(const std::string& text) {
 }
 
 PlanString Make(std::string model, std::string name, PlanStringKind kind, std::vector<PlanPoint> points) {
-    PlanString s;
-    s.Model = std::move(model);
-    s.Name = std::move(name);
-    s.Kind = kind;
-    s.Points = std::move(points);
-    return s;
+    return genioconv::testing::PointString(std::move(model), std::move(name), std::move(points), kind);
 }
 
 // Strings with names that need escaping and Windows-1252 letters, an interface cut, a dot and an
