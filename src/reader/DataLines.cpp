@@ -4,6 +4,9 @@
 #include "reader/LineWords.h"
 #include "reader/TextPrimitives.h"
 
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace genioconv {
@@ -73,6 +76,84 @@ PointValues ReadPointLine(std::string_view line) {
     point.Y = OptionalNumber(NextField(line, ' ', storage));
     point.Z = OptionalNumber(NextField(line, ' ', storage));
     return point;
+}
+
+namespace {
+
+// A plain decimal at `p`: an optional minus, digits with an optional point, at least one digit, at
+// most 19 characters after the sign, whose digits make an integer of at most 2^53. Such a value
+// divided by a power of ten up to 10^19 is read with one rounding, as TryReadNumber reads it. Gives
+// the character after it, or nullptr when the text there is not such a decimal.
+const char* ReadPlainDecimal(const char* p, const char* end, double& value) {
+#if FLT_EVAL_METHOD == 0
+    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                             1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                             1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const bool negative = p < end && *p == '-';
+    p += negative;
+    const char* const start = p;
+    std::uint64_t digits = 0;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10)
+        digits = digits * 10 + static_cast<unsigned char>(*p++ - '0');
+    auto digitCount = static_cast<std::size_t>(p - start);
+    std::size_t fraction = 0;
+    if (p < end && *p == '.') {
+        const char* const fractionStart = ++p;
+        while (p < end && static_cast<unsigned char>(*p - '0') < 10)
+            digits = digits * 10 + static_cast<unsigned char>(*p++ - '0');
+        fraction = static_cast<std::size_t>(p - fractionStart);
+        digitCount += fraction;
+    }
+    // Up to 19 characters cannot overflow 64 bits; more are left to the general reading.
+    if (digitCount == 0 || p - start > 19 || digits > (std::uint64_t{1} << 53))
+        return nullptr;
+    value = static_cast<double>(digits) / PowersOfTen[fraction];
+    if (negative)
+        value = -value;
+    return p;
+#else
+    (void)p, (void)end, (void)value;
+    return nullptr;
+#endif
+}
+
+} // namespace
+
+PlainPointLine ReadPlainPointLine(const char* line, const char* end) {
+    PlainPointLine result;
+    const char* p = line;
+    while (p < end && *p != '\n' && static_cast<unsigned char>(*p) <= 32)
+        ++p;
+    if (p == end || *p == '\n') {
+        result.Is = PlainPointLine::Blank;
+        result.End = p;
+        return result;
+    }
+    std::optional<double>* const fields[] = {&result.Values.X, &result.Values.Y, &result.Values.Z};
+    for (std::size_t k = 0;; ++k) {
+        double value;
+        p = ReadPlainDecimal(p, end, value);
+        if (p == nullptr)
+            return result;
+        *fields[k] = value;
+        if (p == end || *p == '\n')
+            break;
+        if (*p != ' ')
+            return result;
+        if (k == 2) {
+            // What follows the third value is not read.
+            const void* lineEnd = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            p = lineEnd == nullptr ? end : static_cast<const char*>(lineEnd);
+            break;
+        }
+        while (p < end && *p == ' ')
+            ++p;
+        if (p == end || *p == '\n')
+            break;
+    }
+    result.Is = PlainPointLine::Point;
+    result.End = p;
+    return result;
 }
 
 HipRow ReadHIPLine(std::string_view line) {

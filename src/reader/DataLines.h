@@ -28,6 +28,19 @@ struct PointValues {
 };
 PointValues ReadPointLine(std::string_view line);
 
+// The point line that starts at `line` in a text that ends at `end`, read in one pass when it has
+// the usual shape: blanks, then one to three plain decimals ("-12.345", at most 19 characters, no
+// exponent) separated by spaces, then the end of the line (after the third value, a space and
+// anything). Gives what ReadPointLine gives for the trimmed line, or that the line is blank, and
+// where the line ends (its '\n', or `end`). Any other line is left to ReadPointLine: Other, and
+// its end not looked for.
+struct PlainPointLine {
+    enum Kind { Other, Blank, Point } Is = Other;
+    PointValues Values;
+    const char* End = nullptr;
+};
+PlainPointLine ReadPlainPointLine(const char* line, const char* end);
+
 // One line of a "hipdata" block: a horizontal intersection point and the curve at it. The line is
 // X, Y, radius, then optionally "SPIL1" and the entry spiral length, then optionally "SPIL2" and the
 // exit spiral length, in that order and place only. Throws RunError on a field that is there and

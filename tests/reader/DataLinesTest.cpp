@@ -2,11 +2,16 @@
 
 #include "base/Basics.h"
 #include "geometry/Utils.h"
+#include "reader/TextPrimitives.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 
 using namespace genioconv;
 
@@ -158,4 +163,103 @@ TEST(DataLines, VIPLine) {
         EXPECT_EQ(row.CircleValue, c.circle) << c.line;
     }
     EXPECT_THROW(ReadVIPLine("100 50 parabola 120"), RunError);
+}
+
+namespace {
+// What the general reading makes of the line at `text` (up to its line break): blank, a point, or
+// a failure.
+struct GeneralReading {
+    bool Blank = false;
+    bool Fails = false;
+    PointValues Values;
+    std::size_t Length = 0; // of the line, without its break
+};
+GeneralReading ReadGenerally(std::string_view text) {
+    GeneralReading reading;
+    reading.Length = std::min(text.find('\n'), text.size());
+    const std::string_view line = TrimLine(text.substr(0, reading.Length));
+    reading.Blank = line.empty();
+    try {
+        reading.Values = ReadPointLine(line);
+    } catch (const RunError&) {
+        reading.Fails = true;
+    }
+    return reading;
+}
+
+// The same value, to the bit (the sign of a zero included), or both absent.
+bool SameValue(std::optional<double> a, std::optional<double> b) {
+    if (!a || !b)
+        return !a && !b;
+    return std::memcmp(&*a, &*b, sizeof(double)) == 0;
+}
+} // namespace
+
+// The one-pass reading of usual point lines gives what the general reading gives, and leaves every
+// other line to it.
+TEST(DataLines, PlainPointLineReadsAsTheGeneralReading) {
+    const struct {
+        const char* Text;
+        PlainPointLine::Kind Is;
+        std::optional<double> X, Y, Z;
+    } cases[] = {
+        {"      302371.424 6203285.406 203.234\nnext", PlainPointLine::Point, 302371.424, 6203285.406, 203.234},
+        {"-12.5 0.125 7", PlainPointLine::Point, -12.5, 0.125, 7},
+        {"1. .5 -.25  \n", PlainPointLine::Point, 1, 0.5, -0.25},
+        {"\t 10 20", PlainPointLine::Point, 10, 20, None},
+        {"7  \n", PlainPointLine::Point, 7, None, None},
+        {"1 2 3 anything at all", PlainPointLine::Point, 1, 2, 3},
+        {"9007199254740992 1 2", PlainPointLine::Point, 9007199254740992.0, 1, 2},
+        {"  \t \n1 2 3", PlainPointLine::Blank, None, None, None},
+        {"", PlainPointLine::Blank, None, None, None},
+        // Left to the general reading: words, signs, exponents, tabs between or after values,
+        // too many digits, a value cut short.
+        {"10 20 null", PlainPointLine::Other, None, None, None},
+        {"+1 2 3", PlainPointLine::Other, None, None, None},
+        {"1 2 1e308", PlainPointLine::Other, None, None, None},
+        {"1\t2 3", PlainPointLine::Other, None, None, None},
+        {"1 2 3\t", PlainPointLine::Other, None, None, None},
+        {"9007199254740993 1 2", PlainPointLine::Other, None, None, None},
+        {"1234567890.123456789 1 2", PlainPointLine::Other, None, None, None},
+        {"- 1 2", PlainPointLine::Other, None, None, None},
+        {"1 2,5 3", PlainPointLine::Other, None, None, None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const std::string_view text = c.Text;
+        const PlainPointLine line = ReadPlainPointLine(text.data(), text.data() + text.size());
+        ASSERT_EQ(line.Is, c.Is);
+        if (line.Is == PlainPointLine::Other)
+            continue;
+        EXPECT_EQ(line.End, text.data() + std::min(text.find('\n'), text.size()));
+        EXPECT_TRUE(SameValue(line.Values.X, c.X));
+        EXPECT_TRUE(SameValue(line.Values.Y, c.Y));
+        EXPECT_TRUE(SameValue(line.Values.Z, c.Z));
+    }
+
+    // Random lines of the characters that matter: whatever the one-pass reading takes, it reads
+    // to the same values and the same line end as the general reading.
+    std::mt19937_64 random(20261216);
+    const std::string alphabet = "0123456789012345678901234567890123456789...--     \t\n+eEnx";
+    std::size_t taken = 0;
+    for (int round = 0; round < 200000; ++round) {
+        std::string text;
+        const std::size_t length = random() % 40;
+        for (std::size_t k = 0; k < length; ++k)
+            text += alphabet[random() % alphabet.size()];
+        const PlainPointLine line = ReadPlainPointLine(text.data(), text.data() + text.size());
+        if (line.Is == PlainPointLine::Other)
+            continue;
+        ++taken;
+        const GeneralReading general = ReadGenerally(text);
+        ASSERT_FALSE(general.Fails) << '"' << text << '"';
+        ASSERT_EQ(line.End, text.data() + general.Length) << '"' << text << '"';
+        ASSERT_EQ(line.Is == PlainPointLine::Blank, general.Blank) << '"' << text << '"';
+        if (line.Is == PlainPointLine::Point) {
+            ASSERT_TRUE(SameValue(line.Values.X, general.Values.X)) << '"' << text << '"';
+            ASSERT_TRUE(SameValue(line.Values.Y, general.Values.Y)) << '"' << text << '"';
+            ASSERT_TRUE(SameValue(line.Values.Z, general.Values.Z)) << '"' << text << '"';
+        }
+    }
+    EXPECT_GT(taken, 1000u); // the random lines did reach the one-pass reading
 }
