@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -384,15 +385,16 @@ private:
         BeginPointString(output_, label, declareFormat);
         const bool draw = state_.Plan != nullptr;
         // The lines go in rounds; with a side thread, each round is converted on both cores.
+        const char* at = nullptr; // where the next round's first line starts, once known
         for (std::size_t from = block.First(); from < block.End(); from += PointRound) {
             const std::size_t to = std::min(from + PointRound, block.End());
-            if (state_.Side == nullptr || to - from < 2 * PointChunk) {
+            if (state_.Side == nullptr || to - from < 2 * LargestPiece) {
                 PointLines mine;
-                ConvertPointLines(from, to, levelOf, output_, draw, mine, &state_.Progress);
+                at = ConvertPointLines(from, to, at, levelOf, output_, draw, mine, &state_.Progress);
                 TakePointLines(mine, drawn);
                 continue;
             }
-            ConvertRoundOnBothCores(from, to, levelOf, draw, drawn);
+            at = ConvertRoundOnBothCores(from, to, at, levelOf, draw, drawn);
         }
         if (state_.Plan)
             state_.Plan->Add(std::move(drawn));
@@ -411,80 +413,110 @@ private:
         std::exception_ptr Failure;
         std::size_t FailureLine = 0;
     };
-    // Lines converted in one round, and in one chunk of a round shared by both cores.
+    // Lines converted in one round. A round shared by both cores goes in pieces of a quarter of
+    // what is left, between the largest and the smallest: the pieces shrink as the two threads near
+    // each other, so that neither is left long with the other's last piece to wait for.
     static constexpr std::size_t PointRound = 8192;
-    static constexpr std::size_t PointChunk = 128;
+    static constexpr std::size_t LargestPiece = 128;
+    static constexpr std::size_t SmallestPiece = 16;
 
-    // The point lines [from, to) in chunks: this thread takes them from the front, writing straight
-    // into the output, the side thread from the back, each chunk into a buffer of its own, until
-    // they meet. Neither waits for a chunk the other has not begun: a side thread that starts late
+    // The point lines [from, to) in pieces: this thread takes them from the front, writing straight
+    // into the output, the side thread from the back, each piece into a buffer of its own, until
+    // they meet. Neither waits for a piece the other has not begun: a side thread that starts late
     // (its core busy with another program) only takes fewer. Records, warnings, points for the plan
-    // and the first failure come out in line order, as on one core.
+    // and the first failure come out in line order, as on one core. `at` and the result are as
+    // ConvertPointLines takes and gives them.
     template <typename LevelRule>
-    void ConvertRoundOnBothCores(std::size_t from, std::size_t to, const LevelRule& levelOf, bool draw,
-                                 PlanString& drawn) {
-        const std::size_t chunks = (to - from + PointChunk - 1) / PointChunk;
-        const auto first = [&](std::size_t c) { return from + c * PointChunk; };
-        const auto end = [&](std::size_t c) { return std::min(to, from + (c + 1) * PointChunk); };
-        // The next chunk from the front in the high half, one past the last not taken in the low.
-        std::atomic<std::uint64_t> ends{chunks};
-        const auto take = [&ends](bool front) -> std::optional<std::size_t> {
+    const char* ConvertRoundOnBothCores(std::size_t from, std::size_t to, const char* at,
+                                        const LevelRule& levelOf, bool draw, PlanString& drawn) {
+        // The lines not taken yet, [from + next, from + last): next in the high half, last in the low.
+        std::atomic<std::uint64_t> ends{to - from};
+        const auto take = [&ends, from](bool front) -> std::optional<std::pair<std::size_t, std::size_t>> {
             std::uint64_t now = ends.load(std::memory_order_relaxed);
             for (;;) {
                 const std::uint64_t next = now >> 32, last = now & 0xFFFFFFFFu;
                 if (next >= last)
                     return std::nullopt;
-                if (ends.compare_exchange_weak(now, front ? now + (std::uint64_t{1} << 32) : now - 1,
+                const std::uint64_t size =
+                    std::min<std::uint64_t>(last - next, std::clamp<std::uint64_t>((last - next) / 4, SmallestPiece,
+                                                                                   LargestPiece));
+                if (ends.compare_exchange_weak(now, front ? now + (size << 32) : now - size,
                                                std::memory_order_relaxed))
-                    return front ? next : last - 1;
+                    return front ? std::pair(from + next, from + next + size)
+                                 : std::pair(from + last - size, from + last);
             }
         };
-        if (sideChunks_.size() < chunks)
-            sideChunks_.resize(chunks);
-        std::vector<PointLines> theirs(chunks);
-        std::size_t theirsFrom = chunks; // the side thread's chunks are [theirsFrom, chunks)
+        const std::size_t mostPieces = (to - from) / SmallestPiece + 1;
+        std::vector<OutputLines>& records = state_.SideRecords;
+        if (records.size() < mostPieces)
+            records.resize(mostPieces);
+        std::vector<PointLines> theirs(mostPieces);
+        std::size_t sideCount = 0; // the side thread's pieces, from the back: the later lines first
+        const char* after = nullptr; // where line `to` starts, found by whoever converts the last line
         PointLines mine;
         {
             SideWork side(*state_.Side, [&] {
-                while (const std::optional<std::size_t> c = take(false)) {
-                    sideChunks_[*c].Clear();
-                    ConvertPointLines(first(*c), end(*c), levelOf, sideChunks_[*c], draw, theirs[*c],
-                                      nullptr);
-                    theirsFrom = *c;
-                    if (theirs[*c].Failure)
-                        break; // the chunks before it are this thread's
+                while (const auto piece = take(false)) {
+                    const std::size_t n = sideCount++;
+                    records[n].Clear();
+                    const char* const next = ConvertPointLines(piece->first, piece->second, nullptr, levelOf,
+                                                               records[n], draw, theirs[n], nullptr);
+                    if (piece->second == to)
+                        after = next;
+                    if (theirs[n].Failure)
+                        break; // the lines before it are this thread's
                 }
             });
-            while (const std::optional<std::size_t> c = take(true)) {
-                ConvertPointLines(first(*c), end(*c), levelOf, output_, draw, mine, &state_.Progress);
+            while (const auto piece = take(true)) {
+                at = ConvertPointLines(piece->first, piece->second, at, levelOf, output_, draw, mine,
+                                       &state_.Progress);
+                if (piece->second == to)
+                    after = at;
                 if (mine.Failure)
                     break; // it comes before anything the side thread finds
             }
             side.Wait();
         }
         TakePointLines(mine, drawn);
-        for (std::size_t c = theirsFrom; c < chunks; ++c) {
-            output_.AddAll(sideChunks_[c]);
-            TakePointLines(theirs[c], drawn);
+        for (std::size_t n = sideCount; n-- > 0;) {
+            output_.AddAll(records[n]);
+            TakePointLines(theirs[n], drawn);
         }
         state_.Progress.AtLine(to - 1);
+        return after;
     }
 
     // Converts the point lines [from, to) into `output`. Touches nothing of the string or of the
     // run but `output` and `result` (and the progress, when given), so that it may run on the side
-    // thread. Stops at the first failure, which it keeps with its line.
+    // thread. Stops at the first failure, which it keeps with its line. The lines are read where
+    // they lie, one after the other: `at` is where line `from` starts when the caller knows it (it
+    // converted the lines before), nullptr when not; returns where line `to` starts.
     template <typename LevelRule>
-    void ConvertPointLines(std::size_t from, std::size_t to, const LevelRule& levelOf, OutputLines& output,
-                           bool draw, PointLines& result, ProgressMeter* progress) const {
+    const char* ConvertPointLines(std::size_t from, std::size_t to, const char* at, const LevelRule& levelOf,
+                                  OutputLines& output, bool draw, PointLines& result,
+                                  ProgressMeter* progress) const {
+        const std::string_view text = lines_.Text();
+        const char* const end = text.data() + text.size();
+        const char* p = at != nullptr ? at : lines_[from].data();
         std::size_t k = from;
         try {
             for (; k < to; ++k) {
                 if (progress)
                     progress->AtLine(k);
-                const std::string_view line = TrimLine(lines_[k]);
-                if (line.empty())
+                PlainPointLine line = ReadPlainPointLine(p, end);
+                if (line.Is == PlainPointLine::Other) {
+                    const void* lineEnd = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+                    line.End = lineEnd == nullptr ? end : static_cast<const char*>(lineEnd);
+                    const std::string_view trimmed =
+                        TrimLine(std::string_view(p, static_cast<std::size_t>(line.End - p)));
+                    line.Is = trimmed.empty() ? PlainPointLine::Blank : PlainPointLine::Point;
+                    if (!trimmed.empty())
+                        line.Values = ReadPointLine(trimmed);
+                }
+                p = line.End == end ? end : line.End + 1;
+                if (line.Is == PlainPointLine::Blank)
                     continue;
-                const PointValues point = ReadPointLine(line);
+                const PointValues& point = line.Values;
                 if (!point.X || !point.Y) {
                     result.Warnings.emplace_back(
                         k, "line holds no point (a point needs x and y); it was passed over");
@@ -503,6 +535,7 @@ private:
             result.Failure = std::current_exception();
             result.FailureLine = k;
         }
+        return p;
     }
 
     // Takes over what part of a block came to, in its order; its failure ends the string here.
@@ -538,8 +571,6 @@ private:
     const InputLines& lines_;
     ConversionState& state_;
     OutputLines& output_;
-    // The records that the side thread converts, before they follow this thread's in output_.
-    std::vector<OutputLines> sideChunks_; // the side thread's chunks of a round, reused
     StringOutcome outcome_;
     std::size_t header_ = 0;
     std::size_t currentLine_ = 0;

@@ -44,6 +44,9 @@ struct ConversionState {
     // When set, large blocks of points are converted on both cores: a part of each on this thread
     // beside the converting one (same records, same order).
     SideThread* Side = nullptr;
+    // The records the side thread converts, one output per piece of a round, before they follow
+    // the converting thread's: kept from string to string, so that their room is made once.
+    std::vector<OutputLines> SideRecords;
 };
 
 struct StringOutcome {
