@@ -129,6 +129,14 @@ std::size_t WriteScientific17(double value, char* out) {
 void FormatGenioReal(double value, char* out) {
     if (!std::isfinite(value))
         throw RunError("Invalid floating point operation: a value to be written is not a finite number");
+    // A positive value of the usual range takes exactly the field, "d.ddddddddddddddddde+dd": it is
+    // written in place, its exponent mark at a known place. (Written into a buffer and copied, the
+    // copy would read back at once what the digits' narrow stores have just written, which the
+    // processor cannot forward: a stall on every value.)
+    if (!std::signbit(value) && ScientificDigits(value, out) == GenioRealWidth) {
+        out[19] = 'E';
+        return;
+    }
     // At most "-d.ddddddddddddddddde-ddd": 25 characters.
     char text[32];
     const std::size_t length = WriteScientific17(value, text);
