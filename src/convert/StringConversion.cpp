@@ -329,7 +329,7 @@ private:
         const std::string upperName = UpperCase(name_);
         const bool interfaceCut = StartsWith(upperName, "INT") || StartsWith(upperName, "IA");
         WritePointString(block, interfaceCut ? "5D" : "3D", std::string_view(name_).substr(0, 4), true,
-                         [&](std::optional<double> z) { return data2D ? level_ : z; });
+                         PointLevel{data2D, level_.value_or(MissingLevel)});
         return block;
     }
 
@@ -344,22 +344,27 @@ private:
         const std::string label = interfaceString ? "INT" : name_.substr(0, 4);
         const bool written =
             WritePointString(block, interfaceString ? "5D" : "3D", label, !interfaceString,
-                             [&](std::optional<double> z) { return kind_ == sk2D ? level_ : z; });
+                             PointLevel{kind_ == sk2D, level_.value_or(MissingLevel)});
         // An interface string is listed under its own name, but carries "INT" from here on.
         if (interfaceString && written)
             name_ = "INT";
         return block;
     }
 
-    // Writes the points of a data block as a GENIO 3D string. `levelOf` gives the level of a point
-    // from the level its line gives (nothing when none); a point without a level gets the missing
-    // level. Blank lines are passed over; a line without both x and y is passed over with a warning.
+    // The level a point is written with: the string's own (a 2d string, a super string's data_2d
+    // block), or else the one its line gives; the missing level when there is none.
+    struct PointLevel {
+        bool OfString = false;
+        double StringLevel = MissingLevel;
+        double operator()(bool given, double z) const { return OfString ? StringLevel : given ? z : MissingLevel; }
+    };
+
+    // Writes the points of a data block as a GENIO 3D string, each with the level `levelOf` gives. Blank lines are passed over; a line without both x and y is passed over with a warning.
     // A block without a single point is not written (a header and a terminator are no string):
     // returns false, and the string says why. With `claimLabel`, `label` is the one the name
     // makes, and the string is written under the label it is given (StringLabels).
-    template <typename LevelRule>
     bool WritePointString(const LineBlock& block, std::string_view typeCode, std::string_view natural,
-                          bool claimLabel, LevelRule levelOf) {
+                          bool claimLabel, PointLevel levelOf) {
         if (!HoldsPoint(block)) {
             const std::string why =
                 "its data block at " + LineText(block.Opening) + " holds no point (a point needs x and y)";
@@ -426,13 +431,15 @@ private:
     // (its core busy with another program) only takes fewer. Records, warnings, points for the plan
     // and the first failure come out in line order, as on one core. `at` and the result are as
     // ConvertPointLines takes and gives them.
-    template <typename LevelRule>
-    const char* ConvertRoundOnBothCores(std::size_t from, std::size_t to, const char* at,
-                                        const LevelRule& levelOf, bool draw, PlanString& drawn) {
+    const char* ConvertRoundOnBothCores(std::size_t from, std::size_t to, const char* at, PointLevel levelOf,
+                                        bool draw, PlanString& drawn) {
         // The lines not taken yet, [from + next, from + last): next in the high half, last in the low.
-        std::atomic<std::uint64_t> ends{to - from};
+        // Both threads change it, and nothing else shares its line of the processor's cache.
+        struct alignas(64) Ends {
+            std::atomic<std::uint64_t> Value;
+        } ends{{to - from}};
         const auto take = [&ends, from](bool front) -> std::optional<std::pair<std::size_t, std::size_t>> {
-            std::uint64_t now = ends.load(std::memory_order_relaxed);
+            std::uint64_t now = ends.Value.load(std::memory_order_relaxed);
             for (;;) {
                 const std::uint64_t next = now >> 32, last = now & 0xFFFFFFFFu;
                 if (next >= last)
@@ -440,8 +447,8 @@ private:
                 const std::uint64_t size =
                     std::min<std::uint64_t>(last - next, std::clamp<std::uint64_t>((last - next) / 4, SmallestPiece,
                                                                                    LargestPiece));
-                if (ends.compare_exchange_weak(now, front ? now + (size << 32) : now - size,
-                                               std::memory_order_relaxed))
+                if (ends.Value.compare_exchange_weak(now, front ? now + (size << 32) : now - size,
+                                                     std::memory_order_relaxed))
                     return front ? std::pair(from + next, from + next + size)
                                  : std::pair(from + last - size, from + last);
             }
@@ -455,17 +462,27 @@ private:
         const char* after = nullptr; // where line `to` starts, found by whoever converts the last line
         PointLines mine;
         {
-            SideWork side(*state_.Side, [&] {
+            // The side thread works on copies and on memory of its own, and says what it did once
+            // done: a value it read or wrote beside this thread's locals, which change with every
+            // point, would pass between the two cores' caches at every point.
+            SideWork side(*state_.Side, [&take, &sideCount, &after, levelOf, draw, to, slots = records.data(),
+                                         results = theirs.data(), this] {
+                std::size_t count = 0;
+                const char* last = nullptr;
                 while (const auto piece = take(false)) {
-                    const std::size_t n = sideCount++;
-                    records[n].Clear();
-                    const char* const next = ConvertPointLines(piece->first, piece->second, nullptr, levelOf,
-                                                               records[n], draw, theirs[n], nullptr);
+                    const std::size_t n = count++;
+                    slots[n].Clear();
+                    const char* const next =
+                        ConvertPointLines(piece->first, piece->second, nullptr, levelOf, slots[n], draw,
+                                          results[n], nullptr);
                     if (piece->second == to)
-                        after = next;
-                    if (theirs[n].Failure)
+                        last = next;
+                    if (results[n].Failure)
                         break; // the lines before it are this thread's
                 }
+                sideCount = count;
+                if (last != nullptr)
+                    after = last;
             });
             while (const auto piece = take(true)) {
                 at = ConvertPointLines(piece->first, piece->second, at, levelOf, output_, draw, mine,
@@ -491,8 +508,7 @@ private:
     // thread. Stops at the first failure, which it keeps with its line. The lines are read where
     // they lie, one after the other: `at` is where line `from` starts when the caller knows it (it
     // converted the lines before), nullptr when not; returns where line `to` starts.
-    template <typename LevelRule>
-    const char* ConvertPointLines(std::size_t from, std::size_t to, const char* at, const LevelRule& levelOf,
+    const char* ConvertPointLines(std::size_t from, std::size_t to, const char* at, PointLevel levelOf,
                                   OutputLines& output, bool draw, PointLines& result,
                                   ProgressMeter* progress) const {
         const std::string_view text = lines_.Text();
@@ -503,33 +519,42 @@ private:
             for (; k < to; ++k) {
                 if (progress)
                     progress->AtLine(k);
-                PlainPointLine line = ReadPlainPointLine(p, end);
-                if (line.Is == PlainPointLine::Other) {
-                    const void* lineEnd = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-                    line.End = lineEnd == nullptr ? end : static_cast<const char*>(lineEnd);
+                // The values as plain numbers, each with whether the line gives it.
+                double x = 0, y = 0, z = 0;
+                bool hasX = false, hasY = false, hasZ = false;
+                const PlainPointLine line = ReadPlainPointLine(p, end);
+                const char* lineEnd = line.End;
+                bool blank = line.Is == PlainPointLine::Blank;
+                if (line.Is == PlainPointLine::Point) {
+                    x = line.Values[0], y = line.Values[1], z = line.Values[2];
+                    hasX = true, hasY = line.Count >= 2, hasZ = line.Count == 3;
+                } else if (line.Is == PlainPointLine::Other) {
+                    const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+                    lineEnd = found == nullptr ? end : static_cast<const char*>(found);
                     const std::string_view trimmed =
-                        TrimLine(std::string_view(p, static_cast<std::size_t>(line.End - p)));
-                    line.Is = trimmed.empty() ? PlainPointLine::Blank : PlainPointLine::Point;
-                    if (!trimmed.empty())
-                        line.Values = ReadPointLine(trimmed);
+                        TrimLine(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
+                    blank = trimmed.empty();
+                    if (!blank) {
+                        const PointValues values = ReadPointLine(trimmed);
+                        hasX = values.X.has_value(), hasY = values.Y.has_value(), hasZ = values.Z.has_value();
+                        x = values.X.value_or(0), y = values.Y.value_or(0), z = values.Z.value_or(0);
+                    }
                 }
-                p = line.End == end ? end : line.End + 1;
-                if (line.Is == PlainPointLine::Blank)
+                p = lineEnd == end ? end : lineEnd + 1;
+                if (blank)
                     continue;
-                const PointValues& point = line.Values;
-                if (!point.X || !point.Y) {
+                if (!hasX || !hasY) {
                     result.Warnings.emplace_back(
                         k, "line holds no point (a point needs x and y); it was passed over");
                     continue;
                 }
-                if (*point.X == 0 && *point.Y == 0)
+                if (x == 0 && y == 0)
                     result.Warnings.emplace_back(
                         k, "point at x = 0, y = 0: GENIO readers take it for the end of "
                            "the string and may lose the points after it");
-                const std::optional<double> level = levelOf(point.Z);
-                WritePoint(output, *point.X, *point.Y, level ? *level : MissingLevel);
+                WritePoint(output, x, y, levelOf(hasZ, z));
                 if (draw)
-                    result.Drawn.push_back({*point.X, *point.Y});
+                    result.Drawn.push_back({x, y});
             }
         } catch (...) {
             result.Failure = std::current_exception();

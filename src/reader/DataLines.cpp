@@ -129,13 +129,13 @@ PlainPointLine ReadPlainPointLine(const char* line, const char* end) {
         result.End = p;
         return result;
     }
-    std::optional<double>* const fields[] = {&result.Values.X, &result.Values.Y, &result.Values.Z};
     for (std::size_t k = 0;; ++k) {
-        double value;
-        p = ReadPlainDecimal(p, end, value);
-        if (p == nullptr)
+        p = ReadPlainDecimal(p, end, result.Values[k]);
+        if (p == nullptr) {
+            result.Count = 0;
             return result;
-        *fields[k] = value;
+        }
+        result.Count = static_cast<int>(k) + 1;
         if (p == end || *p == '\n')
             break;
         if (*p != ' ')

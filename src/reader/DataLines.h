@@ -36,7 +36,10 @@ PointValues ReadPointLine(std::string_view line);
 // its end not looked for.
 struct PlainPointLine {
     enum Kind { Other, Blank, Point } Is = Other;
-    PointValues Values;
+    // The values read, in order (X, then Y, then Z): 1 to 3 of a Point. Plain numbers rather than
+    // optionals, so that the caller reads each as it was written.
+    int Count = 0;
+    double Values[3] = {0, 0, 0};
     const char* End = nullptr;
 };
 PlainPointLine ReadPlainPointLine(const char* line, const char* end);

@@ -187,6 +187,15 @@ GeneralReading ReadGenerally(std::string_view text) {
     return reading;
 }
 
+// The values of a line read in one pass, as the general reading gives them.
+PointValues Optionals(const PlainPointLine& line) {
+    PointValues values;
+    std::optional<double>* const fields[] = {&values.X, &values.Y, &values.Z};
+    for (int k = 0; k < line.Count; ++k)
+        *fields[k] = line.Values[k];
+    return values;
+}
+
 // The same value, to the bit (the sign of a zero included), or both absent.
 bool SameValue(std::optional<double> a, std::optional<double> b) {
     if (!a || !b)
@@ -232,9 +241,10 @@ TEST(DataLines, PlainPointLineReadsAsTheGeneralReading) {
         if (line.Is == PlainPointLine::Other)
             continue;
         EXPECT_EQ(line.End, text.data() + std::min(text.find('\n'), text.size()));
-        EXPECT_TRUE(SameValue(line.Values.X, c.X));
-        EXPECT_TRUE(SameValue(line.Values.Y, c.Y));
-        EXPECT_TRUE(SameValue(line.Values.Z, c.Z));
+        const PointValues values = Optionals(line);
+        EXPECT_TRUE(SameValue(values.X, c.X));
+        EXPECT_TRUE(SameValue(values.Y, c.Y));
+        EXPECT_TRUE(SameValue(values.Z, c.Z));
     }
 
     // Random lines of the characters that matter: whatever the one-pass reading takes, it reads
@@ -256,9 +266,10 @@ TEST(DataLines, PlainPointLineReadsAsTheGeneralReading) {
         ASSERT_EQ(line.End, text.data() + general.Length) << '"' << text << '"';
         ASSERT_EQ(line.Is == PlainPointLine::Blank, general.Blank) << '"' << text << '"';
         if (line.Is == PlainPointLine::Point) {
-            ASSERT_TRUE(SameValue(line.Values.X, general.Values.X)) << '"' << text << '"';
-            ASSERT_TRUE(SameValue(line.Values.Y, general.Values.Y)) << '"' << text << '"';
-            ASSERT_TRUE(SameValue(line.Values.Z, general.Values.Z)) << '"' << text << '"';
+            const PointValues values = Optionals(line);
+            ASSERT_TRUE(SameValue(values.X, general.Values.X)) << '"' << text << '"';
+            ASSERT_TRUE(SameValue(values.Y, general.Values.Y)) << '"' << text << '"';
+            ASSERT_TRUE(SameValue(values.Z, general.Values.Z)) << '"' << text << '"';
         }
     }
     EXPECT_GT(taken, 1000u); // the random lines did reach the one-pass reading
