@@ -60,6 +60,31 @@ TEST(StringConversion, PlainStringsLevelsAndLabels) {
     EXPECT_EQ(summary.Dropped[0].Reason, "its data block at line 24 holds no point (a point needs x and y)");
 }
 
+// Point lines of the usual shape and of others, one after the other in a block: each is read for
+// its own values, whichever way it is read, and the next line starts where it ends.
+TEST(StringConversion, PointLinesOfEveryShapeInOneBlock) {
+    const Records records = Assemble("model m\n{\n string 3d {\n  name p\n  data {\n"
+                                     "   1 2 3\n"
+                                     "   \n"
+                                     "   4e1 5 6\n"
+                                     "   +7 8 9\n"
+                                     "\t10 11\t\n"
+                                     "   12 13 null\n"
+                                     "   14 15 16 and words after\n"
+                                     "17 18 19\n"
+                                     "  }\n }\n}\n");
+    const Records points(records.begin() + 5, records.begin() + 12);
+    const Records expected = {Reals(1, 2, 3),
+                              Reals(40, 5, 6),
+                              Reals(7, 8, 9),
+                              FormatGenioReal(10) + FormatGenioReal(11) + Missing,
+                              FormatGenioReal(12) + FormatGenioReal(13) + Missing,
+                              Reals(14, 15, 16),
+                              Reals(17, 18, 19)};
+    EXPECT_EQ(points, expected);
+    EXPECT_EQ(records[12], Zeros);
+}
+
 // A data block without a point to write is no string: a string of such blocks only is dropped with
 // its reason, never written as a header and a terminator; a block without a point in a string that
 // writes others is left out with a warning. Blocks of lines that are passed over count as empty.

@@ -56,6 +56,19 @@ std::string ManyKinds() {
                                             : std::string();
            }));
     string("interface {\n    name \"Cut\"", "data", Plain(257));
+    // Lines of other shapes among the usual ones, read the general way: blank lines, a word for a
+    // missing level, an exponent, a sign, tabs, a value with more digits than a double holds.
+    string("3d {\n    name \"Mixed\"", "data", PointLines(700, [](int k) {
+               switch (k % 100) {
+               case 13: return std::string("      ");
+               case 21: return std::string("      1000.5 2000.25 null");
+               case 34: return std::string("      1.0005e3 2000.25 7");
+               case 55: return std::string("      +1000.5 -2000.25 7");
+               case 71: return std::string("\t1000.5 2000.25\t");
+               case 89: return std::string("      1000.123456789012345678 2000.25 7");
+               default: return std::string();
+               }
+           }));
     string("3d {", "data", Plain(129));                  // Auto2
     string("3d {\n    name \"Kerb\"", "data", Plain(3)); // too small to split
     text += "}\n";
