@@ -4,7 +4,6 @@
 #include "reader/LineWords.h"
 #include "reader/TextPrimitives.h"
 
-#include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -81,14 +80,9 @@ PointValues ReadPointLine(std::string_view line) {
 namespace {
 
 // A plain decimal at `p`: an optional minus, digits with an optional point, at least one digit, at
-// most 19 characters after the sign, whose digits make an integer of at most 2^53. Such a value
-// divided by a power of ten up to 10^19 is read with one rounding, as TryReadNumber reads it. Gives
-// the character after it, or nullptr when the text there is not such a decimal.
+// most 19 characters after the sign, read exactly (ScaleExactDecimal) as TryReadNumber reads it.
+// Gives the character after it, or nullptr when the text there is not such a decimal.
 const char* ReadPlainDecimal(const char* p, const char* end, double& value) {
-#if FLT_EVAL_METHOD == 0
-    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
-                                             1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                             1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
     const bool negative = p < end && *p == '-';
     p += negative;
     const char* const start = p;
@@ -96,25 +90,20 @@ const char* ReadPlainDecimal(const char* p, const char* end, double& value) {
     while (p < end && static_cast<unsigned char>(*p - '0') < 10)
         digits = digits * 10 + static_cast<unsigned char>(*p++ - '0');
     auto digitCount = static_cast<std::size_t>(p - start);
-    std::size_t fraction = 0;
+    long fraction = 0;
     if (p < end && *p == '.') {
         const char* const fractionStart = ++p;
         while (p < end && static_cast<unsigned char>(*p - '0') < 10)
             digits = digits * 10 + static_cast<unsigned char>(*p++ - '0');
-        fraction = static_cast<std::size_t>(p - fractionStart);
-        digitCount += fraction;
+        fraction = static_cast<long>(p - fractionStart);
+        digitCount += static_cast<std::size_t>(fraction);
     }
     // Up to 19 characters cannot overflow 64 bits; more are left to the general reading.
-    if (digitCount == 0 || p - start > 19 || digits > (std::uint64_t{1} << 53))
+    if (digitCount == 0 || p - start > 19 || !ScaleExactDecimal(digits, -fraction, value))
         return nullptr;
-    value = static_cast<double>(digits) / PowersOfTen[fraction];
     if (negative)
         value = -value;
     return p;
-#else
-    (void)p, (void)end, (void)value;
-    return nullptr;
-#endif
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "base/Basics.h"
 #include "base/Windows1252.h"
 
-#include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <system_error>
@@ -93,16 +92,9 @@ bool TryReadHexNumber(std::string_view text, bool negative, double& value) {
 }
 
 // Reads a mantissa of decimal digits with an optional point, scaled by 10 to `exponent`, when its
-// digits make an integer of at most 2^53 and the power of ten left over lies within 10^-22 to
-// 10^22, as the coordinates of a survey do: both are then doubles without rounding, and one
-// multiplication or division rounds the exact value once, to the nearest double, as any correct
-// reading does. False for any other mantissa, which is left to the general reading.
+// digits and the power of ten left over allow an exact reading (ScaleExactDecimal). False for any
+// other mantissa, which is left to the general reading.
 bool ReadShortDecimal(std::string_view mantissa, long exponent, double& value) {
-#if FLT_EVAL_METHOD == 0
-    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr std::uint64_t LargestExact = std::uint64_t{1} << 53;
     // At most 19 digits cannot overflow 64 bits.
     if (mantissa.size() > 19)
         return false;
@@ -117,18 +109,7 @@ bool ReadShortDecimal(std::string_view mantissa, long exponent, double& value) {
         digits = digits * 10 + static_cast<unsigned>(c - '0');
         fractionDigits += afterPoint;
     }
-    const long power = exponent - fractionDigits;
-    if (digits > LargestExact || power < -22 || power > 22)
-        return false;
-    const auto whole = static_cast<double>(digits);
-    value = power >= 0 ? whole * PowersOfTen[power] : whole / PowersOfTen[-power];
-    return true;
-#else
-    // Where arithmetic runs in a wider precision (the x87 unit) and is rounded to a double only
-    // later, the one rounding does not hold.
-    (void)mantissa, (void)exponent, (void)value;
-    return false;
-#endif
+    return ScaleExactDecimal(digits, exponent - fractionDigits, value);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "base/Basics.h"
 
+#include <cfloat>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,27 @@ double ReadNumber(std::string_view text, long line = -1);
 // Both also take C99 hexadecimal numbers ("0x1.8p+3", optional sign, optional binary exponent),
 // converted exactly.
 bool TryReadNumber(std::string_view text, double& value);
+
+// The decimal digits * 10^power, when the digits make an integer of at most 2^53 and the power
+// lies within 10^-22 to 10^22, as the coordinates of a survey do: both are then doubles without
+// rounding, and one multiplication or division rounds the exact value once, to the nearest double,
+// as any correct reading does. False for any other (the general reading's), and where arithmetic
+// runs in a wider precision (the x87 unit) and is rounded to a double only later.
+inline bool ScaleExactDecimal(std::uint64_t digits, long power, double& value) {
+#if FLT_EVAL_METHOD == 0
+    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digits > (std::uint64_t{1} << 53) || power < -22 || power > 22)
+        return false;
+    const auto whole = static_cast<double>(digits);
+    value = power >= 0 ? whole * PowersOfTen[power] : whole / PowersOfTen[-power];
+    return true;
+#else
+    (void)digits, (void)power, (void)value;
+    return false;
+#endif
+}
 
 // True for the word "null" in any letter case: current exports write it where a value is missing.
 bool IsNullWord(std::string_view text);
