@@ -1,5 +1,5 @@
-// A folder of files for one test, named after the test (ctest runs tests side by side), made empty
-// before the test and removed after it.
+// A folder of files for one test, named after the test inside the test program's own folder
+// (ProgramFolder), made empty before the test and removed after it.
 #pragma once
 
 #include "TestFiles.h"
@@ -18,10 +18,7 @@ protected:
     explicit ScratchFolder(std::string prefix) : prefix_(std::move(prefix)) {}
 
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  (prefix_ + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
+        folder_ = FreshFolder(prefix_ + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 

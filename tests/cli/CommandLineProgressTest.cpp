@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "cli/CommandLineRun.h"
 
 #include <filesystem>
@@ -16,25 +17,29 @@ namespace {
 
 constexpr int PointLines = 300'000;
 
-// A file long enough for its conversion to report progress: one 3d string of many points.
-fs::path LargeFile() {
-    const fs::path folder = fs::temp_directory_path() / "genioconv-cli-progress";
-    fs::create_directories(folder);
-    const fs::path path = folder / "survey.12da";
-    if (!fs::exists(path)) {
-        std::ofstream out(path, std::ios::binary);
-        out << "model \"Survey\"\n{\n  string 3d {\n    name \"pts\"\n    data {\n";
+// A file long enough for its conversion to report progress: one 3d string of many points. Made
+// once in this program's folder and put there whole, so that no test reads it half-written.
+const fs::path& LargeFile() {
+    static const fs::path path = [] {
+        const fs::path made = genioconv::testing::FreshFolder("cli-progress") / "survey.12da";
+        std::ostringstream text;
+        text << "model \"Survey\"\n{\n  string 3d {\n    name \"pts\"\n    data {\n";
         for (int k = 0; k < PointLines; ++k)
-            out << "      " << 1000 + k << ".5 2000.25 50.125\n";
-        out << "    }\n  }\n}\n";
-    }
+            text << "      " << 1000 + k << ".5 2000.25 50.125\n";
+        text << "    }\n  }\n}\n";
+        genioconv::testing::WriteWhole(made, text.str());
+        return made;
+    }();
     return path;
 }
 
-RunResult Convert(bool errIsTerminal, std::vector<std::string> extra = {}) {
-    const fs::path input = LargeFile();
-    const std::string output = (input.parent_path() / "survey.mos").string();
-    std::vector<std::string> words = {"genioconv", "-f", "-o", output, input.string()};
+// Each run writes an output of its own name.
+fs::path OutputOf(const std::string& run) {
+    return LargeFile().parent_path() / (run + ".mos");
+}
+
+RunResult Convert(const std::string& run, bool errIsTerminal, std::vector<std::string> extra = {}) {
+    std::vector<std::string> words = {"genioconv", "-f", "-o", OutputOf(run).string(), LargeFile().string()};
     words.insert(words.end(), extra.begin(), extra.end());
     return RunGenioconv(words, errIsTerminal);
 }
@@ -42,7 +47,7 @@ RunResult Convert(bool errIsTerminal, std::vector<std::string> extra = {}) {
 } // namespace
 
 TEST(CommandLineProgress, ATerminalSeesTheFigureGrowThenWipedBeforeTheSummary) {
-    const RunResult run = Convert(true);
+    const RunResult run = Convert("terminal", true);
     ASSERT_EQ(run.Status, 0) << run.Err;
     const std::string prefix = "\rgenioconv: converting " + LargeFile().string() + ": ";
     std::vector<int> percents;
@@ -58,18 +63,17 @@ TEST(CommandLineProgress, ATerminalSeesTheFigureGrowThenWipedBeforeTheSummary) {
     const std::size_t wiped = run.Err.find(wipe);
     ASSERT_NE(wiped, std::string::npos);
     EXPECT_EQ(run.Err.find(wipe, wiped + 1), std::string::npos);
-    EXPECT_EQ(run.Err.substr(wiped + wipe.size()), "genioconv: wrote 1 design string from 1 model to " +
-                                                       (LargeFile().parent_path() / "survey.mos").string() +
-                                                       "\n");
+    EXPECT_EQ(run.Err.substr(wiped + wipe.size()),
+              "genioconv: wrote 1 design string from 1 model to " + OutputOf("terminal").string() + "\n");
 }
 
 TEST(CommandLineProgress, NeverShownOffATerminalOrWhenQuiet) {
-    const RunResult script = Convert(false);
+    const RunResult script = Convert("script", false);
     ASSERT_EQ(script.Status, 0);
     EXPECT_EQ(script.Err.find('\r'), std::string::npos) << script.Err;
     EXPECT_EQ(script.Err.rfind("genioconv: wrote ", 0), 0u);
 
-    const RunResult quiet = Convert(true, {"--quiet"});
+    const RunResult quiet = Convert("quiet", true, {"--quiet"});
     ASSERT_EQ(quiet.Status, 0);
     EXPECT_EQ(quiet.Err, "");
 }

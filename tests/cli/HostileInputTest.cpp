@@ -1,5 +1,6 @@
 // Damaged and hostile inputs: each gives a clear error or a correct output, never a crash, a hang
 // or unbounded memory; through the conversion itself and through the genioconv command line.
+#include "TestFiles.h"
 #include "base/Basics.h"
 #include "cli/CommandLine.h"
 #include "convert/ConversionRun.h"
@@ -56,8 +57,7 @@ struct CommandOutcome {
 
 // The same bytes as a file handed to genioconv.
 CommandOutcome RunGenioconv(const std::string& bytes) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "genioconv-hostile";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = genioconv::testing::FreshFolder("hostile");
     const std::string input = (folder / "hostile.12da").string();
     const std::string output = (folder / "hostile.mos").string();
     std::ofstream(input, std::ios::binary) << bytes;

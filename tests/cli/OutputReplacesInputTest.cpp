@@ -24,11 +24,8 @@ const std::string Kerb =
 class OutputReplacesInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        // One folder per test: ctest runs the tests of this fixture side by side.
-        folder_ = fs::temp_directory_path() /
-                  ("genioconv-cli-same-file-" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
+        folder_ = FreshFolder(std::string("cli-same-file-") +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder_ / "sub");
         std::ofstream(folder_ / "site.12da", std::ios::binary) << Kerb;
         std::ofstream(folder_ / "site.mos", std::ios::binary) << Kerb;

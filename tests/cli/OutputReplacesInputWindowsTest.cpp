@@ -36,8 +36,7 @@ std::string Forward(std::string text) {
 } // namespace
 
 TEST(OutputReplacesInputOnWindows, RefusedForEverySpellingWithOrWithoutForce) {
-    const fs::path folder = fs::temp_directory_path() / "genioconv-cli-same-file-windows";
-    fs::remove_all(folder);
+    const fs::path folder = genioconv::testing::FreshFolder("cli-same-file-windows");
     fs::create_directories(folder / "sub");
     std::ofstream(folder / "site.12da", std::ios::binary) << Kerb;
     std::ofstream(folder / "site.mos", std::ios::binary) << Kerb;

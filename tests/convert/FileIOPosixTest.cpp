@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path Scratch(const char* name) {
-    return genioconv::testing::FreshFolder(std::string("genioconv-io-posix-") + name);
+    return genioconv::testing::FreshFolder(std::string("io-posix-") + name);
 }
 
 } // namespace

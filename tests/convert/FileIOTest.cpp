@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path Scratch(const char* name) {
-    return genioconv::testing::FreshFolder(std::string("genioconv-io-") + name);
+    return genioconv::testing::FreshFolder(std::string("io-") + name);
 }
 
 } // namespace
@@ -304,10 +304,12 @@ TEST(SaveOutputFiles, BothOrNeither) {
                                      WriteMeetingTrouble),
                      RunError);
         EXPECT_EQ(fs::exists(plan), c.PlanExists);
-        if (c.PlanExists)
+        if (c.PlanExists) {
             EXPECT_EQ(ReadWhole(plan), "old plan");
-        if (c.OutputExists)
+        }
+        if (c.OutputExists) {
             EXPECT_EQ(ReadWhole(output), "old output");
+        }
         // The targets (or the folder in the way), and nothing else.
         EXPECT_EQ(EntriesIn(folder),
                   (c.PlanExists ? 1u : 0u) + (c.OutputExists || c.FolderInTheWay ? 1u : 0u));

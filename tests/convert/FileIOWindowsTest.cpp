@@ -24,7 +24,7 @@ std::string Utf8(const fs::path& path) {
 }
 
 fs::path Scratch(const wchar_t* name) {
-    return genioconv::testing::FreshFolder(std::wstring(L"genioconv-io-windows-") + name);
+    return genioconv::testing::FreshFolder(std::wstring(L"io-windows-") + name);
 }
 
 std::string Replace(std::string text, char from, char to) {

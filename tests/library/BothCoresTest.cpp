@@ -1,6 +1,7 @@
 // A conversion on two cores (part of each large block of points on a second thread) gives what
 // one core gives: the same bytes, the same warnings in the same order, the same plan, the same
 // first failure.
+#include "TestFiles.h"
 #include "convert/Conversion.h"
 
 #include <filesystem>
@@ -117,9 +118,7 @@ Result ConvertWith(unsigned workers, const fs::path& input, const fs::path& fold
 } // namespace
 
 TEST(BothCores, GiveWhatOneCoreGives) {
-    const fs::path folder = fs::temp_directory_path() / "genioconv-both-cores";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = genioconv::testing::FreshFolder("both-cores");
     const struct {
         const char* What;
         std::string Text; // "" for a file of the source tree
@@ -154,9 +153,10 @@ TEST(BothCores, GiveWhatOneCoreGives) {
         EXPECT_TRUE(two.Plan == one.Plan);
         EXPECT_EQ(two.Warnings, one.Warnings);
         EXPECT_EQ(two.Failure, one.Failure);
-        if (c.FailureLine > 0)
+        if (c.FailureLine > 0) {
             EXPECT_NE(two.Failure.find(" at " + std::to_string(c.FailureLine)), std::string::npos)
                 << two.Failure;
+        }
     }
     // The file of every kind: the four lines that warn (two in each half of their block), in order.
     std::ofstream(folder / "site.12da", std::ios::binary) << ManyKinds();

@@ -1,5 +1,6 @@
 // genioconv as a library: the one conversion call and the listing of a file's models, used the way a
 // program of its own would, with nothing of the command line or the desktop program linked.
+#include "TestFiles.h"
 #include "convert/Conversion.h"
 
 #include <filesystem>
@@ -15,11 +16,7 @@ const std::filesystem::path Source = GENIOCONV_SOURCE_DIR;
 
 // A folder of the test's own, emptied first.
 std::filesystem::path Scratch(const std::string& name) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("genioconv-library-" + name);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
+    return genioconv::testing::FreshFolder("library-" + name);
 }
 
 std::size_t Written(const AssemblySummary& summary, const std::string& type) {

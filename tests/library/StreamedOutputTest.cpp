@@ -1,6 +1,7 @@
 // The GENIO file is written while the conversion goes on, never held whole: a run that does not
 // finish (the disk fills, the user cancels, nothing is worth saving) leaves no file behind and
 // never touches the file it would have replaced.
+#include "TestFiles.h"
 #include "convert/Conversion.h"
 
 #include <filesystem>
@@ -22,10 +23,7 @@ namespace {
 constexpr int PointCount = 200'000; // about 14 MB of GENIO records, many pieces of the stream
 
 fs::path Scratch(const std::string& name) {
-    const fs::path folder = fs::temp_directory_path() / ("genioconv-streamed-" + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
+    return genioconv::testing::FreshFolder("streamed-" + name);
 }
 
 std::string ReadWhole(const fs::path& path) {

@@ -2,6 +2,7 @@
 // by their titles, keys typed into whatever has the focus, what it saved compared with what
 // genioconv.exe writes for the same input.
 #include "GuiDriver.h"
+#include "TestFiles.h"
 #include "winapp/TestHooks.h"
 
 #include <cstdint>
@@ -60,10 +61,8 @@ std::string CommandLineOutput(const fs::path& input, const fs::path& output) {
 class DesktopProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        Folder =
-            fs::temp_directory_path() /
-            (std::string("genioconv-gui-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Folder);
+        Folder = genioconv::testing::FreshFolder(
+            std::string("gui-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(Folder / L"settings");
         Journal = Folder / L"journal.txt";
     }
