@@ -66,7 +66,8 @@ std::size_t ScientificDigits(double value, char* out) {
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
     // floor(log10(2^(e+52))), or one less: 78913 / 2^18 lies just under log10(2).
     int k = ((e + 52) * 78913) >> 18;
-    using Wide = unsigned __int128;
+    // GCC and Clang hold 128-bit integers on 64-bit targets; __extension__ says this is meant.
+    __extension__ typedef unsigned __int128 Wide;
     const unsigned shift = static_cast<unsigned>(-e);
     const Wide mask = (Wide{1} << shift) - 1;
     const Wide half = Wide{1} << (shift - 1);

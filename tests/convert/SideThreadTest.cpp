@@ -20,9 +20,11 @@ TEST(SideThread, EachPieceRunsOnceWhicheverThreadTakesIt) {
             sum += piece;
             (std::this_thread::get_id() == caller ? here : onSide) += 1;
         });
-        if (piece % 2 == 0)
-            for (volatile int spin = 0; spin < 200; ++spin) {
-            }
+        if (piece % 2 == 0) {
+            [[maybe_unused]] volatile int sink = 0;
+            for (int spin = 0; spin < 200; ++spin)
+                sink = spin;
+        }
         work.Wait();
     }
     EXPECT_EQ(sum, 200000LL * 200001LL / 2);

@@ -124,12 +124,15 @@ TEST(StringConversion, BlocksWithoutAPointAreNotWritten) {
             written += count;
         EXPECT_EQ(written, c.written);
         // Every string block written holds a point between its header and its terminator.
-        for (std::size_t k = 0; k + 1 < records.size(); ++k)
-            if (records[k].rfind("080,", 0) == 0)
+        for (std::size_t k = 0; k + 1 < records.size(); ++k) {
+            if (records[k].rfind("080,", 0) == 0) {
                 EXPECT_NE(records[k + 1], Zeros);
+            }
+        }
         ASSERT_EQ(summary.Dropped.size(), c.dropped);
-        if (c.dropped > 0)
+        if (c.dropped > 0) {
             EXPECT_EQ(summary.Dropped[0].Reason, c.firstReason);
+        }
         EXPECT_EQ(summary.Warnings.size(), c.warnings);
     }
 }

@@ -88,20 +88,20 @@ TEST(WriteScientific17, WritesWhatTheStandardConversionWrites) {
                          4503599627370496.0, 1.0, 2.0, 0.5, 0.25, 0.125})
         expect(value);
     // Ties: i 2^-s whose exact decimal has 19 digits, the last a 5 (i odd, i 5^s of 19 digits).
+    __extension__ typedef unsigned __int128 Wide;
     int ties = 0;
     for (int s = 1; s <= 26; ++s) {
-        unsigned __int128 five = 1;
+        Wide five = 1;
         for (int n = 0; n < s; ++n)
             five *= 5;
-        const unsigned __int128 low = (static_cast<unsigned __int128>(Smallest19Digits) + five - 1) / five;
-        const unsigned __int128 high = static_cast<unsigned __int128>(Smallest19Digits) * 10 / five;
-        if (low >= (static_cast<unsigned __int128>(1) << 53))
+        const Wide low = (static_cast<Wide>(Smallest19Digits) + five - 1) / five;
+        const Wide high = static_cast<Wide>(Smallest19Digits) * 10 / five;
+        if (low >= (static_cast<Wide>(1) << 53))
             continue;
         for (int n = 0; n < 2000; ++n) {
-            unsigned __int128 i = low + random() % static_cast<std::uint64_t>(
-                                                       std::min<unsigned __int128>(high - low, 1ULL << 52));
+            Wide i = low + random() % static_cast<std::uint64_t>(std::min<Wide>(high - low, 1ULL << 52));
             i |= 1;
-            if (i >= high || i >= (static_cast<unsigned __int128>(1) << 53))
+            if (i >= high || i >= (static_cast<Wide>(1) << 53))
                 continue;
             expect(std::ldexp(static_cast<double>(static_cast<std::uint64_t>(i)), -s));
             ++ties;

@@ -302,10 +302,11 @@ TEST(SuperAlignmentVertical, ParabolaFieldsByAnyOfTheirNamesOrByTheirPlace) {
         EXPECT_EQ(ReadVerticalGeometry(lines, NestedBlockAt(lines, 0), v, &notes), "");
         ExpectIPs(v, {{vkGradeChange, 0, 10, 0}, {vkParabola, 150, 7, 100}, {vkGradeChange, 200, 8, 0}});
         EXPECT_EQ(notes.ReadByPlace.has_value(), c.byPlace);
-        if (c.byPlace)
+        if (c.byPlace) {
             EXPECT_EQ(notes.ReadByPlace->Text,
                       "the fields of its parabola at line 4 go by names that are not known "
                       "(where, height); their values were read by position");
+        }
     }
 }
 
