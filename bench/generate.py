@@ -7,6 +7,7 @@
   long-2000.12da   the same road ten times as long
 Usage: generate.py OUTPUT_FOLDER [megabytes of points, default 100] [points]
 With "points" only points.12da is written (the 1 GB input of the memory target)."""
+import argparse
 import math
 import os
 import random
@@ -107,15 +108,25 @@ def write_network(path, count):
         f.write("}\n")
 
 def main():
-    out = sys.argv[1]
-    megabytes = int(sys.argv[2]) if len(sys.argv) > 2 else 100
-    os.makedirs(out, exist_ok=True)
-    write_points(os.path.join(out, "points.12da"), megabytes)
-    if len(sys.argv) > 3 and sys.argv[3] == "points":
+    parser = argparse.ArgumentParser(
+        description="Generates large 12d ASCII inputs for the benchmarks.",
+        epilog=__doc__.split("Usage:")[0].split("\n", 1)[1].rstrip(),
+        formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("folder", help="the folder to write the inputs into (made when missing)")
+    parser.add_argument("megabytes", nargs="?", type=int, default=100,
+                        help="megabytes of points in points.12da and of tin.12da (default 100)")
+    parser.add_argument("only", nargs="?", choices=["points"],
+                        help='"points": write points.12da alone (the 1 GB input of the memory target)')
+    args = parser.parse_args()
+    if args.megabytes < 0:
+        parser.error("megabytes must not be negative")
+    os.makedirs(args.folder, exist_ok=True)
+    write_points(os.path.join(args.folder, "points.12da"), args.megabytes)
+    if args.only == "points":
         return
-    write_tin(os.path.join(out, "tin.12da"), megabytes)
-    write_network(os.path.join(out, "network.12da"), 200)
-    write_long(os.path.join(out, "long-200.12da"), 50)
-    write_long(os.path.join(out, "long-2000.12da"), 500)
+    write_tin(os.path.join(args.folder, "tin.12da"), args.megabytes)
+    write_network(os.path.join(args.folder, "network.12da"), 200)
+    write_long(os.path.join(args.folder, "long-200.12da"), 50)
+    write_long(os.path.join(args.folder, "long-2000.12da"), 500)
 
 main()
