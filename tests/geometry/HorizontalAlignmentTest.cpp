@@ -575,6 +575,43 @@ TEST(HorizontalQueriesTest, SpiralledCurveMatchesIntegratedCurvature) {
     EXPECT_NEAR(turn(total), HalfTurn, 1e-12);
 }
 
+TEST(BuildFromIPsTest, UnequalSpiralsPutTheirTangentPointsWhereTheIntegratedCurveMeetsTheLegs) {
+    // Entry spiral 40, exit spiral 20 on radius 100 at an IP deflecting pi/2. The curve is
+    // integrated from its TS, taken at the origin heading north: curvature 0 -> 1/R over the entry
+    // spiral, 1/R over the arc (turning pi/2 - 40/200 - 20/200), 1/R -> 0 over the exit spiral. The
+    // exit tangent through its end E meets the entry tangent (x = 0) at T1 = E.y - E.x cot(D) from
+    // TS, and lies T2 = E.x / sin(D) before E.
+    const double r = 100, l1 = 40, l2 = 20, deflection = HalfTurn;
+    const double arcLength = r * (deflection - l1 / (2 * r) - l2 / (2 * r));
+    const double breaks[] = {0, l1, l1 + arcLength, l1 + arcLength + l2};
+    auto turn = [&](double u) {
+        if (u <= l1)
+            return u * u / (2 * r * l1);
+        if (u <= l1 + arcLength)
+            return l1 / (2 * r) + (u - l1) / r;
+        const double v = u - l1 - arcLength;
+        return l1 / (2 * r) + arcLength / r + (v - v * v / (2 * l2)) / r;
+    };
+    double endX = 0, endY = 0;
+    for (int piece = 0; piece < 3; ++piece) {
+        endX += Simpson([&](double u) { return std::sin(turn(u)); }, breaks[piece], breaks[piece + 1]);
+        endY += Simpson([&](double u) { return std::cos(turn(u)); }, breaks[piece], breaks[piece + 1]);
+    }
+    const double t1 = endY - endX / std::tan(deflection);
+    const double t2 = endX / std::sin(deflection);
+
+    // The same curve at the IP (0, 300) between the legs from (0, 0) and to (300, 300).
+    const THorizontalAlignment a = Fit({Ip(0, 0), Ip(0, 300, r, l1, l2), Ip(300, 300)}, 0);
+    ASSERT_EQ(a.Elements.size(), 5u);
+    EXPECT_NEAR(a.Elements[1].StartX, 0, 1e-6);
+    EXPECT_NEAR(a.Elements[1].StartY, 300 - t1, 1e-6);
+    EXPECT_NEAR(a.Elements[3].EndX, t2, 1e-6);
+    EXPECT_NEAR(a.Elements[3].EndY, 300, 1e-6);
+    EXPECT_NEAR(a.Elements[1].Length, l1, 1e-9);
+    EXPECT_NEAR(a.Elements[2].Length, arcLength, 1e-6);
+    EXPECT_NEAR(a.Elements[3].Length, l2, 1e-9);
+}
+
 // ---- spirals between two arcs -----------------------------------------------------------------
 
 // A spiral element joining an arc of radius rs to one of radius re over l, as a super alignment

@@ -134,6 +134,32 @@ TEST(VerticalParabolaTest, ZeroGradePointOutsideOrAbsent) {
     }
 }
 
+TEST(VerticalParabolaTest, ZeroGradeOnEitherTangentPointIsTheHighOrLowPoint) {
+    // d = -g1 L / (g2 - g1) from the curve's start lands on a tangent point when a grade is 0; the
+    // tangent points belong to the curve. Grades of 1/16 keep every product exact.
+    // Flat in, then 6.25 % down: zero grade at the start (ch 50), level 10.
+    // 6.25 % up, then flat: zero grade at the end (ch 150), level 10 + 0.0625 100 = 16.25
+    // (13.125 + 0.0625 100 - 0.0625 100^2 / 200 = 16.25 along the curve).
+    const struct {
+        const char* what;
+        double level0, level1, level2;
+        double ch, level;
+    } rows[] = {
+        {"flat, then falling", 10, 10, 3.75, 50, 10},
+        {"rising, then flat", 10, 16.25, 16.25, 150, 16.25},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const TVerticalAlignment a = Build({{vkGradeChange, 0, row.level0, 0, N},
+                                            {vkParabola, 100, row.level1, 100, N},
+                                            {vkGradeChange, 200, row.level2, 0, N}});
+        double ch = 0, level = 0;
+        a.CurveHighLowPoint(1, ch, level);
+        EXPECT_EQ(ch, row.ch);
+        EXPECT_NEAR(level, row.level, 1e-12);
+    }
+}
+
 // ---- grade lines, snapping, lookup ------------------------------------------------------------
 
 TEST(VerticalGradeLineTest, TwoVIPsAreOneGradeLine) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
@@ -212,7 +213,8 @@ TEST(DataLines, PlainPointLineReadsAsTheGeneralReading) {
         PlainPointLine::Kind Is;
         std::optional<double> X, Y, Z;
     } cases[] = {
-        {"      302371.424 6203285.406 203.234\nnext", PlainPointLine::Point, 302371.424, 6203285.406, 203.234},
+        {"      302371.424 6203285.406 203.234\nnext", PlainPointLine::Point, 302371.424, 6203285.406,
+         203.234},
         {"-12.5 0.125 7", PlainPointLine::Point, -12.5, 0.125, 7},
         {"1. .5 -.25  \n", PlainPointLine::Point, 1, 0.5, -0.25},
         {"\t 10 20", PlainPointLine::Point, 10, 20, None},
@@ -273,4 +275,20 @@ TEST(DataLines, PlainPointLineReadsAsTheGeneralReading) {
         }
     }
     EXPECT_GT(taken, 1000u); // the random lines did reach the one-pass reading
+}
+
+// Decimals of twenty digits and more do not fit 64 bits: however a point line holding one is read,
+// each value is the double nearest its decimal (strtod's, correctly rounded), never what is left of
+// the digits after an overflow (18446744073709551617 is 2^64 + 1, which would wrap to 1).
+TEST(DataLines, LongDecimalsReadToTheirNearestDouble) {
+    for (const char* number : {"18446744073709551617", "-18446744073709551617", "12345678901234567890",
+                               "99999999999999999999", "1844674407370955161.7", "184467440737095516170"}) {
+        SCOPED_TRACE(number);
+        const std::string text = std::string(number) + " 2 3";
+        const PlainPointLine line = ReadPlainPointLine(text.data(), text.data() + text.size());
+        const std::optional<double> x =
+            line.Is == PlainPointLine::Point ? Optionals(line).X : ReadGenerally(text).Values.X;
+        ASSERT_TRUE(x.has_value());
+        EXPECT_EQ(*x, std::strtod(number, nullptr));
+    }
 }
