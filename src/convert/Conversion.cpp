@@ -103,6 +103,20 @@ std::string WhyNoPlot(const ConversionOptions& options, const std::string& outpu
     return WhyNotWritable(options.Plot, options.Inputs, options.Force, "plan file");
 }
 
+// Whether the outputs of a call may replace files that are there. Without Force, a file that
+// appears while the call converts (another program, another run) is never replaced: the check at
+// the start is made again, in one step with the output going into place.
+IfExists OutputsMay(const ConversionOptions& options) {
+    return options.Force ? IfExists::Replace : IfExists::Refuse;
+}
+
+// What an output that appeared meanwhile comes to: refused, as it would have been at the start.
+std::string AppearedMeanwhile(const ConversionOptions& options, const OutputExists& error) {
+    const char* what = !options.Plot.empty() && error.Path() == options.Plot ? "plan file" : "output file";
+    return std::string("the ") + what +
+           " exists; use --force to replace it (another program made it while this run converted)";
+}
+
 // Puts the streamed GENIO file in its place, and the plan with it when one is asked for: both or
 // neither.
 void Commit(const ConversionOptions& options, StreamedOutputFile& file, const PlanCollector& plan) {
@@ -209,7 +223,7 @@ InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool
         PlanCollector plan;
         // The output is written while the input is converted; it goes into place only once the
         // whole conversion succeeded, and is removed otherwise.
-        StreamedOutputFile file(report.Output);
+        StreamedOutputFile file(report.Output, nullptr, OutputsMay(options));
         OutputAssembly assembly({options.UniqueLabels, alone && !options.Plot.empty() ? &plan : nullptr,
                                  nullptr, BothCores(options, alone)},
                                 input, StreamInto(file));
@@ -228,6 +242,8 @@ InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool
     } catch (const RunCancelled&) {
         report.End = Outcome::Cancelled;
         report.ExitStatus = ExitNothingToConvert;
+    } catch (const OutputExists& error) {
+        Refuse(report, ExitUsage, error.Path(), AppearedMeanwhile(options, error));
     } catch (const SaveError& error) {
         FailedSaving(report, error);
     } catch (const std::exception& error) {
@@ -556,7 +572,7 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
         return report;
     };
     try {
-        StreamedOutputFile file(options.Output);
+        StreamedOutputFile file(options.Output, nullptr, OutputsMay(options));
         PlanCollector plan;
         OutputAssembly assembly(
             {options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr, BothCores(options, true)},
@@ -577,6 +593,10 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
         }
         assembly.Finish().Flush();
         Commit(options, file, plan);
+    } catch (const OutputExists& error) {
+        for (InputReport& input : report.Inputs)
+            input.End = Outcome::NothingToSave;
+        return RefuseCall(std::move(report), ExitUsage, error.Path(), AppearedMeanwhile(options, error));
     } catch (const SaveError& error) {
         return failedSaving(error);
     }

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -344,148 +347,327 @@ void RefuseSpecialTarget(const std::string& path) {
                        "plain files are written");
 }
 
-// A unique name beside `path`, in its folder, so that the final replace stays on one file system.
-std::string TemporaryBeside(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    return path + ".tmp" + std::to_string(platform::ProcessId()) + "-" + std::to_string(counter.fetch_add(1));
-}
+// The longest name a temporary may take in its folder: file systems allow 255 bytes (and
+// Windows 255 UTF-16 units, never more than the bytes of the same name in UTF-8).
+constexpr std::size_t LongestName = 255;
 
-// Writes `text` into a new temporary file; on failure removes it and throws. `tell` hears of the
-// bytes written so far after each piece.
-void WriteTemporary(const std::string& path, const std::string& temporary, std::string_view text,
-                    WriteFunction writeFn, std::size_t piece, const std::function<void(std::size_t)>& tell) {
-    ErrorCode error = 0;
-    platform::File file = platform::File::CreateNew(temporary, error);
-    if (!file.IsOpen())
-        Fail("Cannot create file", path, error);
-
-    const auto fail = [&](const std::string& what, ErrorCode failure) {
-        file.Close();
-        platform::RemoveFile(temporary);
-        Fail(what, path, failure);
-    };
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const std::size_t size = std::min(piece, text.size() - written);
-        const platform::IoResult write = writeFn(file, text.data() + written, size);
-        if (write.Error != 0)
-            fail("Cannot write file", write.Error);
-        if (write.Bytes == 0)
-            fail("Cannot write file", platform::ErrorDiskFull);
-        written += write.Bytes;
-        if (written < text.size() && tell) {
-            // What it throws (the user's Cancel) leaves no temporary file behind.
-            try {
-                tell(written);
-            } catch (...) {
-                file.Close();
-                platform::RemoveFile(temporary);
-                throw;
-            }
-        }
+// A name beside `target`, in its folder (so that putting it in place stays on one file system),
+// that no file there is likely to have: the target's name, cut short where it is long, then
+// ".tmp" and eight hexadecimal digits that differ from call to call and from process to process.
+std::string TemporaryBeside(const std::string& target) {
+    static std::atomic<std::uint64_t> counter{0};
+    const std::uint64_t salt = (std::uint64_t{platform::ProcessId()} << 32) ^
+                               static_cast<std::uint64_t>(
+                                   std::chrono::steady_clock::now().time_since_epoch().count());
+    // A mix of the counter and the salt (splitmix64), so that two processes with the same number
+    // (a container's, or a number used again) take different names.
+    std::uint64_t z = salt + 0x9E3779B97F4A7C15ULL * (counter.fetch_add(1) + 1);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".tmp%08x", static_cast<unsigned>(z));
+    const std::size_t folder = platform::FolderLength(target);
+    std::string name = target.substr(folder);
+    const std::size_t room = LongestName - std::strlen(suffix);
+    if (name.size() > room) {
+        // Cut before a UTF-8 continuation byte, never inside a letter.
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
     }
-    if (const ErrorCode closed = file.Close(); closed != 0)
-        fail("Cannot write file", closed);
+    return target.substr(0, folder) + name + suffix;
 }
 
 } // namespace
 
-void SaveOutputFile(const std::string& path, std::string_view text, WriteFunction writeFn,
-                    const SaveProgress& progress) {
-    SaveOutputFiles({{path, text}}, writeFn, progress);
+OutputExists::OutputExists(const std::string& path)
+    : SaveError("Cannot create file \"" + path +
+                "\". Another program made a file of that name meanwhile; it is left as it is"),
+      path_(path) {}
+
+bool IsStandardStream(const std::string& name) {
+    return name == StandardStream;
 }
 
 namespace {
+
+// A file being written for `path`, which it takes the place of only when placed; dropped
+// otherwise, it leaves nothing behind. Where the system allows, it has no name until it is
+// placed, so that even a program killed outright or a machine that stops leaves nothing; elsewhere
+// it is a temporary beside its target under a name of its own, which a stop by a signal removes
+// too. A link named as the output is written through: the file goes where the link leads, and the
+// link stays.
+class PendingFile {
+public:
+    explicit PendingFile(const std::string& path) : shown_(path) {
+        ErrorCode error = 0;
+        target_ = platform::FinalName(path, error);
+        if (error != 0)
+            Fail("Cannot create file", shown_, error);
+        file_ = platform::File::CreateNameless(FolderOf(target_), error);
+        if (file_.IsOpen())
+            return;
+        CreateNamed();
+    }
+    ~PendingFile() { Discard(); }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    platform::File& File() { return file_; }
+    const std::string& Shown() const { return shown_; }
+    const std::string& Target() const { return target_; }
+
+    // Puts the file in the place of its target; a target that is there is replaced only with
+    // IfExists::Replace (OutputExists otherwise, the target left as it was). The file written anew
+    // in place of another keeps what the other allowed (its permissions, its owner where the
+    // program may set it). On failure the file is dropped and the target left as it was.
+    void Place(IfExists ifExists) {
+        const bool replace = ifExists == IfExists::Replace;
+        if (replace && platform::KindOf(target_) == EntryKind::File)
+            file_.TakeAccessOf(target_);
+        if (temporary_.empty() && !replace) {
+            // Named in one step where nothing of that name is: never over a file that appeared
+            // meanwhile.
+            const ErrorCode linked = file_.LinkInto(target_);
+            if (linked == platform::ErrorExists) {
+                Discard();
+                throw OutputExists(shown_);
+            }
+            if (linked == 0) {
+                if (const ErrorCode closed = file_.Close(); closed != 0) {
+                    platform::RemoveFile(target_);
+                    Discard();
+                    Fail("Cannot write file", shown_, closed);
+                }
+                placed_ = true;
+                return;
+            }
+            // The file system cannot name such a file: a named temporary instead.
+            ToNamed();
+        } else if (temporary_.empty()) {
+            // Replacing: named beside the target first, then put in its place in one step.
+            temporary_ = TemporaryBeside(target_);
+            slot_ = platform::RememberTemporary(temporary_);
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                const ErrorCode linked = file_.LinkInto(temporary_);
+                if (linked == 0)
+                    break;
+                if (linked != platform::ErrorExists || attempt == 99) {
+                    ForgetName();
+                    ToNamed();
+                    break;
+                }
+                ForgetName();
+                temporary_ = TemporaryBeside(target_);
+                slot_ = platform::RememberTemporary(temporary_);
+            }
+        }
+        if (const ErrorCode closed = file_.Close(); closed != 0) {
+            Discard();
+            Fail("Cannot write file", shown_, closed);
+        }
+        if (const ErrorCode moved = platform::MoveIntoPlace(temporary_, target_, replace); moved != 0) {
+            Discard();
+            if (moved == platform::ErrorExists)
+                throw OutputExists(shown_);
+            Fail("Cannot create file", shown_, moved);
+        }
+        ForgetName();
+        placed_ = true;
+    }
+
+    // Drops the file: closed, and its temporary name (if it has one) removed.
+    void Discard() noexcept {
+        if (placed_)
+            return;
+        file_.Close();
+        if (!temporary_.empty())
+            platform::RemoveFile(temporary_);
+        ForgetName();
+    }
+
+private:
+    // A temporary beside the target, under a name that no other file has: a name that is taken
+    // (a file left by another run) is passed over for the next.
+    void CreateNamed() {
+        ErrorCode error = 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temporary_ = TemporaryBeside(target_);
+            slot_ = platform::RememberTemporary(temporary_);
+            file_ = platform::File::CreateNew(temporary_, error);
+            if (file_.IsOpen())
+                return;
+            ForgetName();
+            if (error != platform::ErrorExists)
+                break;
+        }
+        temporary_.clear();
+        Fail("Cannot create file", shown_, error);
+    }
+
+    // A nameless file whose file system cannot give it a name: its bytes copied into a named
+    // temporary, which then takes its place.
+    void ToNamed() {
+        platform::File nameless = std::move(file_);
+        CreateNamed();
+        std::vector<char> buffer(std::size_t{1} << 20);
+        for (std::uint64_t at = 0;;) {
+            const platform::IoResult read = nameless.ReadAt(at, buffer.data(), buffer.size());
+            if (read.Error != 0) {
+                Discard();
+                Fail("Cannot write file", shown_, read.Error);
+            }
+            if (read.Bytes == 0)
+                break;
+            for (std::size_t done = 0; done < read.Bytes;) {
+                const platform::IoResult write = file_.Write(buffer.data() + done, read.Bytes - done);
+                if (write.Error != 0 || write.Bytes == 0) {
+                    Discard();
+                    Fail("Cannot write file", shown_, write.Error != 0 ? write.Error : platform::ErrorDiskFull);
+                }
+                done += write.Bytes;
+            }
+            at += read.Bytes;
+        }
+    }
+
+    void ForgetName() noexcept {
+        platform::ForgetTemporary(slot_);
+        slot_ = -1;
+    }
+
+    std::string shown_;     // the name as the caller gave it, for messages
+    std::string target_;    // where the file goes: the name, or where its links lead
+    std::string temporary_; // the temporary name; empty while the file has none
+    int slot_ = -1;         // where a stop by a signal finds the temporary name
+    platform::File file_;
+    bool placed_ = false;
+};
+
+// Writes `text` into a pending file; on failure drops it and throws. `tell` hears of the bytes
+// written so far after each piece.
+void WritePending(PendingFile& pending, std::string_view text, WriteFunction writeFn, std::size_t piece,
+                  const std::function<void(std::size_t)>& tell) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const std::size_t size = std::min(piece, text.size() - written);
+        const platform::IoResult write = writeFn(pending.File(), text.data() + written, size);
+        if (write.Error != 0 || write.Bytes == 0) {
+            pending.Discard();
+            Fail("Cannot write file", pending.Shown(), write.Error != 0 ? write.Error : platform::ErrorDiskFull);
+        }
+        written += write.Bytes;
+        // What it throws (the user's Cancel) leaves nothing behind.
+        if (written < text.size() && tell) {
+            try {
+                tell(written);
+            } catch (...) {
+                pending.Discard();
+                throw;
+            }
+        }
+    }
+}
 
 platform::IoResult WriteToFile(platform::File& file, const void* data, std::size_t size) {
     return file.Write(data, size);
 }
 
-// Puts each written temporary file in the place of its target, in order. A file that is not the
-// last keeps what its target held, so that should a later one fail to go into place, the earlier
-// ones are put back: an earlier target written anew with its old bytes, a new one removed. So
-// either every file is saved or none is changed. (Put the small files first: their old bytes are
-// what is kept.) On failure every temporary file not yet in place is removed.
-void PutIntoPlace(const std::vector<std::string>& targets, const std::vector<std::string>& temporaries) {
-    const auto removeTemporaries = [&]() {
-        for (const std::string& temporary : temporaries)
-            platform::RemoveFile(temporary);
-    };
+// Puts each written file in the place of its target, in order. A file that is not the last keeps
+// what its target held, so that should a later one fail to go into place, the earlier ones are
+// put back: an earlier target written anew with its old bytes, a new one removed. So either every
+// file is saved or none is changed. (Put the small files first: their old bytes are what is
+// kept.) On failure every file not yet in place is dropped.
+void PutIntoPlace(const std::vector<PendingFile*>& files, IfExists ifExists) {
     struct Previous {
+        std::string Target;
         bool Existed = false;
         std::string Bytes;
     };
     std::vector<Previous> previous;
     const auto putBack = [&]() {
-        for (std::size_t k = 0; k < previous.size(); ++k) {
-            if (!previous[k].Existed) {
-                platform::RemoveFile(targets[k]);
+        for (const Previous& kept : previous) {
+            if (!kept.Existed) {
+                platform::RemoveFile(kept.Target);
                 continue;
             }
             try {
-                SaveOutputFile(targets[k], previous[k].Bytes);
+                SaveOutputFile(kept.Target, kept.Bytes);
             } catch (const std::exception&) {
                 // Nothing more can be done for it; the failure that led here is the one reported.
             }
         }
     };
-    for (std::size_t k = 0; k < targets.size(); ++k) {
+    const auto dropAll = [&]() {
+        for (PendingFile* file : files)
+            file->Discard();
+    };
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        PendingFile& file = *files[k];
+        const bool kept = k + 1 < files.size();
         try {
-            if (k + 1 < targets.size()) {
-                Previous kept;
-                kept.Existed = platform::KindOf(targets[k]) == EntryKind::File;
-                if (kept.Existed)
-                    kept.Bytes = ReadFileBytes(targets[k]);
-                previous.push_back(std::move(kept));
+            if (kept) {
+                Previous before;
+                before.Target = file.Target();
+                before.Existed = platform::KindOf(file.Target()) == EntryKind::File;
+                if (before.Existed)
+                    before.Bytes = ReadFileBytes(file.Target());
+                previous.push_back(std::move(before));
             }
+            file.Place(ifExists);
         } catch (...) {
-            removeTemporaries();
+            // This one did not go into place: it is not among those to put back.
+            if (kept)
+                previous.pop_back();
+            dropAll();
             putBack();
             throw;
-        }
-        if (const ErrorCode replaced = platform::MoveIntoPlace(temporaries[k], targets[k]); replaced != 0) {
-            // This one did not go into place: it is not among those to put back.
-            if (previous.size() > k)
-                previous.pop_back();
-            removeTemporaries();
-            putBack();
-            Fail("Cannot create file", targets[k], replaced);
         }
     }
 }
 
-// Writes each file's text into a temporary file beside it; on failure removes them all and throws.
-std::vector<std::string> WriteTemporaries(const std::vector<OutputFile>& files, WriteFunction writeFn,
-                                          const SaveProgress& progress, std::size_t total) {
-    std::vector<std::string> temporaries;
+// Writes each file's text into a pending file of its own; on failure drops them all and throws.
+std::vector<std::unique_ptr<PendingFile>> WritePendingFiles(const std::vector<OutputFile>& files,
+                                                            WriteFunction writeFn, const SaveProgress& progress,
+                                                            std::size_t total) {
+    std::vector<std::unique_ptr<PendingFile>> pending;
     // With someone to tell, the text goes out in pieces, so that the telling keeps pace.
     const std::size_t piece = progress ? SaveStep : std::max<std::size_t>(total, 1);
     std::size_t before = 0;
-    try {
-        for (const OutputFile& file : files) {
-            temporaries.push_back(TemporaryBeside(file.Path));
-            const std::function<void(std::size_t)> tell =
-                progress ? std::function<void(std::size_t)>(
-                               [&](std::size_t written) { progress(before + written, total); })
-                         : nullptr;
-            WriteTemporary(file.Path, temporaries.back(), file.Text, writeFn, piece, tell);
-            before += file.Text.size();
-            if (progress && before < total)
-                progress(before, total);
-        }
-    } catch (...) {
-        // The temporary being written removed itself; the others go too.
-        for (const std::string& temporary : temporaries)
-            platform::RemoveFile(temporary);
-        throw;
+    for (const OutputFile& file : files) {
+        pending.push_back(std::make_unique<PendingFile>(file.Path));
+        const std::function<void(std::size_t)> tell =
+            progress ? std::function<void(std::size_t)>(
+                           [&](std::size_t written) { progress(before + written, total); })
+                     : nullptr;
+        WritePending(*pending.back(), file.Text, writeFn, piece, tell);
+        before += file.Text.size();
+        if (progress && before < total)
+            progress(before, total);
     }
-    return temporaries;
+    return pending;
+}
+
+std::vector<PendingFile*> InOrder(const std::vector<std::unique_ptr<PendingFile>>& files, PendingFile* last = nullptr) {
+    std::vector<PendingFile*> order;
+    for (const std::unique_ptr<PendingFile>& file : files)
+        order.push_back(file.get());
+    if (last)
+        order.push_back(last);
+    return order;
 }
 
 } // namespace
 
-void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn,
-                     const SaveProgress& progress) {
+void SaveOutputFile(const std::string& path, std::string_view text, WriteFunction writeFn,
+                    const SaveProgress& progress, IfExists ifExists) {
+    SaveOutputFiles({{path, text}}, writeFn, progress, ifExists);
+}
+
+void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn, const SaveProgress& progress,
+                     IfExists ifExists) {
     if (writeFn == nullptr)
         writeFn = WriteToFile;
     for (const OutputFile& file : files)
@@ -495,28 +677,33 @@ void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn
         total += file.Text.size();
 
     // Every file is written whole beside its target before any target is touched.
-    const std::vector<std::string> temporaries = WriteTemporaries(files, writeFn, progress, total);
-    std::vector<std::string> targets;
-    for (const OutputFile& file : files)
-        targets.push_back(file.Path);
-    PutIntoPlace(targets, temporaries);
+    const std::vector<std::unique_ptr<PendingFile>> pending = WritePendingFiles(files, writeFn, progress, total);
+    PutIntoPlace(InOrder(pending), ifExists);
     if (progress)
         progress(total, total);
 }
 
-StreamedOutputFile::StreamedOutputFile(std::string path, WriteFunction writeFn)
-    : path_(std::move(path)), writeFn_(writeFn != nullptr ? writeFn : WriteToFile) {
+struct StreamedOutputFile::Pending {
+    explicit Pending(const std::string& path) : File(path) {}
+    PendingFile File;
+};
+
+StreamedOutputFile::StreamedOutputFile(std::string path, WriteFunction writeFn, IfExists ifExists)
+    : path_(std::move(path)), writeFn_(writeFn != nullptr ? writeFn : WriteToFile), ifExists_(ifExists) {
+    if (IsStandardStream(path_)) {
+        // Standard output is written as the text comes: there is nothing to put in place.
+        stream_ = platform::File::Standard(1);
+        if (!stream_.IsOpen())
+            throw SaveError("Cannot write to standard output. It is closed");
+        return;
+    }
     try {
         RefuseSpecialTarget(path_);
+        pending_ = std::make_unique<Pending>(path_);
+    } catch (const SaveError&) {
+        throw;
     } catch (const RunError& error) {
         throw SaveError(error.what());
-    }
-    temporary_ = TemporaryBeside(path_);
-    ErrorCode error = 0;
-    file_ = platform::File::CreateNew(temporary_, error);
-    if (!file_.IsOpen()) {
-        done_ = true; // nothing was made, nothing to remove
-        throw SaveError("Cannot create file \"" + path_ + "\". " + platform::ErrorText(error));
     }
 }
 
@@ -528,19 +715,23 @@ void StreamedOutputFile::Discard() noexcept {
     if (done_)
         return;
     done_ = true;
-    file_.Close();
-    platform::RemoveFile(temporary_);
+    if (pending_)
+        pending_->File.Discard();
+    stream_.Close();
 }
 
 void StreamedOutputFile::Write(std::string_view bytes) {
     const auto fail = [&](ErrorCode failure) {
         Discard();
+        if (IsStandardStream(path_))
+            throw SaveError("Cannot write to standard output. " + platform::ErrorText(failure));
         throw SaveError("Cannot write file \"" + path_ + "\". " + platform::ErrorText(failure));
     };
     if (done_)
         throw SaveError("Cannot write file \"" + path_ + "\". It is no longer open");
+    platform::File& file = pending_ ? pending_->File.File() : stream_;
     while (!bytes.empty()) {
-        const platform::IoResult write = writeFn_(file_, bytes.data(), bytes.size());
+        const platform::IoResult write = writeFn_(file, bytes.data(), bytes.size());
         if (write.Error != 0)
             fail(write.Error);
         if (write.Bytes == 0)
@@ -554,21 +745,24 @@ void StreamedOutputFile::Commit(const std::vector<OutputFile>& others) {
     if (done_)
         throw SaveError("Cannot write file \"" + path_ + "\". It is no longer open");
     try {
-        if (const ErrorCode closed = file_.Close(); closed != 0)
-            Fail("Cannot write file", path_, closed);
+        if (!pending_) {
+            // Standard output has had every byte; the others are saved once it has.
+            done_ = true;
+            if (const ErrorCode closed = stream_.Close(); closed != 0)
+                throw SaveError("Cannot write to standard output. " + platform::ErrorText(closed));
+            if (!others.empty())
+                SaveOutputFiles(others, writeFn_, {}, ifExists_);
+            return;
+        }
         for (const OutputFile& file : others)
             RefuseSpecialTarget(file.Path);
         std::size_t total = 0;
         for (const OutputFile& file : others)
             total += file.Text.size();
-        std::vector<std::string> temporaries = WriteTemporaries(others, writeFn_, {}, total);
-        std::vector<std::string> targets;
-        for (const OutputFile& file : others)
-            targets.push_back(file.Path);
-        targets.push_back(path_);
-        temporaries.push_back(temporary_);
-        done_ = true; // from here on PutIntoPlace removes what it does not place
-        PutIntoPlace(targets, temporaries);
+        const std::vector<std::unique_ptr<PendingFile>> pending = WritePendingFiles(others, writeFn_, {}, total);
+        // This file goes last, as the largest: the others' old bytes are what is kept.
+        done_ = true; // from here on the files not placed are dropped by PutIntoPlace
+        PutIntoPlace(InOrder(pending, &pending_->File), ifExists_);
     } catch (const SaveError&) {
         Discard();
         throw;
@@ -594,14 +788,14 @@ ScratchFile::~ScratchFile() {
 }
 
 void SaveCopyOf(const std::string& source, const std::string& path, const std::string& firstLine,
-                const SaveProgress& progress) {
+                const SaveProgress& progress, IfExists ifExists) {
     ErrorCode error = 0;
     platform::File input = platform::File::OpenForReading(source, error);
     EntryKind kind = EntryKind::Other;
     std::uint64_t total = 0;
     if (!input.IsOpen() || !input.Describe(kind, total, error))
         throw SaveError("Cannot read file \"" + source + "\". " + platform::ErrorText(error));
-    StreamedOutputFile output(path);
+    StreamedOutputFile output(path, nullptr, ifExists);
     std::vector<char> buffer(std::size_t{1} << 20);
     bool lineReplaced = firstLine.empty();
     std::uint64_t done = 0, told = 0;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,18 +61,44 @@ bool NamesOneFile(const std::string& a, const std::string& b);
 // after it lies beside the path's file.
 std::string FolderOf(const std::string& path);
 
-// Writes `text` to a temporary file beside `path`, then puts it in the place of `path` in one step.
-// On any failure the temporary file is removed, an existing `path` is left as it was (also when
-// it is read-only where the system protects such files), and RunError is thrown. Only a plain
-// file is replaced: a device, a pipe or a folder of that name is refused (RunError) untouched. `writeFn`
-// performs the writes; tests pass one that fails to stand for a full disk.
-// `progress`, when given, is told of the bytes written after each piece of SaveStep bytes and once
-// at the end; whatever it throws (the user's Cancel) removes the temporary file and goes on up.
+// The name that stands for standard input as an input, and for standard output as an output.
+inline constexpr const char* StandardStream = "-";
+bool IsStandardStream(const std::string& name);
+
+// Whether saving may replace a file that is there when the saved file is put in place.
+enum class IfExists { Replace, Refuse };
+
+// The saved file was to take a name that nothing held when the run began, and a file of that name
+// appeared meanwhile (another program, another run): it is left as it is, and nothing is saved.
+class OutputExists : public SaveError {
+public:
+    explicit OutputExists(const std::string& path);
+    // The file that appeared, named as the caller named it.
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Writes `text` to a file of its own beside `path`, then puts it in the place of `path` in one step.
+// On any failure that file is dropped, an existing `path` is left as it was (also when it is
+// read-only where the system protects such files), and RunError is thrown. Only a plain file is
+// replaced, and only with IfExists::Replace (OutputExists otherwise): a device, a pipe or a folder
+// of that name is refused (RunError) untouched. A symbolic link is written through: the file it
+// leads to is replaced, the link stays. A file written in the place of another keeps the other's
+// permissions (and owner, where the program may set it).
+//
+// Until it is in place the file has no name where the system allows (Linux), so that nothing is
+// left of it whatever ends the program; elsewhere it is a temporary under a name that no file has,
+// which is removed on every way out the program sees (EndCleanlyWhenStopped). `writeFn` performs
+// the writes; tests pass one that fails to stand for a full disk. `progress`, when given, is told
+// of the bytes written after each piece of SaveStep bytes and once at the end; whatever it throws
+// (the user's Cancel) drops the file and goes on up.
 using WriteFunction = platform::IoResult (*)(platform::File& file, const void* data, std::size_t size);
 using SaveProgress = std::function<void(std::size_t written, std::size_t total)>;
 inline constexpr std::size_t SaveStep = std::size_t{16} << 20;
 void SaveOutputFile(const std::string& path, std::string_view text, WriteFunction writeFn = nullptr,
-                    const SaveProgress& progress = {});
+                    const SaveProgress& progress = {}, IfExists ifExists = IfExists::Replace);
 
 // A file to save together with others.
 struct OutputFile {
@@ -84,34 +111,42 @@ struct OutputFile {
 // first to be put back should a later one fail, so the large file goes last. `progress` hears of
 // the bytes of all the files together.
 void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn = nullptr,
-                     const SaveProgress& progress = {});
+                     const SaveProgress& progress = {}, IfExists ifExists = IfExists::Replace);
 
 // An output written piece by piece while the conversion goes on, so that it is never held whole in
-// memory: the pieces go into a temporary file beside `path`, which Commit puts in its place. Left
-// without Commit (a failure, a cancel, nothing worth saving) the temporary file is removed, and
-// `path` was never touched. Every failure to create, write or place the file throws SaveError.
+// memory: the pieces go into a file of its own for `path` (as SaveOutputFile's), which Commit puts
+// in its place. Left without Commit (a failure, a cancel, nothing worth saving) that file is
+// dropped, and `path` was never touched. Every failure to create, write or place the file throws
+// SaveError (OutputExists for a file that appeared meanwhile under IfExists::Refuse).
+//
+// StandardStream as `path` is standard output: the pieces go out as they come, and a failure
+// part-way leaves what went out before it.
 class StreamedOutputFile {
 public:
-    explicit StreamedOutputFile(std::string path, WriteFunction writeFn = nullptr);
+    explicit StreamedOutputFile(std::string path, WriteFunction writeFn = nullptr,
+                                IfExists ifExists = IfExists::Replace);
     ~StreamedOutputFile();
     StreamedOutputFile(const StreamedOutputFile&) = delete;
     StreamedOutputFile& operator=(const StreamedOutputFile&) = delete;
 
     void Write(std::string_view bytes);
     // Puts the file in its place, together with `others` (small files saved with it, put in place
-    // first): all of them or none, as SaveOutputFiles does.
+    // first): all of them or none, as SaveOutputFiles does. For standard output, the others are
+    // saved once it has every byte.
     void Commit(const std::vector<OutputFile>& others = {});
 
     const std::string& Path() const { return path_; }
     std::uint64_t Written() const { return written_; }
 
 private:
+    struct Pending;
     void Discard() noexcept;
 
     std::string path_;
-    std::string temporary_;
-    platform::File file_;
+    std::unique_ptr<Pending> pending_; // the file to put in place; none for standard output
+    platform::File stream_;            // standard output
     WriteFunction writeFn_;
+    IfExists ifExists_;
     std::uint64_t written_ = 0;
     bool done_ = false;
 };
@@ -137,6 +172,6 @@ private:
 // not empty, takes the place of the source's first line (its text without the line break).
 // Throws SaveError when `source` cannot be read or `path` cannot be written.
 void SaveCopyOf(const std::string& source, const std::string& path, const std::string& firstLine = {},
-                const SaveProgress& progress = {});
+                const SaveProgress& progress = {}, IfExists ifExists = IfExists::Replace);
 
 } // namespace genioconv

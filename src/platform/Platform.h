@@ -19,6 +19,7 @@ using ErrorCode = int;
 // The errors that the callers name themselves.
 extern const ErrorCode ErrorDiskFull; // no room left on the disk
 extern const ErrorCode ErrorIsFolder; // a folder where a file was wanted
+extern const ErrorCode ErrorExists;   // a file of that name is already there
 
 // The system's own words for an error, without a final full stop or line break.
 std::string ErrorText(ErrorCode error);
@@ -82,6 +83,14 @@ public:
     static File OpenForReading(const std::string& path, ErrorCode& error);
     // Creates a file for writing that must not exist yet.
     static File CreateNew(const std::string& path, ErrorCode& error);
+    // Creates a file for reading and writing in `folder` ("" for the current folder) that has no
+    // name: it vanishes with its last handle, also when the program is killed or the machine
+    // stops, unless LinkInto gives it one. Not open (with `error`) where the system makes no such
+    // files or the folder's file system cannot (the caller then makes a named file).
+    static File CreateNameless(const std::string& folder, ErrorCode& error);
+    // A handle of its own on standard input (0) or standard output (1): closing it leaves the
+    // stream open.
+    static File Standard(int which);
 
     bool IsOpen() const;
     // The kind and size of the open file; false (with `error`) when the system cannot tell.
@@ -94,6 +103,14 @@ public:
     ErrorCode Close();
     // The version of the open file; nothing when the system cannot tell.
     std::optional<FileVersion> Version() const;
+    // Reads up to `size` bytes from `offset`, whatever has been read or written before.
+    IoResult ReadAt(std::uint64_t offset, void* data, std::size_t size);
+    // Gives a file of CreateNameless the name `path` in its folder; ErrorExists when anything of
+    // that name is there already, which is left as it is.
+    ErrorCode LinkInto(const std::string& path);
+    // Gives the open file the permissions of the file `like` and, where the program may set it,
+    // its owner: a file written anew in the place of another keeps what the other allowed.
+    void TakeAccessOf(const std::string& like);
 
 private:
     friend class MappedFile;
@@ -135,8 +152,14 @@ private:
 };
 
 // Puts `source` in the place of `target` in one step: whoever opens `target` meanwhile finds the
-// old file whole or the new one whole. Both names lie in one folder. Returns the error, or 0.
-ErrorCode MoveIntoPlace(const std::string& source, const std::string& target);
+// old file whole or the new one whole. Both names lie in one folder. Without `replace` a target
+// that is there (however it got there, up to the last moment) is left as it is: ErrorExists.
+// Returns the error, or 0.
+ErrorCode MoveIntoPlace(const std::string& source, const std::string& target, bool replace = true);
+// The name that writing to `path` finally writes: `path` itself, or, when it is a symbolic link,
+// the name the chain of links ends at (which need not exist yet), as a shell's ">" writes through
+// a link. `error` is set when the chain cannot be followed (a loop).
+std::string FinalName(const std::string& path, ErrorCode& error);
 // Removes a file; returns the error, or 0.
 ErrorCode RemoveFile(const std::string& path);
 
@@ -159,5 +182,23 @@ void SetUpTerminal();
 // True when standard error is a terminal that shows a line rewritten in place ("\r", and
 // "\033[K" to wipe it), once SetUpTerminal has run.
 bool StandardErrorIsTerminal();
+
+// True when standard output goes to a terminal (a console window).
+bool StandardOutputIsTerminal();
+
+// The end of a program stopped from outside. After this, an interrupt, a termination request or
+// a hang-up (Ctrl+C, a closed console on Windows) first removes every temporary file that is
+// remembered and wipes a progress line that is shown, then ends the program as the signal would
+// have (a shell sees 128 + the signal). A write past the file size limit fails as a write ("File
+// too large") rather than ending the program. Once per process, by a program's main: a library
+// leaves the process's signals alone. A signal that the program was started to ignore stays
+// ignored.
+void EndCleanlyWhenStopped();
+// A temporary file to remove should the program be stopped; the handle to forget it by (-1 when
+// there is no room to remember it: it then goes only on the ways out the program itself takes).
+int RememberTemporary(const std::string& path) noexcept;
+void ForgetTemporary(int handle) noexcept;
+// Whether a progress line is on the terminal, to be wiped should the program be stopped.
+void SetProgressLineShown(bool shown) noexcept;
 
 } // namespace genioconv::platform

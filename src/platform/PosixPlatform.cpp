@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@ namespace genioconv::platform {
 
 const ErrorCode ErrorDiskFull = ENOSPC;
 const ErrorCode ErrorIsFolder = EISDIR;
+const ErrorCode ErrorExists = EEXIST;
 
 std::string ErrorText(ErrorCode error) {
     return std::strerror(error);
@@ -122,6 +124,63 @@ File File::CreateNew(const std::string& path, ErrorCode& error) {
     file.handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     error = file.handle_ < 0 ? errno : 0;
     return file;
+}
+
+File File::CreateNameless(const std::string& folder, ErrorCode& error) {
+    File file;
+#if defined(O_TMPFILE)
+    // The file gets its name through its entry in /proc (linkat(2)), which ordinary users may
+    // use: without /proc it could never be named, so it is not made.
+    static const bool procFiles = ::access("/proc/self/fd", X_OK) == 0;
+    if (!procFiles) {
+        error = EOPNOTSUPP;
+        return file;
+    }
+    file.handle_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    error = file.handle_ < 0 ? errno : 0;
+#else
+    (void)folder;
+    error = EOPNOTSUPP;
+#endif
+    return file;
+}
+
+File File::Standard(int which) {
+    File file;
+    file.handle_ = ::fcntl(which == 0 ? STDIN_FILENO : STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    return file;
+}
+
+IoResult File::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::pread(static_cast<int>(handle_), data, size, static_cast<off_t>(offset));
+        if (n >= 0)
+            return {static_cast<std::size_t>(n), 0};
+        if (errno != EINTR)
+            return {0, errno};
+    }
+}
+
+ErrorCode File::LinkInto(const std::string& path) {
+    char entry[64];
+    std::snprintf(entry, sizeof entry, "/proc/self/fd/%d", static_cast<int>(handle_));
+    if (::linkat(AT_FDCWD, entry, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    return errno;
+}
+
+void File::TakeAccessOf(const std::string& like) {
+    struct stat info {};
+    if (::stat(like.c_str(), &info) != 0)
+        return;
+    // The owner first: a change of owner clears the set-user and set-group bits that the mode
+    // then gives back. Only the superuser may give a file away; anyone may pass it to a group of
+    // their own.
+    const int fd = static_cast<int>(handle_);
+    if (::fchown(fd, info.st_uid, info.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
+        // The file stays the writer's own, as a copy would be.
+    }
+    ::fchmod(fd, info.st_mode & 07777);
 }
 
 bool File::IsOpen() const {
@@ -286,8 +345,43 @@ bool MappedFile::Unchanged() const {
            VersionOfStat(info) == version_;
 }
 
-ErrorCode MoveIntoPlace(const std::string& source, const std::string& target) {
-    return std::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+ErrorCode MoveIntoPlace(const std::string& source, const std::string& target, bool replace) {
+    if (replace)
+        return std::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+#endif
+    // A second name that cannot be made where one is there, then the first one removed.
+    if (::link(source.c_str(), target.c_str()) == 0) {
+        ::unlink(source.c_str());
+        return 0;
+    }
+    return errno;
+}
+
+std::string FinalName(const std::string& path, ErrorCode& error) {
+    error = 0;
+    std::string name = path;
+    // As many links as the system itself follows before it gives up on a loop.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (name.empty() || ::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return name;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(name.c_str(), target, sizeof target);
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target)
+            return name;
+        std::string next(target, static_cast<std::size_t>(length));
+        // A relative link is read from the folder the link lies in.
+        if (next.front() != '/')
+            next = name.substr(0, FolderLength(name)) + next;
+        name = std::move(next);
+    }
+    error = ELOOP;
+    return path;
 }
 
 ErrorCode RemoveFile(const std::string& path) {
@@ -311,6 +405,83 @@ void SetUpTerminal() {}
 
 bool StandardErrorIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
+}
+
+bool StandardOutputIsTerminal() {
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
+namespace {
+
+// The temporary files to remove on a stop, in a fixed table that the signal handler reads
+// without locks or allocation. A slot's name is whole while Ready is set.
+struct TemporarySlot {
+    std::atomic<bool> InUse{false};
+    std::atomic<bool> Ready{false};
+    char Path[PATH_MAX];
+};
+constexpr int TemporarySlots = 256;
+TemporarySlot Temporaries[TemporarySlots];
+std::atomic<bool> ProgressLineShown{false};
+
+void OnStop(int signal) {
+    if (ProgressLineShown.load()) {
+        static const char wipe[] = "\r\033[K";
+        const ssize_t ignored = ::write(STDERR_FILENO, wipe, sizeof wipe - 1);
+        (void)ignored;
+    }
+    for (TemporarySlot& slot : Temporaries)
+        if (slot.Ready.load(std::memory_order_acquire))
+            ::unlink(slot.Path);
+    // Ended by the signal itself, so that whoever started the program sees why it ended.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+} // namespace
+
+void EndCleanlyWhenStopped() {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction before {};
+            if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+                continue; // started to ignore it (nohup, a background job): it stays ignored
+            struct sigaction action {};
+            action.sa_handler = OnStop;
+            sigemptyset(&action.sa_mask);
+            for (const int other : {SIGINT, SIGTERM, SIGHUP})
+                sigaddset(&action.sa_mask, other);
+            ::sigaction(signal, &action, nullptr);
+        }
+        // A write past the file size limit then fails with EFBIG, as a full disk fails with ENOSPC.
+        ::signal(SIGXFSZ, SIG_IGN);
+    });
+}
+
+int RememberTemporary(const std::string& path) noexcept {
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int k = 0; k < TemporarySlots; ++k) {
+        TemporarySlot& slot = Temporaries[k];
+        if (slot.InUse.exchange(true))
+            continue;
+        std::memcpy(slot.Path, path.c_str(), path.size() + 1);
+        slot.Ready.store(true, std::memory_order_release);
+        return k;
+    }
+    return -1;
+}
+
+void ForgetTemporary(int handle) noexcept {
+    if (handle < 0 || handle >= TemporarySlots)
+        return;
+    Temporaries[handle].Ready.store(false, std::memory_order_release);
+    Temporaries[handle].InUse.store(false, std::memory_order_release);
+}
+
+void SetProgressLineShown(bool shown) noexcept {
+    ProgressLineShown.store(shown);
 }
 
 } // namespace genioconv::platform

@@ -3,10 +3,13 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <iostream>
+#include <mutex>
 #include <streambuf>
 
 // windows.h comes before every other Windows header.
@@ -24,6 +27,7 @@
 namespace genioconv::platform {
 
 const ErrorCode ErrorDiskFull = ERROR_DISK_FULL;
+const ErrorCode ErrorExists = ERROR_ALREADY_EXISTS;
 // Windows has no error for a folder opened as a file: this one is the program's own (bit 29 marks
 // the codes that applications define) and ErrorText words it.
 const ErrorCode ErrorIsFolder = 0x20000001;
@@ -205,15 +209,57 @@ File File::OpenForReading(const std::string& path, ErrorCode& error) {
 
 File File::CreateNew(const std::string& path, ErrorCode& error) {
     File file;
-    const HANDLE handle = ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Others may not read or write it meanwhile, but it may be removed: a console closed while it
+    // is written removes it (EndCleanlyWhenStopped).
+    const HANDLE handle = ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         error = static_cast<ErrorCode>(::GetLastError());
+        if (error == ERROR_FILE_EXISTS)
+            error = ErrorExists;
         return file;
     }
     file.handle_ = reinterpret_cast<std::intptr_t>(handle);
     error = 0;
     return file;
+}
+
+File File::CreateNameless(const std::string&, ErrorCode& error) {
+    // Every file has a name here; see ScratchFile for one that goes when its handle does.
+    error = ERROR_NOT_SUPPORTED;
+    return File();
+}
+
+File File::Standard(int which) {
+    File file;
+    HANDLE duplicate = INVALID_HANDLE_VALUE;
+    const HANDLE process = ::GetCurrentProcess();
+    if (::DuplicateHandle(process, ::GetStdHandle(which == 0 ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE), process,
+                          &duplicate, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        file.handle_ = reinterpret_cast<std::intptr_t>(duplicate);
+    return file;
+}
+
+IoResult File::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD done = 0;
+    if (!::ReadFile(Handle(handle_), data, static_cast<DWORD>(std::min(size, MaxTransfer)), &done, &at)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF)
+            return {0, 0};
+        return {0, static_cast<ErrorCode>(error)};
+    }
+    return {done, 0};
+}
+
+ErrorCode File::LinkInto(const std::string&) {
+    return ERROR_NOT_SUPPORTED;
+}
+
+void File::TakeAccessOf(const std::string&) {
+    // A file made in a folder takes the folder's access rules; Windows users expect no more.
 }
 
 bool File::IsOpen() const {
@@ -265,17 +311,26 @@ ErrorCode File::Close() {
     return ::CloseHandle(handle) ? 0 : static_cast<ErrorCode>(::GetLastError());
 }
 
-ErrorCode MoveIntoPlace(const std::string& source, const std::string& target) {
+ErrorCode MoveIntoPlace(const std::string& source, const std::string& target, bool replace) {
     // A read-only target stays, as Windows users expect: Windows refuses to replace it, and asking
     // first gives the same answer where the file system would not (Wine, some network shares).
     const std::wstring wideTarget = Widen(target);
     const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    if (replace && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
         return ERROR_ACCESS_DENIED;
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on a target that is there, in one step.
     if (::MoveFileExW(Widen(source).c_str(), wideTarget.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                      (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH))
         return 0;
-    return static_cast<ErrorCode>(::GetLastError());
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_EXISTS ? ErrorExists : static_cast<ErrorCode>(error);
+}
+
+std::string FinalName(const std::string& path, ErrorCode& error) {
+    // Symbolic links need a right that ordinary users lack here, and a link's target is written
+    // through by the file system itself: the name is the name.
+    error = 0;
+    return path;
 }
 
 ErrorCode RemoveFile(const std::string& path) {
@@ -393,6 +448,71 @@ void SetUpTerminal() {
                              startErrorMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
             std::atexit(RestoreTerminal);
     }
+}
+
+bool StandardOutputIsTerminal() {
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    return out != nullptr && out != INVALID_HANDLE_VALUE && ::GetFileType(out) == FILE_TYPE_CHAR;
+}
+
+namespace {
+
+// The temporary files to remove when the console is closed or Ctrl+C pressed. The console's
+// handler runs on a thread of its own while the others go on.
+struct TemporarySlot {
+    std::atomic<bool> InUse{false};
+    std::atomic<bool> Ready{false};
+    std::wstring Path;
+};
+constexpr int TemporarySlots = 256;
+TemporarySlot Temporaries[TemporarySlots];
+std::atomic<bool> ProgressLineShown{false};
+
+BOOL WINAPI OnConsoleStop(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+        return FALSE;
+    if (ProgressLineShown.load())
+        std::fputs("\r\033[K", stderr);
+    for (TemporarySlot& slot : Temporaries)
+        if (slot.Ready.load(std::memory_order_acquire))
+            ::DeleteFileW(slot.Path.c_str());
+    // Windows' own handler ends the program, with the exit status of an interrupt.
+    return FALSE;
+}
+
+} // namespace
+
+void EndCleanlyWhenStopped() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { ::SetConsoleCtrlHandler(OnConsoleStop, TRUE); });
+}
+
+int RememberTemporary(const std::string& path) noexcept {
+    for (int k = 0; k < TemporarySlots; ++k) {
+        TemporarySlot& slot = Temporaries[k];
+        if (slot.InUse.exchange(true))
+            continue;
+        try {
+            slot.Path = Widen(path);
+        } catch (...) {
+            slot.InUse.store(false);
+            return -1;
+        }
+        slot.Ready.store(true, std::memory_order_release);
+        return k;
+    }
+    return -1;
+}
+
+void ForgetTemporary(int handle) noexcept {
+    if (handle < 0 || handle >= TemporarySlots)
+        return;
+    Temporaries[handle].Ready.store(false, std::memory_order_release);
+    Temporaries[handle].InUse.store(false, std::memory_order_release);
+}
+
+void SetProgressLineShown(bool shown) noexcept {
+    ProgressLineShown.store(shown);
 }
 
 bool StandardErrorIsTerminal() {

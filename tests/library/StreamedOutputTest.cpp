@@ -48,6 +48,8 @@ ConversionOptions SurveyOverAnExistingOutput(const fs::path& folder) {
 }
 
 // Bytes in the folder's files other than the input and the output: what the stream wrote so far.
+// On Linux the file being written has no name until it is put in place; it is found among this
+// process's open files, as one in the folder that has no name ("/folder/#123 (deleted)").
 std::uintmax_t BytesBeside(const fs::path& folder) {
     std::uintmax_t bytes = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
@@ -55,6 +57,15 @@ std::uintmax_t BytesBeside(const fs::path& folder) {
         if (name != "survey.12da" && name != "survey.mos")
             bytes += fs::file_size(entry.path());
     }
+#if defined(__linux__)
+    std::error_code error;
+    const std::string prefix = fs::canonical(folder).string() + "/";
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (target.rfind(prefix, 0) == 0 && target.find(" (deleted)") != std::string::npos)
+            bytes += fs::file_size(entry.path(), error);
+    }
+#endif
     return bytes;
 }
 
