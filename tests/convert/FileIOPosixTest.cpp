@@ -7,6 +7,7 @@
 #include "convert/FileIO.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -374,6 +375,123 @@ TEST(SaveOutputFile, APipeOrADeviceIsNeverReplaced) {
         EXPECT_FALSE(S_ISREG(info.st_mode));
     }
     EXPECT_EQ(EntriesIn(folder), specials.size());
+    fs::remove_all(folder);
+}
+
+// A symbolic link named as the output is written through, as a shell's ">" or cp writes: the file
+// it leads to (at the end of a chain of links, in another folder, not yet there) gets the new
+// text, and every link stays a link.
+TEST(SaveOutputFile, ALinkIsWrittenThroughAndStays) {
+    const fs::path folder = Scratch("links");
+    fs::create_directories(folder / "real");
+    struct Case {
+        const char* What;
+        std::vector<std::pair<fs::path, fs::path>> Links; // link -> what it names, made in order
+        fs::path Named;                                    // the output's name
+        fs::path Written;                                  // where the text must land
+        bool Existed;
+    } cases[] = {
+        {"a link to a file", {{"out.mos", "real/a.mos"}}, "out.mos", "real/a.mos", true},
+        {"a chain of two links", {{"two.mos", "one.mos"}, {"one.mos", "real/b.mos"}}, "two.mos", "real/b.mos", true},
+        {"a link to a file not yet there", {{"new.mos", "real/c.mos"}}, "new.mos", "real/c.mos", false},
+        {"an absolute link", {{"abs.mos", folder / "real" / "d.mos"}}, "abs.mos", "real/d.mos", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.Existed)
+            std::ofstream(folder / c.Written) << "old";
+        for (const auto& [link, target] : c.Links)
+            fs::create_symlink(target, folder / link);
+        SaveOutputFile((folder / c.Named).string(), "new");
+        EXPECT_EQ(ReadWhole(folder / c.Written), "new");
+        for (const auto& [link, target] : c.Links) {
+            EXPECT_TRUE(fs::is_symlink(folder / link)) << link;
+            EXPECT_EQ(fs::read_symlink(folder / link), target) << link;
+        }
+    }
+    // Only what was asked for was made: the links and the files they lead to.
+    EXPECT_EQ(EntriesIn(folder / "real"), 4u);
+    EXPECT_EQ(EntriesIn(folder), 6u);
+    // A loop of links is refused with the system's words, and changes nothing.
+    fs::create_symlink("loop-b.mos", folder / "loop-a.mos");
+    fs::create_symlink("loop-a.mos", folder / "loop-b.mos");
+    EXPECT_THROW(SaveOutputFile((folder / "loop-a.mos").string(), "x"), RunError);
+    EXPECT_TRUE(fs::is_symlink(folder / "loop-a.mos"));
+    EXPECT_EQ(EntriesIn(folder), 8u);
+    fs::remove_all(folder);
+}
+
+// A file written in the place of another keeps what the other allowed: its permissions whatever
+// the process's umask, and, where this process may give files away (the superuser), its owner.
+TEST(SaveOutputFile, AReplacedFileKeepsItsPermissionsAndOwner) {
+    const fs::path folder = Scratch("access");
+    const fs::path target = folder / "out.mos";
+    for (const mode_t mode : {0600, 0640, 0664, 0444}) {
+        SCOPED_TRACE(mode);
+        fs::remove(target);
+        std::ofstream(target) << "old";
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        const bool superuser = ::geteuid() == 0;
+        constexpr uid_t Nobody = 65534;
+        if (superuser) {
+            ASSERT_EQ(::chown(target.c_str(), Nobody, Nobody), 0);
+        }
+        SaveOutputFile(target.string(), "new");
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        if (superuser) {
+            EXPECT_EQ(info.st_uid, Nobody);
+            EXPECT_EQ(info.st_gid, Nobody);
+        }
+        EXPECT_EQ(ReadWhole(target), "new");
+    }
+    // A new file takes what the umask leaves, as every program's new file does.
+    const mode_t mask = ::umask(027);
+    SaveOutputFile((folder / "fresh.mos").string(), "new");
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "fresh.mos").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(EntriesIn(folder), 2u);
+    fs::remove_all(folder);
+}
+
+// While an output is written it has no name in its folder: a program killed outright part-way
+// (SIGKILL, which no program can act on) leaves nothing behind, and the old file as it was.
+TEST(StreamedOutputFile, AProgramKilledPartWayLeavesNothing) {
+    const fs::path folder = Scratch("killed");
+    const fs::path target = folder / "out.mos";
+    std::ofstream(target) << "old";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            StreamedOutputFile output(target.string());
+            output.Write(std::string(1 << 20, 'x'));
+            const char done = 1;
+            if (::write(ready[1], &done, 1) != 1)
+                ::_exit(2);
+            for (;;)
+                ::pause();
+        } catch (...) {
+            ::_exit(3);
+        }
+    }
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    // A megabyte written, and nothing in the folder but the old file.
+    EXPECT_EQ(EntriesIn(folder), 1u);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(ReadWhole(target), "old");
+    EXPECT_EQ(EntriesIn(folder), 1u);
     fs::remove_all(folder);
 }
 

@@ -321,3 +321,77 @@ TEST(SaveOutputFiles, BothOrNeither) {
     EXPECT_EQ(ReadWhole(output.string() + "2"), "new output");
     fs::remove_all(folder);
 }
+
+// Without leave to replace, the last step never replaces a file: one that appeared after the
+// output was begun (another program, a second run) is left as it was, and nothing is saved.
+TEST(StreamedOutputFile, AFileThatAppearsMeanwhileIsNeverReplacedWithoutLeave) {
+    const fs::path folder = Scratch("appears");
+    const struct {
+        const char* What;
+        IfExists Leave;
+        const char* Expected; // what the target holds after Commit
+    } cases[] = {
+        {"refused", IfExists::Refuse, "the other program's"},
+        {"replaced when allowed", IfExists::Replace, "converted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const fs::path target = folder / "site.mos";
+        fs::remove(target);
+        StreamedOutputFile output(target.string(), nullptr, c.Leave);
+        output.Write("converted");
+        std::ofstream(target, std::ios::binary) << "the other program's";
+        if (c.Leave == IfExists::Refuse) {
+            EXPECT_THROW(output.Commit(), OutputExists);
+        } else {
+            output.Commit();
+        }
+        EXPECT_EQ(ReadWhole(target), c.Expected);
+        EXPECT_EQ(EntriesIn(folder), 1u);
+    }
+    // Saved whole the same way, with a plan beside it: both or neither.
+    std::ofstream(folder / "site.svg", std::ios::binary) << "the other plan";
+    EXPECT_THROW(SaveOutputFiles({{(folder / "new.svg").string(), "plan"}, {(folder / "site.svg").string(), "x"}},
+                                 nullptr, {}, IfExists::Refuse),
+                 OutputExists);
+    EXPECT_FALSE(fs::exists(folder / "new.svg"));
+    EXPECT_EQ(ReadWhole(folder / "site.svg"), "the other plan");
+    fs::remove_all(folder);
+}
+
+// Whatever its length, an output's name that the file system takes is written under: the file
+// written meanwhile has a name that fits too. Names up to 255 bytes, in letters of one and of two
+// bytes.
+TEST(SaveOutputFile, NamesUpToTheLongestTheFileSystemTakes) {
+    const fs::path folder = Scratch("long-names");
+    for (const std::size_t bytes : {200u, 245u, 250u, 251u, 255u}) {
+        for (const std::string& letter : {std::string("a"), std::string("\xC3\xA9")}) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes of " + letter);
+            std::string name;
+            while (name.size() + letter.size() + 4 <= bytes)
+                name += letter;
+            name += std::string(bytes - 4 - name.size(), 'b') + ".mos";
+            ASSERT_EQ(name.size(), bytes);
+            const fs::path target = folder / fs::path(std::u8string(name.begin(), name.end()));
+            const std::u8string utf8 = target.u8string();
+            SaveOutputFile(std::string(utf8.begin(), utf8.end()), "text");
+            EXPECT_EQ(ReadWhole(target), "text");
+            EXPECT_EQ(EntriesIn(folder), 1u);
+            fs::remove(target);
+        }
+    }
+    fs::remove_all(folder);
+}
+
+// Files that earlier runs left beside an output, under the names their temporaries had (a run of
+// the same process number: numbers repeat, in containers above all), keep no run from saving.
+TEST(SaveOutputFile, TemporariesLeftByEarlierRunsAreNotInTheWay) {
+    const fs::path folder = Scratch("left");
+    const std::string pid = std::to_string(platform::ProcessId());
+    for (int k = 0; k < 100; ++k)
+        std::ofstream(folder / ("site.mos.tmp" + pid + "-" + std::to_string(k))) << "left";
+    SaveOutputFile((folder / "site.mos").string(), "new");
+    EXPECT_EQ(ReadWhole(folder / "site.mos"), "new");
+    EXPECT_EQ(EntriesIn(folder), 101u);
+    fs::remove_all(folder);
+}
