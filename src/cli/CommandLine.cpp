@@ -2,6 +2,7 @@
 
 #include "base/Windows1252.h"
 #include "convert/FileIO.h"
+#include "platform/Platform.h"
 
 #include <CLI/CLI.hpp>
 #include <sstream>
@@ -67,12 +68,14 @@ public:
                  << megabytes(progress.BytesTotal) << " MB" << std::flush;
         }
         onScreen_ = true;
+        platform::SetProgressLineShown(progress_);
     }
 
     void ClearProgress() {
         if (onScreen_)
             err_ << "\r\033[K" << std::flush;
         onScreen_ = false;
+        platform::SetProgressLineShown(false);
     }
 
     // One input is done: its warnings and dropped strings in the order they arose, then why it

@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
     for (const std::string& argument : arguments)
         words.push_back(argument.c_str());
     platform::SetUpTerminal();
+    // Stopped from outside (Ctrl+C, kill, a closed terminal), the program leaves no temporary file
+    // and no progress line behind.
+    platform::EndCleanlyWhenStopped();
     const int status = RunCommandLine(static_cast<int>(words.size()), words.data(), std::cout, std::cerr,
                                       platform::StandardErrorIsTerminal());
     // Out before the terminal gets its own settings back.
