@@ -5,6 +5,8 @@
 #include "platform/Platform.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +36,16 @@ std::string Models(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " model" : " models");
 }
 
+// An input as messages name it: standard input as compilers name it.
+std::string InputName(const std::string& input) {
+    return IsStandardStream(input) ? "<stdin>" : input;
+}
+
+// Where an output went, as messages say it.
+std::string OutputPlace(const std::string& output) {
+    return IsStandardStream(output) ? "standard output" : output;
+}
+
 // What a run says on stderr: each input's warnings and failures as the library tells of them, one
 // summary line per input and, for several, a total; a progress line on a terminal.
 class Messages {
@@ -56,7 +68,7 @@ public:
             if (onScreen_ && percent == lastPercent_)
                 return;
             lastPercent_ = percent;
-            err_ << "\r" << Program << ": converting " << *progress.Input << ": " << percent << "%"
+            err_ << "\r" << Program << ": converting " << InputName(*progress.Input) << ": " << percent << "%"
                  << std::flush;
         } else {
             // Megabytes with one decimal, so that small files move the figure too.
@@ -89,7 +101,7 @@ public:
         case ExitUsage:
             if (!report.MissingModels.empty() && !several) {
                 for (const std::string& name : report.MissingModels)
-                    err_ << Program << ": " << report.Input << ": no model named '" << name
+                    err_ << Program << ": " << InputName(report.Input) << ": no model named '" << name
                          << "' holds convertible strings\n";
             } else {
                 Refusal(report.Failure);
@@ -100,13 +112,14 @@ public:
             break;
         case ExitNothingToConvert:
             if (report.End != Outcome::Cancelled)
-                err_ << Program << ": " << report.Input << ": " << Shown(report.Failure.Message) << "\n";
+                err_ << Program << ": " << InputName(report.Input) << ": " << Shown(report.Failure.Message)
+                     << "\n";
             break;
         default:
             if (!options_.Quiet && !options_.Merge) {
                 err_ << Program << ": " << (several ? report.Input + ": " : std::string()) << "wrote "
                      << DescribeStrings(report.Summary.StringsByType) << " from "
-                     << Models(report.Summary.ModelsWalked) << " to " << report.Output << "\n";
+                     << Models(report.Summary.ModelsWalked) << " to " << OutputPlace(report.Output) << "\n";
             }
         }
     }
@@ -130,14 +143,15 @@ public:
             std::map<std::string, std::size_t> written;
             std::size_t models = 0;
             for (const InputReport& input : report.Inputs) {
-                err_ << Program << ": " << input.Input << ": " << DescribeStrings(input.Summary.StringsByType)
-                     << " from " << Models(input.Summary.ModelsWalked) << "\n";
+                err_ << Program << ": " << InputName(input.Input) << ": "
+                     << DescribeStrings(input.Summary.StringsByType) << " from "
+                     << Models(input.Summary.ModelsWalked) << "\n";
                 models += input.Summary.ModelsWalked;
                 for (const auto& [type, n] : input.Summary.StringsByType)
                     written[type] += n;
             }
             err_ << Program << ": wrote " << DescribeStrings(written) << " from " << Models(models) << " of "
-                 << count << (count == 1 ? " input" : " inputs") << " to " << report.Output << "\n";
+                 << count << (count == 1 ? " input" : " inputs") << " to " << OutputPlace(report.Output) << "\n";
         } else if (!options_.Merge && count > 1) {
             std::map<std::string, std::size_t> written;
             std::size_t models = 0, outputs = 0;
@@ -157,7 +171,8 @@ public:
             err_ << "\n";
         }
         if (!options_.Plot.empty() && report.ExitStatus == ExitWritten)
-            err_ << Program << ": drew the plan in " << options_.Plot << "\n";
+            err_ << Program << ": drew the plan " << (IsStandardStream(options_.Plot) ? "on " : "in ")
+                 << OutputPlace(options_.Plot) << "\n";
         return report.ExitStatus;
     }
 
@@ -171,12 +186,12 @@ private:
         for (const bool isDropped : summary.DroppedInTurn) {
             if (isDropped) {
                 const DroppedString& d = summary.Dropped[dropped++];
-                text << Program << ": warning: " << report.Input << ":" << d.Line << ": string '"
+                text << Program << ": warning: " << InputName(report.Input) << ":" << d.Line << ": string '"
                      << Shown(d.Name) << "' of model '" << Shown(d.Model)
                      << "' was not written: " << Shown(d.Reason) << "\n";
             } else {
                 const StringWarning& w = summary.Warnings[warned++];
-                text << Program << ": warning: " << report.Input << ":" << w.Line << ": string '"
+                text << Program << ": warning: " << InputName(report.Input) << ":" << w.Line << ": string '"
                      << Shown(w.Name) << "' of model '" << Shown(w.Model) << "': " << Shown(w.Text) << "\n";
             }
         }
@@ -185,7 +200,7 @@ private:
 
     // A run refused before it converted: "genioconv: FILE: why".
     void Refusal(const RunFailure& failure) {
-        err_ << Program << ": " << (failure.File.empty() ? std::string() : failure.File + ": ")
+        err_ << Program << ": " << (failure.File.empty() ? std::string() : InputName(failure.File) + ": ")
              << Shown(failure.Message) << "\n";
     }
 
@@ -193,11 +208,12 @@ private:
     void Failure(const InputReport& report) {
         const RunFailure& failure = report.Failure;
         if (failure.Message.empty()) {
-            err_ << Program << ": " << messages::ErrorProcessingFile(report.Input) << "\n";
+            err_ << Program << ": " << messages::ErrorProcessingFile(InputName(report.Input)) << "\n";
             return;
         }
-        err_ << report.Input << (failure.Line > 0 ? ":" + std::to_string(failure.Line) : std::string())
-             << ": " << Shown(failure.Message) << "\n";
+        err_ << InputName(report.Input)
+             << (failure.Line > 0 ? ":" + std::to_string(failure.Line) : std::string()) << ": "
+             << Shown(failure.Message) << "\n";
     }
 
     const Options& options_;
@@ -211,17 +227,17 @@ int ListModels(const Options& options, std::ostream& out, std::ostream& err) {
     int worst = ExitWritten;
     for (const std::string& input : options.Inputs) {
         if (options.Inputs.size() > 1)
-            out << input << ":\n";
-        const ModelsReport report = ListFileModels(input);
+            out << InputName(input) << ":\n";
+        const ModelsReport report = ListFileModels(input, true);
         if (report.ExitStatus == ExitWritten) {
             // One model a line; "*" marks the models that hold alignment strings.
             for (const ModelListing& model : report.Models)
                 out << (model.HasAlignment ? "* " : "  ") << Shown(model.Name) << "\n";
         } else if (report.ExitStatus == ExitNothingToConvert || report.Failure.Line <= 0) {
-            err << Program << ": " << input << ": " << Shown(report.Failure.Message) << "\n";
+            err << Program << ": " << InputName(input) << ": " << Shown(report.Failure.Message) << "\n";
         } else {
             // An input that cannot be read as a whole file: FILE:LINE: message, as a conversion says it.
-            err << input << ":" << report.Failure.Line << ": " << Shown(report.Failure.Message) << "\n";
+            err << InputName(input) << ":" << report.Failure.Line << ": " << Shown(report.Failure.Message) << "\n";
         }
         // The worst of the inputs: a file that cannot be read, then one with nothing to list.
         if (report.ExitStatus == ExitUsage ||
@@ -229,6 +245,18 @@ int ListModels(const Options& options, std::ostream& out, std::ostream& err) {
             worst = report.ExitStatus;
     }
     return worst;
+}
+
+// The status of a run whose result went to `out` (standard output): a failure to write it there
+// (a full disk, a closed stream) fails the run, however it went otherwise.
+int Written(int status, std::ostream& out, std::ostream& err) {
+    errno = 0;
+    if (out.flush())
+        return status;
+    const int error = errno;
+    err << Program << ": cannot write to standard output"
+        << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+    return ExitFailed;
 }
 
 // Options that do not fit together, in the command line's own words; empty when they fit.
@@ -260,11 +288,11 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     // The same options on every system: on Windows a name such as /data/site.12da is a file.
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string(Program) + " 0.1.0");
-    app.add_option("INPUT", options.Inputs, "the 12d ASCII files to convert")->required();
+    app.add_option("INPUT", options.Inputs, "the 12d ASCII files to convert (- reads standard input)")->required();
     app.add_option(
         "-o,--output", options.Output,
-        "output file, or a folder for the outputs (default: each INPUT with its extension replaced "
-        "by .mos, beside it)");
+        "output file, or a folder for the outputs, or - for standard output (default: each INPUT with "
+        "its extension replaced by .mos, beside it)");
     // One name per use, so that a name is never taken for an input: -m A -m B site.12da.
     app.add_option("-m,--model", options.Models,
                    "convert this model (one name; repeat for more); default: every model that holds "
@@ -273,7 +301,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--merge", options.Merge, "write all inputs into the one GENIO file that -o names");
-    app.add_option("--plot", options.Plot, "also draw the plan of what is converted into this SVG file");
+    app.add_option("--plot", options.Plot,
+                   "also draw the plan of what is converted into this SVG file (- for standard output)");
     app.add_flag("-l,--list", options.List,
                  "list the models that hold convertible strings (* marks alignment models)");
     app.add_flag("-f,--force", options.Force, "replace an existing output file (never an input itself)");
@@ -288,14 +317,14 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error, out, err);
-        return code == 0 ? ExitWritten : ExitUsage;
+        return code == 0 ? Written(ExitWritten, out, err) : ExitUsage;
     }
     if (const std::string why = WhyOptionsConflict(options); !why.empty()) {
         err << Program << ": " << why << "\n";
         return ExitUsage;
     }
     if (options.List)
-        return ListModels(options, out, err);
+        return Written(ListModels(options, out, err), out, err);
 
     Messages messages(options, err, errIsTerminal);
     ConversionOptions conversion;
@@ -307,6 +336,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     conversion.UniqueLabels = options.UniqueLabels;
     conversion.Plot = options.Plot;
     conversion.Workers = options.Jobs;
+    conversion.StandardStreams = true;
     conversion.Progress = [&messages](const ConversionProgress& progress) { messages.Progress(progress); };
     conversion.InputDone = [&messages](const InputReport& report) { messages.InputDone(report); };
     return messages.Done(Convert(conversion));

@@ -2,9 +2,11 @@
 
 #include "base/Basics.h"
 #include "convert/FileIO.h"
+#include "convert/OutputName.h"
 #include "plan/Plan.h"
 #include "plan/PlanDrawing.h"
 #include "plan/Svg.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,11 +39,17 @@ int CombinedStatus(const ConversionReport& report) {
     return CombinedStatus(statuses);
 }
 
+// True when `name` stands for standard input or output in this call.
+bool IsStream(const ConversionOptions& options, const std::string& name) {
+    return options.StandardStreams && IsStandardStream(name);
+}
+
 // The output of one input: beside it, or in the folder that Output names, under the input's own
-// name with ".mos"; or the file that Output names.
+// name with ".mos"; or the file that Output names. Standard input has no name to give its output:
+// none (the call is refused).
 std::string OutputFor(const ConversionOptions& options, const std::string& input) {
     if (options.Output.empty())
-        return FolderOf(input) + DefaultOutputName(input);
+        return IsStream(options, input) ? std::string() : FolderOf(input) + DefaultOutputName(input);
     if (IsFolder(options.Output)) {
         const char last = options.Output.back();
         const std::string folder = last == '/' || last == '\\' ? options.Output : options.Output + "/";
@@ -89,11 +97,53 @@ ModelSelection SelectByName(const std::vector<ModelEntry>& models, const std::ve
     return selection;
 }
 
+// The file an output's refusal concerns: none for standard output, which is no file.
+std::string OutputFileNamed(const ConversionOptions& options, const std::string& output) {
+    return IsStream(options, output) ? std::string() : output;
+}
+
+// Why an input of the call cannot be read; empty when it can.
+std::string WhyInputNot(const ConversionOptions& options, const std::string& input) {
+    return IsStream(options, input) ? std::string() : WhyNotReadable(input);
+}
+
+// The lines of an input of the call.
+InputLines LoadInput(const ConversionOptions& options, const std::string& input) {
+    return IsStream(options, input) ? LoadStandardInput() : LoadInputLines(input);
+}
+
+// Why an output of the call (the GENIO file, or the plan: `what`) may not be written; empty when
+// it may.
+std::string WhyOutputNot(const ConversionOptions& options, const std::string& output,
+                         const std::vector<std::string>& inputs, const char* what = "output file") {
+    if (!IsStream(options, output))
+        return WhyNotWritable(output, inputs, options.Force, what);
+    // The text is not for a person to read on a terminal.
+    if (platform::StandardOutputIsTerminal())
+        return std::string("standard output is a terminal; send the ") + what +
+               " into a file or another program (or name the file)";
+    return {};
+}
+
+// The name that a GENIO file's header gives: the input's (a merge: the output's). Standard input
+// and output have no names: the other one's is taken, and with neither, "stdin".
+std::string HeaderNameFor(const ConversionOptions& options, const std::string& named, const std::string& other) {
+    if (!IsStream(options, named))
+        return named;
+    if (!other.empty() && !IsStream(options, other))
+        return other;
+    return "stdin";
+}
+
 // The plan may be drawn beside the GENIO file `output`: never in its place, nor in an input's;
 // otherwise as for any output. Empty when it may.
 std::string WhyNoPlot(const ConversionOptions& options, const std::string& output) {
     if (options.Plot.empty())
         return {};
+    if (IsStream(options, options.Plot))
+        return IsStream(options, output)
+                   ? "standard output can take one output: the GENIO file or the plan; name a file for the other"
+                   : WhyOutputNot(options, options.Plot, options.Inputs, "plan file");
     if (NamesOneFile(options.Plot, output))
         return "the plan would replace the GENIO file written in the same run; name another file for the "
                "plan";
@@ -117,15 +167,29 @@ std::string AppearedMeanwhile(const ConversionOptions& options, const OutputExis
            " exists; use --force to replace it (another program made it while this run converted)";
 }
 
+// The GENIO file of the call, streamed into its place or to standard output.
+std::unique_ptr<StreamedOutputFile> OpenOutput(const ConversionOptions& options, const std::string& output) {
+    if (IsStream(options, output))
+        return std::make_unique<StreamedOutputFile>(StreamedOutputFile::ToStandardOutput{}, OutputsMay(options));
+    return std::make_unique<StreamedOutputFile>(output, nullptr, OutputsMay(options));
+}
+
 // Puts the streamed GENIO file in its place, and the plan with it when one is asked for: both or
-// neither.
+// neither. A plan for standard output goes there once the GENIO file is in place.
 void Commit(const ConversionOptions& options, StreamedOutputFile& file, const PlanCollector& plan) {
     if (options.Plot.empty()) {
         file.Commit();
         return;
     }
     const std::string svg = WriteSvg(BuildPlanDrawing(plan.Strings()));
-    file.Commit({{options.Plot, svg}});
+    if (!IsStream(options, options.Plot)) {
+        file.Commit({{options.Plot, svg}});
+        return;
+    }
+    file.Commit();
+    StreamedOutputFile out(StreamedOutputFile::ToStandardOutput{});
+    out.Write(svg);
+    out.Commit();
 }
 
 // The records of an assembly go straight into the output file as they are made.
@@ -171,7 +235,7 @@ ModelSelection SelectAt(const std::vector<ModelEntry>& models, const std::vector
 std::optional<LoadedInput> LoadAndChoose(const ConversionOptions& options, std::size_t which,
                                          InputReport& report, bool everyNameHere) {
     LoadedInput loaded;
-    loaded.Lines = LoadInputLines(report.Input);
+    loaded.Lines = LoadInput(options, report.Input);
     const std::vector<ModelEntry> models = ListModels(loaded.Lines);
     if (models.empty()) {
         Refuse(report, ExitNothingToConvert, report.Input, messages::NoSuitableModels);
@@ -202,17 +266,23 @@ InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool
     InputReport report;
     report.Input = input;
     report.Output = OutputFor(options, input);
-    if (std::string why = WhyNotReadable(input); !why.empty()) {
+    if (std::string why = WhyInputNot(options, input); !why.empty()) {
         Refuse(report, ExitUsage, input, std::move(why));
         return report;
     }
-    if (std::string why = WhyNotWritable(report.Output, {input}, options.Force); !why.empty()) {
-        Refuse(report, ExitUsage, report.Output, std::move(why));
+    if (report.Output.empty()) {
+        Refuse(report, ExitUsage, input,
+               "standard input has no name to name the output by: name the output file (- for standard "
+               "output)");
+        return report;
+    }
+    if (std::string why = WhyOutputNot(options, report.Output, {input}); !why.empty()) {
+        Refuse(report, ExitUsage, OutputFileNamed(options, report.Output), std::move(why));
         return report;
     }
     if (alone) {
         if (std::string why = WhyNoPlot(options, report.Output); !why.empty()) {
-            Refuse(report, ExitUsage, options.Plot, std::move(why));
+            Refuse(report, ExitUsage, OutputFileNamed(options, options.Plot), std::move(why));
             return report;
         }
     }
@@ -223,10 +293,11 @@ InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool
         PlanCollector plan;
         // The output is written while the input is converted; it goes into place only once the
         // whole conversion succeeded, and is removed otherwise.
-        StreamedOutputFile file(report.Output, nullptr, OutputsMay(options));
+        const std::unique_ptr<StreamedOutputFile> output = OpenOutput(options, report.Output);
+        StreamedOutputFile& file = *output;
         OutputAssembly assembly({options.UniqueLabels, alone && !options.Plot.empty() ? &plan : nullptr,
                                  nullptr, BothCores(options, alone)},
-                                input, StreamInto(file));
+                                HeaderNameFor(options, input, report.Output), StreamInto(file));
         report.Summary = assembly.Add(loaded->Lines, loaded->Selection, hooks);
         loaded.reset(); // the input's text is no longer needed
         if (report.Summary.StringsByType.empty()) {
@@ -536,7 +607,7 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
         input.Output = options.Output;
         input.End = Outcome::NotReached;
         input.ExitStatus = ExitWritten;
-        if (std::string why = WhyNotReadable(name); !why.empty())
+        if (std::string why = WhyInputNot(options, name); !why.empty())
             Refuse(input, ExitUsage, name, std::move(why));
     }
     const auto stopped = [&](int status) {
@@ -547,10 +618,10 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
     };
     if (const int status = CombinedStatus(report); status != ExitWritten)
         return stopped(status);
-    if (std::string why = WhyNotWritable(options.Output, options.Inputs, options.Force); !why.empty())
-        return RefuseCall(std::move(report), ExitUsage, options.Output, std::move(why));
+    if (std::string why = WhyOutputNot(options, options.Output, options.Inputs); !why.empty())
+        return RefuseCall(std::move(report), ExitUsage, OutputFileNamed(options, options.Output), std::move(why));
     if (std::string why = WhyNoPlot(options, options.Output); !why.empty())
-        return RefuseCall(std::move(report), ExitUsage, options.Plot, std::move(why));
+        return RefuseCall(std::move(report), ExitUsage, OutputFileNamed(options, options.Plot), std::move(why));
 
     std::vector<std::optional<LoadedInput>> loaded = LoadMerged(options, report);
     if (std::vector<std::string> nowhere = ModelsNoMergedInputHolds(options, report);
@@ -572,11 +643,16 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
         return report;
     };
     try {
-        StreamedOutputFile file(options.Output, nullptr, OutputsMay(options));
+        const std::unique_ptr<StreamedOutputFile> output = OpenOutput(options, options.Output);
+        StreamedOutputFile& file = *output;
         PlanCollector plan;
+        std::string firstFile;
+        for (const std::string& name : options.Inputs)
+            if (firstFile.empty() && !IsStream(options, name))
+                firstFile = name;
         OutputAssembly assembly(
             {options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr, BothCores(options, true)},
-            options.Output, StreamInto(file));
+            HeaderNameFor(options, options.Output, firstFile), StreamInto(file));
         const bool finished = MergeStrings(options, report, loaded, assembly);
         const int status = CombinedStatus(report);
         if (!finished || status != ExitWritten) {
@@ -636,8 +712,15 @@ bool ReplacesAnInput(const std::string& output, const std::vector<std::string>& 
 }
 
 std::string WhyNotReadable(const std::string& input) {
+    if (IsStandardStream(input))
+        return {};
     if (!FileExists(input))
         return IsFolder(input) ? messages::InputIsFolder : messages::FileNotFound;
+    // A device or a pipe named as an input could be read without end (/dev/zero) or only once;
+    // standard input is the way to convert what another program writes.
+    if (!IsPlainFile(input))
+        return "not a plain file (a device or a pipe); to convert what a program writes, pipe it "
+               "into standard input (-)";
     if (!IsReadable(input))
         return "the file cannot be read";
     return {};
@@ -647,6 +730,10 @@ std::string WhyNotWritable(const std::string& output, const std::vector<std::str
                            const char* what) {
     if (std::string input; ReplacesAnInput(output, inputs, &input))
         return "the output would replace the input file " + input + "; choose another output file";
+    // The rule of every front end: a 12d ASCII file (another export named by mistake) is never
+    // written over, nor a new file named as one.
+    if (Is12dFile(output))
+        return std::string("a 12d ASCII file; the ") + what + " is never written over one or named as one";
     // Only a plain file is ever replaced (a device or a pipe is some other program's, whatever
     // `force` says), an existing one only when asked, and the folder must be there: a run that
     // cannot save says so before it converts.
@@ -677,6 +764,18 @@ ConversionReport Convert(const ConversionOptions& options) {
     if (!options.Plot.empty() && options.Inputs.size() > 1 && !options.Merge)
         return RefuseCall({}, ExitUsage, options.Plot,
                           "the plan is of one conversion: give one input, or merge them");
+    if (options.StandardStreams) {
+        const auto streams = std::count_if(options.Inputs.begin(), options.Inputs.end(),
+                                           [](const std::string& input) { return IsStandardStream(input); });
+        if (streams > 1)
+            return RefuseCall({}, ExitUsage, StandardStream, "standard input can be read once: name it once");
+        if (streams == 1 && options.Inputs.size() > 1 && !options.Merge)
+            return RefuseCall({}, ExitUsage, StandardStream,
+                              "standard input is converted alone or merged with the other inputs");
+        if (IsStandardStream(options.Output) && options.Inputs.size() > 1 && !options.Merge)
+            return RefuseCall({}, ExitUsage, {},
+                              "standard output takes one GENIO file: give one input, or merge them");
+    }
     try {
         if (options.Merge)
             return ConvertMerged(options);
@@ -689,15 +788,17 @@ ConversionReport Convert(const ConversionOptions& options) {
     }
 }
 
-ModelsReport ListFileModels(const std::string& input) {
+ModelsReport ListFileModels(const std::string& input, bool standardStreams) {
     ModelsReport report;
-    if (std::string why = WhyNotReadable(input); !why.empty()) {
+    ConversionOptions options;
+    options.StandardStreams = standardStreams;
+    if (std::string why = WhyInputNot(options, input); !why.empty()) {
         report.Failure = RunFailure{std::move(why), input, -1, false};
         report.ExitStatus = ExitUsage;
         return report;
     }
     try {
-        const InputLines lines = LoadInputLines(input);
+        const InputLines lines = LoadInput(options, input);
         report.Models = ListModelContents(lines);
         if (lines.BytesLost())
             throw RunError(messages::FileChangedWhileRead);

@@ -89,6 +89,12 @@ struct ConversionOptions {
     // Several inputs not merged are converted side by side: at most this many at once (0: one per
     // core of the machine).
     unsigned Workers = 0;
+    // "-" (StandardStream) means standard input as an input, and standard output as Output or
+    // Plot, as Unix tools take it; otherwise "-" is a file's name like any other. Standard input is
+    // read once: one input, or one of a merge, whose output (or a merge's) must then be named.
+    // Standard output takes the text as it is made (a failure part-way leaves what went out
+    // before it), never when it is a terminal, and one output of a call at most.
+    bool StandardStreams = false;
     // Told how far the conversion has come, now and then, on the calling thread.
     std::function<void(const ConversionProgress&)> Progress;
     // Asked now and then; true stops the conversion: nothing more is saved.
@@ -141,14 +147,17 @@ struct ModelsReport {
     RunFailure Failure;           // why the file could not be listed; an empty message when it was
     int ExitStatus = ExitWritten; // 0 listed; 2 the file could not be read; 3 no convertible model
 };
-ModelsReport ListFileModels(const std::string& input);
+// With `standardStreams`, "-" lists what standard input holds.
+ModelsReport ListFileModels(const std::string& input, bool standardStreams = false);
 
 // The checks a front end makes before it converts, one rule for all of them. Each gives why the
 // file may not be used as asked, or an empty text.
-// - an input: it must be there, a file, readable;
+// - an input: it must be there, a plain file (not a folder, a device or a pipe: those are read
+//   through standard input, StandardStream), readable;
 std::string WhyNotReadable(const std::string& input);
-// - an output ("output file", "plan file"): never one of the inputs (ReplacesAnInput);
-//   only a plain file is ever replaced, and only with `force`; its folder must be there.
+// - an output ("output file", "plan file"): never one of the inputs (ReplacesAnInput), never a 12d
+//   ASCII file nor named as one (Is12dFile); only a plain file is ever replaced, and only with
+//   `force`; its folder must be there.
 std::string WhyNotWritable(const std::string& output, const std::vector<std::string>& inputs, bool force,
                            const char* what = "output file");
 // Of several inputs, each written under its own name with ".mos" into `folder` (empty: each beside

@@ -202,6 +202,27 @@ std::string ReadInputBytes(const std::string& path) {
     return bytes;
 }
 
+InputLines LoadStandardInput() {
+    platform::File input = platform::File::Standard(0);
+    if (!input.IsOpen())
+        throw RunError("Cannot read standard input. It is closed");
+    std::string bytes;
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (;;) {
+        const platform::IoResult read = input.Read(buffer.data(), buffer.size());
+        if (read.Error != 0)
+            throw RunError("Cannot read standard input. " + platform::ErrorText(read.Error));
+        if (read.Bytes == 0)
+            break;
+        bytes.append(buffer.data(), read.Bytes);
+    }
+    InputLines lines = InputLines::FromBytes(BeginsAsZipArchive(bytes) ? UnpackSingleMember(bytes) : std::move(bytes));
+    if (lines.Empty())
+        throw RunError("Standard input is empty: it holds no 12d ASCII text");
+    CheckBlocksClosed(lines);
+    return lines;
+}
+
 namespace {
 
 // A file's bytes read into one large block, freed when the last owner lets go.
@@ -688,15 +709,15 @@ struct StreamedOutputFile::Pending {
     PendingFile File;
 };
 
+StreamedOutputFile::StreamedOutputFile(ToStandardOutput, IfExists ifExists)
+    : path_(StandardStream), writeFn_(WriteToFile), ifExists_(ifExists) {
+    stream_ = platform::File::Standard(1);
+    if (!stream_.IsOpen())
+        throw SaveError("Cannot write to standard output. It is closed");
+}
+
 StreamedOutputFile::StreamedOutputFile(std::string path, WriteFunction writeFn, IfExists ifExists)
     : path_(std::move(path)), writeFn_(writeFn != nullptr ? writeFn : WriteToFile), ifExists_(ifExists) {
-    if (IsStandardStream(path_)) {
-        // Standard output is written as the text comes: there is nothing to put in place.
-        stream_ = platform::File::Standard(1);
-        if (!stream_.IsOpen())
-            throw SaveError("Cannot write to standard output. It is closed");
-        return;
-    }
     try {
         RefuseSpecialTarget(path_);
         pending_ = std::make_unique<Pending>(path_);
@@ -723,7 +744,7 @@ void StreamedOutputFile::Discard() noexcept {
 void StreamedOutputFile::Write(std::string_view bytes) {
     const auto fail = [&](ErrorCode failure) {
         Discard();
-        if (IsStandardStream(path_))
+        if (!pending_)
             throw SaveError("Cannot write to standard output. " + platform::ErrorText(failure));
         throw SaveError("Cannot write file \"" + path_ + "\". " + platform::ErrorText(failure));
     };

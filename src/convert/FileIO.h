@@ -61,9 +61,14 @@ bool NamesOneFile(const std::string& a, const std::string& b);
 // after it lies beside the path's file.
 std::string FolderOf(const std::string& path);
 
-// The name that stands for standard input as an input, and for standard output as an output.
+// The name by which the command line (and a library caller that asks for it) means standard input
+// as an input and standard output as an output, as Unix tools do.
 inline constexpr const char* StandardStream = "-";
 bool IsStandardStream(const std::string& name);
+
+// The lines of what standard input holds, read to its end: a 12d ASCII text, or a ZIP archive
+// holding one, as ReadInputBytes reads a file. Throws RunError as LoadInputLines does.
+InputLines LoadStandardInput();
 
 // Whether saving may replace a file that is there when the saved file is put in place.
 enum class IfExists { Replace, Refuse };
@@ -118,13 +123,14 @@ void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn
 // in its place. Left without Commit (a failure, a cancel, nothing worth saving) that file is
 // dropped, and `path` was never touched. Every failure to create, write or place the file throws
 // SaveError (OutputExists for a file that appeared meanwhile under IfExists::Refuse).
-//
-// StandardStream as `path` is standard output: the pieces go out as they come, and a failure
-// part-way leaves what went out before it.
 class StreamedOutputFile {
 public:
     explicit StreamedOutputFile(std::string path, WriteFunction writeFn = nullptr,
                                 IfExists ifExists = IfExists::Replace);
+    // Standard output, named StandardStream: the pieces go out as they come (there is nothing to
+    // put in place), and a failure part-way leaves what went out before it.
+    struct ToStandardOutput {};
+    explicit StreamedOutputFile(ToStandardOutput, IfExists ifExists = IfExists::Replace);
     ~StreamedOutputFile();
     StreamedOutputFile(const StreamedOutputFile&) = delete;
     StreamedOutputFile& operator=(const StreamedOutputFile&) = delete;
@@ -132,7 +138,7 @@ public:
     void Write(std::string_view bytes);
     // Puts the file in its place, together with `others` (small files saved with it, put in place
     // first): all of them or none, as SaveOutputFiles does. For standard output, the others are
-    // saved once it has every byte.
+    // saved once it has had every byte.
     void Commit(const std::vector<OutputFile>& others = {});
 
     const std::string& Path() const { return path_; }
