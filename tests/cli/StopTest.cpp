@@ -172,3 +172,26 @@ TEST(StoppedProgram, RemovesTheTemporariesItRemembers) {
     EXPECT_TRUE(fs::exists(forgotten));
     fs::remove_all(folder);
 }
+
+// The GENIO text or the plan is not for a terminal: standard output named as an output while it is
+// one is refused before anything is converted.
+TEST(StandardOutput, OnATerminalIsRefused) {
+    const fs::path folder = genioconv::testing::FreshFolder("terminal");
+    WriteSurvey(folder / "survey.12da", 10);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-o", "-", (folder / "survey.12da").string()},
+          std::vector<std::string>{"--plot", "-", (folder / "survey.12da").string()}}) {
+        SCOPED_TRACE(arguments[0]);
+        const Child child = Start(arguments, true);
+        ASSERT_GT(child.Pid, 0);
+        std::string seen;
+        ReadUntil(child.Output, seen, "");
+        ::close(child.Output);
+        const int status = WaitFor(child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2) << seen;
+        EXPECT_NE(seen.find("standard output is a terminal"), std::string::npos) << seen;
+        EXPECT_EQ(EntriesIn(folder), 1u);
+    }
+    fs::remove_all(folder);
+}

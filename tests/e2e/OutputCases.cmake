@@ -50,3 +50,43 @@ if(NOT WIN32)
   genioconv_e2e(plot-is-a-device ${fixtures}/super.12da 2 ARGS --force;--plot;@WORK@/node DEVICE node NO_OUTPUT
     STDERR "node: not a plain file")
 endif()
+
+# Standard input and output as "-", as Unix tools take them. Standard input has no name: its
+# output must be named (the GENIO header then names the output), and it is read once.
+genioconv_e2e(stdin-to-file ${fixtures}/points.12da 0 STDIN ARGS -o;@OUT@ EXPECTED ${fixtures}/points.mos
+  STDERR "wrote 5 design, 2 interface cut strings from 2 models to .*points.mos")
+genioconv_e2e(file-to-stdout ${fixtures}/points.12da 0 ARGS -o;- STDOUT_EXPECTED ${fixtures}/points.mos NO_OUTPUT
+  STDERR "to standard output")
+genioconv_e2e(stdin-to-stdout ${fixtures}/points.12da 0 STDIN ARGS -o;- NO_OUTPUT STDOUT "^GENIO   STDIN\r\n017,RADI")
+genioconv_e2e(stdin-needs-an-output-name ${fixtures}/points.12da 2 STDIN NO_OUTPUT ABSENT -.mos
+  STDERR "<stdin>: standard input has no name to name the output by")
+genioconv_e2e(stdin-read-once ${fixtures}/points.12da 2 STDIN ARGS --merge;-o;@WORK@/all.mos LAST_ARGS - NO_OUTPUT
+  ABSENT all.mos STDERR "standard input can be read once")
+genioconv_e2e(stdin-listed ${fixtures}/points.12da 0 STDIN ARGS --list NO_OUTPUT STDOUT "^  Kerbs\n  Design\n$")
+genioconv_e2e(stdin-merged ${fixtures}/points.12da 0 STDIN ARGS --merge;-o;@WORK@/all.mos MORE_INPUTS ${fixtures}/super.12da
+  STDERR "<stdin>: 5 design, 2 interface cut strings from 2 models")
+genioconv_e2e(plot-to-stdout ${fixtures}/super.12da 0 ARGS --plot;- STDOUT "^<\\?xml.*<svg.*</svg>\n$"
+  OUTPUT_MATCH "^GENIO   SUPER" STDERR "drew the plan on standard output")
+genioconv_e2e(stdout-takes-one-output ${fixtures}/super.12da 2 ARGS -o;-;--plot;- NO_OUTPUT
+  STDERR "standard output can take one output")
+# A failed write to standard output fails the run.
+if(NOT WIN32)
+  genioconv_e2e(list-to-a-full-disk ${fixtures}/points.12da 1 ARGS --list STDOUT_FILE /dev/full NO_OUTPUT
+    STDERR "cannot write to standard output: No space left on device")
+  genioconv_e2e(stdout-on-a-full-disk ${fixtures}/points.12da 1 ARGS -o;- STDOUT_FILE /dev/full NO_OUTPUT
+    STDERR "Cannot write to standard output. No space left on device")
+  # A device or a pipe named as an input is refused: it might never end (/dev/zero) or be read only
+  # once; standard input is the way in for what a program writes.
+  genioconv_e2e(input-is-a-pipe ${fixtures}/pipe.12da 2 FIFO pipe.12da NO_OUTPUT
+    STDERR "pipe.12da: not a plain file \\(a device or a pipe\\). to convert what a program writes, pipe it into standard input")
+  genioconv_e2e(input-is-a-device ${fixtures}/zero.12da 2 DEVICE zero.12da NO_OUTPUT STDERR "zero.12da: not a plain file")
+endif()
+
+# Every front end's rule: a 12d ASCII file (another export named by mistake) is never written over,
+# with --force too, nor a new file named as one.
+genioconv_e2e(output-is-a-12d-file ${fixtures}/points.12da 2 ARGS --force;-o;@WORK@/other.12da
+  KEEP other.12da "model \"Survey\"\n{\n}\n" STDERR "other.12da: a 12d ASCII file. the output file is never written over one")
+genioconv_e2e(output-named-as-a-12d-file ${fixtures}/points.12da 2 ARGS -o;@WORK@/new.12daz NO_OUTPUT ABSENT new.12daz
+  STDERR "new.12daz: a 12d ASCII file")
+genioconv_e2e(plot-is-a-12d-file ${fixtures}/points.12da 2 ARGS --plot;@WORK@/plan.12da NO_OUTPUT ABSENT plan.12da
+  STDERR "plan.12da: a 12d ASCII file. the plan file is never written over one")

@@ -30,6 +30,11 @@
 #   DEVICE          optional: a character device node made in the scratch folder (the numbers of the
 #                   null device, so that nothing is lost should a faulty run write to it), which
 #                   must still be one after; skipped where the machine does not let us make one
+#   STDIN           optional: ON to feed the input's copy to standard input, "-" taking its place
+#                   among the arguments
+#   STDOUT_FILE     optional: where standard output goes (/dev/full for a full disk) instead of
+#                   being read by STDOUT_MATCH
+#   STDOUT_EXPECTED optional: file that standard output must equal byte for byte
 cmake_minimum_required(VERSION 3.20) # "@NAME@" in the strings below is text, not a variable
 file(REMOVE_RECURSE "${WORK}")
 set(folder "${WORK}")
@@ -101,8 +106,21 @@ string(REPLACE "@WORK@" "${workName}" args "${args}")
 string(REPLACE "|" ";" args "${args}")
 string(REPLACE "@DIR@" "${dirName}" last "${LAST_ARGS}")
 string(REPLACE "|" ";" last "${last}")
+set(streams)
+if(STDIN)
+  list(APPEND streams INPUT_FILE "${input}")
+  list(REMOVE_AT inputNames 0)
+  list(INSERT inputNames 0 "-")
+endif()
+if(DEFINED STDOUT_FILE)
+  list(APPEND streams OUTPUT_FILE "${STDOUT_FILE}")
+elseif(DEFINED STDOUT_EXPECTED)
+  list(APPEND streams OUTPUT_FILE "${WORK}/stdout")
+else()
+  list(APPEND streams OUTPUT_VARIABLE out)
+endif()
 execute_process(COMMAND ${EMULATOR} "${GENIOCONV}" ${args} ${inputNames} ${last}
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+                RESULT_VARIABLE status ${streams} ERROR_VARIABLE err)
 if(NOT status EQUAL STATUS)
   message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\nstderr: ${err}")
 endif()
@@ -111,6 +129,13 @@ if(DEFINED STDOUT_MATCH AND NOT out MATCHES "${STDOUT_MATCH}")
 endif()
 if(DEFINED STDERR_MATCH AND NOT err MATCHES "${STDERR_MATCH}")
   message(FATAL_ERROR "stderr does not match '${STDERR_MATCH}':\n${err}")
+endif()
+if(DEFINED STDOUT_EXPECTED)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/stdout" "${STDOUT_EXPECTED}"
+                  RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "standard output differs from ${STDOUT_EXPECTED}")
+  endif()
 endif()
 if(DEFINED EXPECTED)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${output}" "${EXPECTED}" RESULT_VARIABLE differ)
