@@ -92,19 +92,35 @@ TEST_F(OutputReplacesInput, RefusedForEverySpellingWithOrWithoutForce) {
 }
 
 TEST_F(OutputReplacesInput, AnotherFileIsWrittenAsBefore) {
-    // A copy of the input holds the same bytes but is another file: --force replaces it.
-    const fs::path copy = folder_ / "copy.12da";
-    fs::copy_file(folder_ / "site.12da", copy);
+    // A file that is not the input and not a 12d ASCII file: --force replaces it.
+    const fs::path other = folder_ / "other.mos";
+    std::ofstream(other, std::ios::binary) << "an earlier conversion";
     const RunResult forced =
-        RunGenioconv({"genioconv", "-q", "--force", "-o", copy.string(), (folder_ / "site.12da").string()});
+        RunGenioconv({"genioconv", "-q", "--force", "-o", other.string(), (folder_ / "site.12da").string()});
     EXPECT_EQ(forced.Status, ExitWritten) << forced.Err;
-    EXPECT_NE(ReadWhole(copy), Kerb);
+    EXPECT_EQ(ReadWhole(other).rfind("GENIO   SITE\r\n", 0), 0u);
     EXPECT_EQ(ReadWhole(folder_ / "site.12da"), Kerb);
 
     // Without --force an existing output that is not the input keeps its own message.
     const RunResult existing =
-        RunGenioconv({"genioconv", "-o", copy.string(), (folder_ / "site.12da").string()});
+        RunGenioconv({"genioconv", "-o", other.string(), (folder_ / "site.12da").string()});
     EXPECT_EQ(existing.Status, ExitUsage);
     EXPECT_EQ(existing.Err,
-              "genioconv: " + copy.string() + ": the output file exists; use --force to replace it\n");
+              "genioconv: " + other.string() + ": the output file exists; use --force to replace it\n");
+
+    // A copy of the input holds the same bytes but is another file: as a 12d ASCII file it is never
+    // written over, --force or not (another export named by mistake would be lost).
+    const fs::path copy = folder_ / "copy.12da";
+    fs::copy_file(folder_ / "site.12da", copy);
+    for (const bool force : {true, false}) {
+        std::vector<std::string> words = {"genioconv", "-o", copy.string(), (folder_ / "site.12da").string()};
+        if (force)
+            words.push_back("--force");
+        const RunResult refused = RunGenioconv(words);
+        EXPECT_EQ(refused.Status, ExitUsage);
+        EXPECT_EQ(refused.Err,
+                  "genioconv: " + copy.string() +
+                      ": a 12d ASCII file; the output file is never written over one or named as one\n");
+        EXPECT_EQ(ReadWhole(copy), Kerb);
+    }
 }
