@@ -37,6 +37,9 @@ inline constexpr const char* NothingConverted =
     "None of the strings of the selected models could be converted; nothing was saved";
 inline constexpr const char* FileChangedWhileRead =
     "The file was changed by another program while it was being converted; nothing was saved";
+inline constexpr const char* FileChangedSinceListed =
+    "The file was changed since it was listed: the models chosen are not where they were; nothing was "
+    "converted";
 inline constexpr const char* Completed = "File processing completed";
 inline constexpr const char* ExceptionPrefix = "Exception ";
 inline std::string ErrorProcessingFile(const std::string& fileName) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -217,17 +218,36 @@ struct LoadedInput {
     ModelSelection Selection;
 };
 
-// The models that a caller chose by where they begin: each must still begin a convertible model,
-// or the file was changed since its models were listed.
-ModelSelection SelectAt(const std::vector<ModelEntry>& models, const std::vector<std::size_t>& headerLines) {
+// The models that a caller chose from a listing: each must still begin a convertible model of its
+// name on its line, or the file was changed since its models were listed.
+ModelSelection SelectAt(const std::vector<ModelEntry>& models, const ChosenModels& chosen) {
     ModelSelection selection;
-    for (const std::size_t line : headerLines) {
-        if (std::none_of(models.begin(), models.end(),
-                         [line](const ModelEntry& model) { return model.HeaderLine == line; }))
-            throw RunError(messages::FileChangedWhileRead);
-        selection.Select(line);
+    for (const ModelListing& wanted : chosen.Models) {
+        const auto at = std::find_if(models.begin(), models.end(), [&wanted](const ModelEntry& model) {
+            return model.HeaderLine == wanted.HeaderLine;
+        });
+        if (at == models.end() || (!wanted.Name.empty() && at->Name != wanted.Name))
+            throw RunError(messages::FileChangedSinceListed);
+        selection.Select(wanted.HeaderLine);
     }
     return selection;
+}
+
+// What identifies a file as it is now, as a listing gives it (ModelsReport::Listed); empty when it
+// is not there.
+std::string ListedAs(const std::string& path) {
+    const std::optional<platform::FileVersion> version = platform::VersionOf(path);
+    if (!version)
+        return {};
+    char text[128];
+    std::snprintf(text, sizeof text, "%llx.%llx.%llx.%llx.%llx.%llx",
+                  static_cast<unsigned long long>(version->Identity.Volume),
+                  static_cast<unsigned long long>(version->Identity.High),
+                  static_cast<unsigned long long>(version->Identity.Low),
+                  static_cast<unsigned long long>(version->Size),
+                  static_cast<unsigned long long>(version->ChangedAt),
+                  static_cast<unsigned long long>(version->EntryChangedAt));
+    return text;
 }
 
 // Input `which` of the options, loaded, with the models chosen in it; the report says why not
@@ -235,6 +255,10 @@ ModelSelection SelectAt(const std::vector<ModelEntry>& models, const std::vector
 std::optional<LoadedInput> LoadAndChoose(const ConversionOptions& options, std::size_t which,
                                          InputReport& report, bool everyNameHere) {
     LoadedInput loaded;
+    // A file chosen from is checked before it is read; one that changes while it is read says so.
+    if (!options.ModelsAt.empty() && !options.ModelsAt[which].Listed.empty() &&
+        ListedAs(report.Input) != options.ModelsAt[which].Listed)
+        throw RunError(messages::FileChangedSinceListed);
     loaded.Lines = LoadInput(options, report.Input);
     const std::vector<ModelEntry> models = ListModels(loaded.Lines);
     if (models.empty()) {
@@ -653,7 +677,9 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
         OutputAssembly assembly(
             {options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr, BothCores(options, true)},
             HeaderNameFor(options, options.Output, firstFile), StreamInto(file));
-        const bool finished = MergeStrings(options, report, loaded, assembly);
+        // A stop asked for once every input is converted still keeps the merged file from its place.
+        const bool finished =
+            MergeStrings(options, report, loaded, assembly) && !(options.Cancelled && options.Cancelled());
         const int status = CombinedStatus(report);
         if (!finished || status != ExitWritten) {
             for (InputReport& input : report.Inputs)
@@ -681,6 +707,75 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
     report.ExitStatus = ExitWritten;
     return report;
 }
+
+// The caller's callbacks, each called so that what it throws stops the call rather than the
+// process (an exception out of a thread that others wait on ends it): the first exception's
+// message is kept, no callback is called after it, and the call then stops as a cancel stops it.
+// Every callback is called on the calling thread.
+class CallerCallbacks {
+public:
+    explicit CallerCallbacks(const ConversionOptions& options) : guarded_(options) {
+        if (options.Progress)
+            guarded_.Progress = [this, call = options.Progress](const ConversionProgress& progress) {
+                Guard([&] { call(progress); });
+            };
+        if (options.InputDone)
+            guarded_.InputDone = [this, call = options.InputDone](const InputReport& report) {
+                Guard([&] { call(report); });
+            };
+        guarded_.Cancelled = [this, call = options.Cancelled] {
+            bool cancelled = false;
+            if (call)
+                Guard([&] { cancelled = call(); });
+            return cancelled || failed_;
+        };
+    }
+    CallerCallbacks(const CallerCallbacks&) = delete;
+    CallerCallbacks& operator=(const CallerCallbacks&) = delete;
+
+    const ConversionOptions& Options() const { return guarded_; }
+
+    // What the call came to once a callback threw: every input not yet done (stopped, or never
+    // reached) failed with the callback's message; the call's failure is that message.
+    void Settle(ConversionReport& report) const {
+        if (!failed_)
+            return;
+        for (InputReport& input : report.Inputs) {
+            if (input.End != Outcome::Cancelled && input.End != Outcome::NotReached)
+                continue;
+            input.End = Outcome::Failed;
+            input.ExitStatus = ExitFailed;
+            input.Failure = RunFailure{message_, input.Input, -1, false};
+        }
+        if (report.Failure.Message.empty())
+            report.Failure = RunFailure{message_, {}, -1, false};
+        if (report.End == Outcome::Cancelled || report.End == Outcome::NotReached)
+            report.End = Outcome::Failed;
+        std::vector<int> statuses;
+        for (const InputReport& input : report.Inputs)
+            statuses.push_back(input.ExitStatus);
+        report.ExitStatus = CombinedStatus(statuses);
+    }
+
+private:
+    template <typename Call> void Guard(const Call& call) {
+        if (failed_)
+            return;
+        try {
+            call();
+        } catch (const std::exception& error) {
+            message_ = *error.what() ? error.what() : "a callback of the caller's failed";
+            failed_ = true;
+        } catch (...) {
+            message_ = "a callback of the caller's failed";
+            failed_ = true;
+        }
+    }
+
+    ConversionOptions guarded_;
+    std::atomic<bool> failed_{false};
+    std::string message_;
+};
 
 } // namespace
 
@@ -756,7 +851,7 @@ ConversionReport Convert(const ConversionOptions& options) {
         const bool oneListEach =
             options.ModelsAt.size() == options.Inputs.size() &&
             std::none_of(options.ModelsAt.begin(), options.ModelsAt.end(),
-                         [](const std::vector<std::size_t>& lines) { return lines.empty(); });
+                         [](const ChosenModels& chosen) { return chosen.Models.empty(); });
         if (!oneListEach)
             return RefuseCall({}, ExitUsage, {},
                               "models chosen by their lines: one list of them for each input");
@@ -776,12 +871,14 @@ ConversionReport Convert(const ConversionOptions& options) {
             return RefuseCall({}, ExitUsage, {},
                               "standard output takes one GENIO file: give one input, or merge them");
     }
+    CallerCallbacks callbacks(options);
+    const ConversionOptions& guarded = callbacks.Options();
     try {
-        if (options.Merge)
-            return ConvertMerged(options);
-        if (options.Inputs.size() > 1)
-            return ConvertSeveral(options);
-        return ConvertSingle(options);
+        ConversionReport report = guarded.Merge                ? ConvertMerged(guarded)
+                                  : guarded.Inputs.size() > 1 ? ConvertSeveral(guarded)
+                                                              : ConvertSingle(guarded);
+        callbacks.Settle(report);
+        return report;
     } catch (const std::exception& error) {
         // Nothing an input holds gets here; the machine itself failed (memory, threads).
         return RefuseCall({}, ExitFailed, {}, FailureOf(error, {}).Message);
@@ -798,10 +895,12 @@ ModelsReport ListFileModels(const std::string& input, bool standardStreams) {
         return report;
     }
     try {
+        const std::string listed = IsStream(options, input) ? std::string() : ListedAs(input);
         const InputLines lines = LoadInput(options, input);
         report.Models = ListModelContents(lines);
-        if (lines.BytesLost())
+        if (lines.BytesLost() || (!listed.empty() && ListedAs(input) != listed))
             throw RunError(messages::FileChangedWhileRead);
+        report.Listed = listed;
         if (report.Models.empty()) {
             report.Failure = RunFailure{messages::NoSuitableModels, input, -1, false};
             report.ExitStatus = ExitNothingToConvert;

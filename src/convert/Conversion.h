@@ -60,6 +60,17 @@ struct ConversionProgress {
 
 struct InputReport;
 
+// Models chosen from a listing of one input (ListFileModels), the way a person ticks them in a
+// list where two models may share a name.
+struct ChosenModels {
+    // ModelsReport::Listed of the listing they were chosen from: the file must still be the one
+    // listed. Empty: not asked.
+    std::string Listed;
+    // The models wanted, as listed: each must still begin on its HeaderLine, under its Name (an
+    // empty Name is not asked).
+    std::vector<ModelListing> Models;
+};
+
 struct ConversionOptions {
     // The 12d ASCII files (.12da, or .12daz archives holding one).
     std::vector<std::string> Inputs;
@@ -67,12 +78,11 @@ struct ConversionOptions {
     // input (or a merge) a name that it does not hold is a usage error; with several, a name that
     // no input holds is one, and an input that holds none of them has nothing to convert.
     std::vector<std::string> Models;
-    // Models chosen by where they begin instead, input by input: for each input, the HeaderLine of
-    // every model wanted (as ListFileModels lists them), the way a person ticks them in a list where
-    // two models may share a name. When given, one list per input, none empty. A line on which the
-    // input no longer begins such a model means the file was changed since it was listed: that input
-    // fails, converting nothing.
-    std::vector<std::vector<std::size_t>> ModelsAt;
+    // Models chosen from listings instead, input by input. When given, one per input, none empty. A
+    // file that is not the one listed, or a model no longer where and what it was, means the file
+    // was changed since it was listed: that input fails (messages::FileChangedSinceListed),
+    // converting nothing.
+    std::vector<ChosenModels> ModelsAt;
     // A file; with several inputs (not merged) an existing folder for their outputs. Empty: each
     // input's name with ".mos", beside it.
     std::string Output;
@@ -103,6 +113,10 @@ struct ConversionOptions {
     // inputs converted side by side are told of as soon as they and every one before them are
     // done). In a merge: once its strings are converted, before the merged file is saved.
     std::function<void(const InputReport&)> InputDone;
+    // A callback above that throws stops the call as a cancel would, and is not called again:
+    // every input not yet done fails with the exception's message (nothing of it is saved, nothing
+    // is left behind), an input already done keeps what it came to, and the call's Failure holds
+    // the message.
 };
 
 // What one input came to.
@@ -125,8 +139,8 @@ struct ConversionReport {
     // One per input, in the order given (also when they were converted side by side).
     std::vector<InputReport> Inputs;
     // A failure of the call as a whole (options that do not fit together, an output that may not be
-    // written, a model that no input holds, a merged output that could not be saved); an empty
-    // message when none.
+    // written, a model that no input holds, a merged output that could not be saved, a callback that
+    // threw); an empty message when none.
     RunFailure Failure;
     // The names of ConversionOptions::Models that no input holds (a usage error).
     std::vector<std::string> MissingModels;
@@ -144,6 +158,9 @@ ConversionReport Convert(const ConversionOptions& options);
 // The models of one input that hold convertible strings, with what each holds.
 struct ModelsReport {
     std::vector<ModelListing> Models;
+    // What identifies the file as it was listed (which file, its size, its times of change), for
+    // ChosenModels::Listed; empty for standard input.
+    std::string Listed;
     RunFailure Failure;           // why the file could not be listed; an empty message when it was
     int ExitStatus = ExitWritten; // 0 listed; 2 the file could not be read; 3 no convertible model
 };

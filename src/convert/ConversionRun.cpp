@@ -317,7 +317,12 @@ ConversionReport ConvertChosen(const std::vector<std::string>& inputs,
                                bool uniqueLabels, UserInterface& ui) {
     ConversionOptions options;
     options.Inputs = inputs;
-    options.ModelsAt = std::move(chosen);
+    // The run holds the lines it chose from and sees itself whether the file changed meanwhile.
+    for (const std::vector<std::size_t>& lines : chosen) {
+        ChosenModels& models = options.ModelsAt.emplace_back();
+        for (const std::size_t line : lines)
+            models.Models.push_back(ModelListing{{}, line, false, {}});
+    }
     options.Merge = inputs.size() > 1;
     options.Output = output;
     options.Force = true; // the run's own file, made for this conversion

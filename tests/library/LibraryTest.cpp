@@ -3,10 +3,12 @@
 #include "TestFiles.h"
 #include "convert/Conversion.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 using namespace genioconv;
 
@@ -133,7 +135,7 @@ TEST(Library, ModelsChosenByWhereTheyBegin) {
     options.Inputs = {input};
     options.Output = output;
     options.Force = true;
-    options.ModelsAt = {{listed.Models[1].HeaderLine}};
+    options.ModelsAt = {ChosenModels{listed.Listed, {listed.Models[1]}}};
     ConversionReport report = Convert(options);
     ASSERT_EQ(report.ExitStatus, ExitWritten) << report.Inputs.at(0).Failure.Message;
     EXPECT_EQ(read().find("080,west,"), std::string::npos);
@@ -148,18 +150,74 @@ TEST(Library, ModelsChosenByWhereTheyBegin) {
 
     // A line on which no model begins (any more): the file is not the one listed; nothing written.
     std::filesystem::remove(output);
-    options.ModelsAt = {{listed.Models[1].HeaderLine + 1}};
+    ModelListing moved = listed.Models[1];
+    moved.HeaderLine += 1;
+    options.ModelsAt = {ChosenModels{{}, {moved}}};
     report = Convert(options);
     EXPECT_EQ(report.ExitStatus, ExitFailed);
-    EXPECT_EQ(report.Inputs.at(0).Failure.Message, messages::FileChangedWhileRead);
+    EXPECT_EQ(report.Inputs.at(0).Failure.Message, messages::FileChangedSinceListed);
     EXPECT_FALSE(std::filesystem::exists(output));
     // One list for each input, none empty.
-    for (const std::vector<std::vector<std::size_t>>& lists :
-         {std::vector<std::vector<std::size_t>>{{0}, {9}}, std::vector<std::vector<std::size_t>>{{}}}) {
+    for (const std::vector<ChosenModels>& lists :
+         {std::vector<ChosenModels>{ChosenModels{{}, {listed.Models[0]}},
+                                    ChosenModels{{}, {listed.Models[1]}}},
+          std::vector<ChosenModels>{ChosenModels{listed.Listed, {}}}}) {
         options.ModelsAt = lists;
         EXPECT_EQ(Convert(options).ExitStatus, ExitUsage);
     }
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// Models chosen from a listing are converted only from the file as it was listed: an export written
+// anew in the meantime (another model now on the line ticked, the same models with other data, or
+// the same bytes written again) fails as changed, and nothing is written.
+TEST(Library, ModelsChosenFromAListingOfAFileSinceChanged) {
+    const std::filesystem::path folder = Scratch("listed");
+    const std::string input = (folder / "site.12da").string();
+    const std::string roadsThenKerbs =
+        "model \"Roads\"\n{\n string 3d {\n  name cl\n  data {\n   1 2 3\n  }\n }\n}\n"
+        "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   4 5 6\n  }\n }\n}\n";
+    const std::string kerbsThenRoads =
+        "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   4 5 6\n  }\n }\n}\n"
+        "model \"Roads\"\n{\n string 3d {\n  name cl\n  data {\n   1 2 3\n  }\n }\n}\n";
+    const struct {
+        const char* What;
+        std::string Anew; // the export written after the listing
+        bool Listed;      // whether the listing's identity of the file is handed over
+    } cases[] = {
+        {"the models in another order, with the listing's identity", kerbsThenRoads, true},
+        {"the models in another order, by name alone", kerbsThenRoads, false},
+        {"the same bytes written again", roadsThenKerbs, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::ofstream(input, std::ios::binary | std::ios::trunc) << roadsThenKerbs;
+        const ModelsReport listed = ListFileModels(input);
+        ASSERT_EQ(listed.ExitStatus, ExitWritten);
+        ASSERT_EQ(listed.Models.at(0).Name, "Roads");
+        EXPECT_FALSE(listed.Listed.empty());
+        // Written again a moment later, as an export would be: its time of change moves on.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ofstream(input, std::ios::binary | std::ios::trunc) << c.Anew;
+        ConversionOptions options;
+        options.Inputs = {input};
+        options.Output = (folder / "site.mos").string();
+        options.ModelsAt = {ChosenModels{c.Listed ? listed.Listed : std::string(), {listed.Models[0]}}};
+        const ConversionReport report = Convert(options);
+        EXPECT_EQ(report.ExitStatus, ExitFailed);
+        EXPECT_EQ(report.Inputs.at(0).Failure.Message, messages::FileChangedSinceListed);
+        EXPECT_FALSE(std::filesystem::exists(folder / "site.mos"));
+    }
+    // Unchanged, it converts what was ticked.
+    std::ofstream(input, std::ios::binary | std::ios::trunc) << roadsThenKerbs;
+    const ModelsReport listed = ListFileModels(input);
+    ConversionOptions options;
+    options.Inputs = {input};
+    options.Output = (folder / "site.mos").string();
+    options.ModelsAt = {ChosenModels{listed.Listed, {listed.Models[1]}}};
+    const ConversionReport report = Convert(options);
+    ASSERT_EQ(report.ExitStatus, ExitWritten) << report.Inputs.at(0).Failure.Message;
+    EXPECT_EQ(report.Inputs.at(0).Summary.StringsByType.at("3D"), 1u);
 }
 
 // Two inputs of one name, from two folders into one: the second would replace the first. Refused
@@ -183,4 +241,103 @@ TEST(Library, TwoInputsThatWouldWriteOneFileAreRefused) {
     options.Output.clear();
     EXPECT_EQ(Convert(options).ExitStatus, ExitWritten);
     EXPECT_TRUE(std::filesystem::exists(folder / "b" / "site.mos"));
+}
+
+// A callback of the caller's that throws stops the call as a cancel would, never the process (with
+// several inputs side by side the calling thread waits on others: an exception out of it ended the
+// program). Every input either is saved whole or fails with the callback's message and leaves
+// nothing; the call's failure is the message; an input done before keeps what it came to.
+TEST(Library, ACallbackThatThrowsStopsTheCallNotTheProcess) {
+    const std::filesystem::path folder = Scratch("callback-throws");
+    const std::vector<std::string> names = {"a", "b", "c"};
+    for (const std::string& name : names) {
+        std::ofstream input(folder / (name + ".12da"), std::ios::binary);
+        input << "model \"Survey\"\n{\n string 3d {\n  name pts\n  data {\n";
+        for (int k = 0; k < 300'000; ++k)
+            input << "   " << 1000 + k << ".5 2000.25 50.125\n";
+        input << "  }\n }\n}\n";
+    }
+    enum class Shape { One, SideBySide, Merged };
+    enum class Thrower { InputDone, Progress, Cancelled };
+    const struct {
+        const char* What;
+        Shape Call;
+        Thrower Throws;
+        int Status; // the call's exit status; -1: 1 when it stopped an input, 0 when all were done
+    } cases[] = {
+        {"one input, told it is done once saved", Shape::One, Thrower::InputDone, ExitWritten},
+        {"one input, told of progress", Shape::One, Thrower::Progress, ExitFailed},
+        {"one input, asked whether to stop", Shape::One, Thrower::Cancelled, ExitFailed},
+        {"side by side, told the first is done", Shape::SideBySide, Thrower::InputDone, -1},
+        {"side by side, told of progress", Shape::SideBySide, Thrower::Progress, ExitFailed},
+        {"side by side, asked whether to stop", Shape::SideBySide, Thrower::Cancelled, ExitFailed},
+        {"merged, told the first is done", Shape::Merged, Thrower::InputDone, ExitFailed},
+        {"merged, told of progress", Shape::Merged, Thrower::Progress, ExitFailed},
+    };
+    const std::string trouble = "the caller's own trouble";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() != ".12da")
+                std::filesystem::remove(entry.path());
+        ConversionOptions options;
+        options.Workers = 2;
+        for (const std::string& name : c.Call == Shape::One ? std::vector<std::string>{"a"} : names)
+            options.Inputs.push_back((folder / (name + ".12da")).string());
+        if (c.Call == Shape::Merged) {
+            options.Merge = true;
+            options.Output = (folder / "all.mos").string();
+        }
+        int calls = 0;
+        const auto raise = [&] {
+            ++calls;
+            throw std::runtime_error(trouble);
+        };
+        switch (c.Throws) {
+        case Thrower::InputDone:
+            options.InputDone = [&](const InputReport&) { raise(); };
+            break;
+        case Thrower::Progress:
+            options.Progress = [&](const ConversionProgress&) { raise(); };
+            break;
+        case Thrower::Cancelled:
+            options.Cancelled = [&]() -> bool {
+                raise();
+                return false;
+            };
+            break;
+        }
+        const ConversionReport report = Convert(options);
+        EXPECT_EQ(calls, 1); // never called again once it threw
+        EXPECT_EQ(report.Failure.Message, trouble);
+        std::size_t saved = 0, failed = 0;
+        for (const InputReport& input : report.Inputs) {
+            const bool written = std::filesystem::exists(input.Output);
+            if (input.End == Outcome::Saved && c.Call != Shape::Merged) {
+                EXPECT_TRUE(written) << input.Input;
+                ++saved;
+            } else {
+                EXPECT_FALSE(written) << input.Input;
+                if (input.End == Outcome::Failed) {
+                    EXPECT_EQ(input.Failure.Message, trouble) << input.Input;
+                    ++failed;
+                }
+            }
+        }
+        // Saved alone when it threw after the save; otherwise something was stopped by it, unless
+        // the others were done by then too.
+        if (c.Status == ExitWritten) {
+            EXPECT_EQ(saved, 1u);
+        }
+        if (c.Status == ExitFailed) {
+            EXPECT_GE(failed, 1u);
+        }
+        EXPECT_EQ(report.ExitStatus, c.Status >= 0 ? c.Status : failed > 0 ? ExitFailed : ExitWritten);
+        // Each input of its own output was saved or stopped; a merge saved nothing.
+        if (c.Call != Shape::Merged) {
+            EXPECT_EQ(saved + failed, report.Inputs.size());
+        }
+        // Nothing but the inputs and the outputs saved.
+        EXPECT_EQ(genioconv::testing::EntriesIn(folder), names.size() + saved);
+    }
 }
