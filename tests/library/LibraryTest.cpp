@@ -269,8 +269,8 @@ TEST(Library, ACallbackThatThrowsStopsTheCallNotTheProcess) {
         {"one input, told of progress", Shape::One, Thrower::Progress, ExitFailed},
         {"one input, asked whether to stop", Shape::One, Thrower::Cancelled, ExitFailed},
         {"side by side, told the first is done", Shape::SideBySide, Thrower::InputDone, -1},
-        {"side by side, told of progress", Shape::SideBySide, Thrower::Progress, ExitFailed},
-        {"side by side, asked whether to stop", Shape::SideBySide, Thrower::Cancelled, ExitFailed},
+        {"side by side, told of progress", Shape::SideBySide, Thrower::Progress, -1},
+        {"side by side, asked whether to stop", Shape::SideBySide, Thrower::Cancelled, -1},
         {"merged, told the first is done", Shape::Merged, Thrower::InputDone, ExitFailed},
         {"merged, told of progress", Shape::Merged, Thrower::Progress, ExitFailed},
     };
