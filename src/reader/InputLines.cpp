@@ -434,6 +434,18 @@ std::uint8_t FlagsOfBytes(const char* block, std::uint64_t bytes) {
     return flags;
 }
 
+} // namespace
+
+// The flags of a whole line.
+std::uint8_t InputLines::FlagsOfText(std::string_view line) {
+    std::uint8_t flags = 0;
+    for (const char c : line)
+        flags |= Classes.Bits[static_cast<unsigned char>(c)];
+    return flags;
+}
+
+namespace {
+
 // What one 64-byte block of text holds, one bit per byte (bit k for byte k).
 struct BlockMasks {
     std::uint64_t Breaks;   // '\n'
@@ -592,11 +604,28 @@ std::size_t InputLines::MarkAtOrAfter(std::size_t index) const {
 }
 
 std::uint8_t InputLines::Flags(std::size_t index) const {
+    if (marksDropped_)
+        return groupFlags_[index / CheckpointEvery] == 0 ? 0 : FlagsOfText((*this)[index]);
     const std::size_t k = MarkAtOrAfter(index);
     return k < marks_.size() && marks_[k].Line == index ? marks_[k].Flags() : 0;
 }
 
 std::size_t InputLines::NextLineWith(std::size_t index, std::uint8_t flags) const {
+    if (marksDropped_) {
+        // Past every group of lines that holds none of the flags, then line by line in a group
+        // that does.
+        for (std::size_t line = index; line < count_;) {
+            const std::size_t group = line / CheckpointEvery;
+            if ((groupFlags_[group] & flags) == 0) {
+                line = (group + 1) * CheckpointEvery;
+                continue;
+            }
+            if ((FlagsOfText((*this)[line]) & flags) != 0)
+                return line;
+            ++line;
+        }
+        return count_;
+    }
     LastPlace& last = Last; // one look-up of the thread's own
     const std::size_t count = marks_.size();
     for (std::size_t k = MarkAtOrAfter(index); k < count; ++k) {
@@ -643,23 +672,42 @@ namespace {
 
 // The line index under construction: the lines counted so far, the line being read and what it
 // holds so far, every marked line and every 64th line's start.
-template <class Marks, class Checkpoints> struct IndexState {
+template <class Marks, class Checkpoints, class GroupFlags> struct IndexState {
     Marks& marks;
     Checkpoints& checkpoints;
+    GroupFlags& groupFlags;
     std::size_t every;
+    std::size_t mostMarks;
+    bool marksDropped = false;
     std::size_t lines = 0;     // lines ended so far: the number of the line being read
     std::size_t lineStart = 0; // where the line being read starts
     std::uint8_t lineFlags = 0;
 
+    // The line being read holds what lineFlags says.
+    void MarkLine() {
+        groupFlags.back() |= lineFlags;
+        if (marksDropped)
+            return;
+        if (marks.size() == mostMarks) {
+            // A text mostly of words: the groups alone tell where to look.
+            marksDropped = true;
+            Marks().swap(marks);
+            return;
+        }
+        marks.push_back({lines, (static_cast<std::uint64_t>(lineStart) << 8) | lineFlags});
+    }
+
     // A line break at `at`: the line being read ends there, the next starts after it.
     void EndLine(std::size_t at) {
         if (lineFlags != 0)
-            marks.push_back({lines, (static_cast<std::uint64_t>(lineStart) << 8) | lineFlags});
+            MarkLine();
         ++lines;
         lineStart = at + 1;
         lineFlags = 0;
-        if (lines % every == 0)
+        if (lines % every == 0) {
             checkpoints.push_back(lineStart);
+            groupFlags.push_back(0);
+        }
     }
 };
 
@@ -758,17 +806,22 @@ bool InputLines::IndexLines(bool plainOnly, const ReadInOrder& read) {
     id_ = NewIndexId();
     marks_.clear();
     checkpoints_.clear();
+    groupFlags_.clear();
+    marksDropped_ = false;
     checkpoints_.reserve(text_.size() / (24 * CheckpointEvery) + 16);
     checkpoints_.push_back(0);
-    // Room for a marked line in every 64 bytes, far more than a file of points or a model of
-    // triangles holds: the marks then never move to a larger block as they grow, which would
-    // touch each of their pages twice, and the room never written to takes no memory. Without
-    // that much room to spare, the marks grow as they come.
+    groupFlags_.reserve(text_.size() / (24 * CheckpointEvery) + 16);
+    groupFlags_.push_back(0);
+    // Room for a marked line in every 64 bytes (at most MostMarks), far more than a file of points
+    // or a model of triangles holds: the marks then never move to a larger block as they grow,
+    // which would touch each of their pages twice, and the room never written to takes no memory.
+    // Without that much room to spare, the marks grow as they come.
     try {
-        marks_.reserve(text_.size() / 64 + 16);
+        marks_.reserve(std::min(text_.size() / 64 + 16, MostMarks));
     } catch (const std::bad_alloc&) {
     }
-    IndexState<decltype(marks_), decltype(checkpoints_)> state{marks_, checkpoints_, CheckpointEvery};
+    IndexState<decltype(marks_), decltype(checkpoints_), decltype(groupFlags_)> state{
+        marks_, checkpoints_, groupFlags_, CheckpointEvery, MostMarks};
     const auto indexPart = [&](std::string_view part, std::size_t at) {
 #if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
         // The pass is as fast as the memory allows with the widest reads the processor has.
@@ -800,7 +853,8 @@ bool InputLines::IndexLines(bool plainOnly, const ReadInOrder& read) {
         return false;
     // The text after the last line break is the last line (empty when the text ends in a break).
     if (state.lineFlags != 0)
-        marks_.push_back({state.lines, (static_cast<std::uint64_t>(state.lineStart) << 8) | state.lineFlags});
+        state.MarkLine();
+    marksDropped_ = state.marksDropped;
     count_ = state.lines + 1;
     return true;
 }

@@ -101,6 +101,9 @@ private:
     // With `read`, reads the bytes of text_ from their file (see FromSharedBytes).
     bool IndexLines(bool plainOnly, const ReadInOrder& read = {});
 
+    // The flags of a line's text.
+    static std::uint8_t FlagsOfText(std::string_view line);
+
     // The first entry of marks_ whose line is at or after `index` (marks_.size() when none).
     std::size_t MarkAtOrAfter(std::size_t index) const;
     // The offset in text_ at which line `index` starts.
@@ -119,11 +122,19 @@ private:
         std::size_t Start() const { return static_cast<std::size_t>(StartAndFlags >> 8); }
         std::uint8_t Flags() const { return static_cast<std::uint8_t>(StartAndFlags); }
     };
-    // Every 64th line starts at checkpoints_[line / 64].
+    // Every 64th line starts at checkpoints_[line / 64], and groupFlags_[line / 64] holds what any
+    // of the 64 lines from there holds (their flags together).
     static constexpr std::size_t CheckpointEvery = 64;
+    // The most marked lines kept. A text whose lines are mostly words (notes, a log, anything but a
+    // model's numbers) would need room for every one of them, many times the text itself where its
+    // lines are short; beyond this many the marks are dropped (marksDropped_), the groups alone
+    // tell which lines to look at, and a line's flags are read from its text when asked.
+    static constexpr std::size_t MostMarks = std::size_t{1} << 21; // 32 MB of marks
 
     std::vector<MarkedLine, LargeBlockAllocator<MarkedLine>> marks_;
     std::vector<std::size_t, LargeBlockAllocator<std::size_t>> checkpoints_;
+    std::vector<std::uint8_t, LargeBlockAllocator<std::uint8_t>> groupFlags_;
+    bool marksDropped_ = false;
     std::size_t count_ = 0;
     // Tells this index from every other, for the place of the last line each thread looked at.
     std::uint64_t id_ = 0;

@@ -277,6 +277,29 @@ TEST(InputLines, ATextFoundNotPlainLateIsDecodedWhole) {
     }
 }
 
+// A text of words on short lines (notes, a log: anything but a model's numbers) would need an
+// index many times its own size if every such line were kept; the index then keeps only what each
+// group of lines holds, and finds every line, its flags and the next line with a brace as ever.
+// Some 2.5 million lines of words, among braces and numbers.
+TEST(InputLines, ATextOfWordsOnShortLinesIsIndexedAsEver) {
+    std::mt19937 random(2026);
+    std::string text;
+    const char* const words[] = {"xy", "note", "Kerb", "mu", "gh", "v", "ab", "7"};
+    for (int line = 0; line < 3'500'000; ++line) {
+        const unsigned pick = random() % 1000;
+        if (pick == 0)
+            text += "string text {";
+        else if (pick == 1)
+            text += "}";
+        else if (pick < 50)
+            text += "12.5 40.25";
+        else
+            text += words[random() % 8];
+        text += '\n';
+    }
+    ExpectLargeIndexedAsSplit(InputLines::FromBytes(text), text);
+}
+
 TEST(InputLines, LineBreaks) {
     struct Case {
         std::string bytes;
