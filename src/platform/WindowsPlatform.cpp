@@ -70,12 +70,16 @@ HANDLE OpenForQuery(const std::string& path) {
 }
 
 EntryKind KindOfHandle(HANDLE handle) {
+    // A device (NUL, a console, a serial port) or a pipe is no file of a disk, and has no file
+    // information to give.
+    if (::GetFileType(handle) != FILE_TYPE_DISK)
+        return EntryKind::Other;
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(handle, &info))
         return EntryKind::Missing;
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return EntryKind::Folder;
-    return ::GetFileType(handle) == FILE_TYPE_DISK ? EntryKind::File : EntryKind::Other;
+    return EntryKind::File;
 }
 
 HANDLE Handle(std::intptr_t handle) {

@@ -80,12 +80,29 @@ TEST(OutputReplacesInputOnWindows, RefusedForEverySpellingWithOrWithoutForce) {
             EXPECT_EQ(NamesIn(folder), before);
         }
     }
-    // Another file with the same bytes is another file: --force replaces it.
-    fs::copy_file(folder / "site.12da", folder / "copy.12da");
+    // Another file that is no 12d ASCII file is another file: --force replaces it. A copy of the
+    // input is a 12d ASCII file, never written over.
+    std::ofstream(folder / "other.mos", std::ios::binary) << "an earlier conversion";
     const RunResult forced =
-        RunGenioconv({"genioconv", "-q", "--force", "-o", dir + "\\copy.12da", dir + "\\site.12da"});
+        RunGenioconv({"genioconv", "-q", "--force", "-o", dir + "\\other.mos", dir + "\\site.12da"});
     EXPECT_EQ(forced.Status, ExitWritten) << forced.Err;
-    EXPECT_NE(ReadWhole(folder / "copy.12da"), Kerb);
+    EXPECT_EQ(ReadWhole(folder / "other.mos").rfind("GENIO   SITE\r\n", 0), 0u);
+    fs::copy_file(folder / "site.12da", folder / "copy.12da");
+    const RunResult refused =
+        RunGenioconv({"genioconv", "-q", "--force", "-o", dir + "\\copy.12da", dir + "\\site.12da"});
+    EXPECT_EQ(refused.Status, ExitUsage) << refused.Err;
+    EXPECT_EQ(ReadWhole(folder / "copy.12da"), Kerb);
     EXPECT_EQ(ReadWhole(folder / "site.12da"), Kerb);
     fs::remove_all(folder);
+}
+
+// A device named as an input (the null device, in either of its names) is refused before anything
+// is read: a device could be read without end, and nothing converts from it.
+TEST(InputOnWindows, ADeviceIsRefused) {
+    for (const char* device : {"NUL", "\\\\.\\NUL"}) {
+        SCOPED_TRACE(device);
+        const RunResult run = RunGenioconv({"genioconv", "-o", "out.mos", device});
+        EXPECT_EQ(run.Status, ExitUsage);
+        EXPECT_NE(run.Err.find("not a plain file"), std::string::npos) << run.Err;
+    }
 }
