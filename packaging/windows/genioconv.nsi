@@ -50,6 +50,10 @@ VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEPAGE_TEXT "Setup will install genioconv ${VERSION}, the converter of 12d ASCII files into \
+  MX GENIO files, for you alone: the desktop program, the command line genioconv.exe, a Start-menu entry and \
+  $\"${CONVERT_VERB}$\" on .12da and .12daz files.$\r$\n$\r$\nNo administrator rights are needed.$\r$\n$\r$\n\
+  Click Next to continue."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${GUI_EXE}"
 !define MUI_FINISHPAGE_RUN_TEXT "Start genioconv"
 !insertmacro MUI_PAGE_WELCOME
