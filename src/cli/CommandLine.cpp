@@ -247,6 +247,37 @@ int ListModels(const Options& options, std::ostream& out, std::ostream& err) {
     return worst;
 }
 
+// The help's layout: each option's names on the left, its description wrapped to 80 columns on the
+// right (beside the names where they leave room), as the manual pages of the Unix tools have it.
+class HelpLayout : public CLI::Formatter {
+public:
+    HelpLayout() { column_width(NameColumn); }
+
+    std::string make_option(const CLI::Option* option, bool positional) const override {
+        const std::string names = "  " + make_option_name(option, positional) + make_option_opts(option);
+        const std::string indent(NameColumn, ' ');
+        std::ostringstream out;
+        std::string line = names.size() + 2 <= NameColumn ? names + std::string(NameColumn - names.size(), ' ')
+                                                          : (out << names << "\n", indent);
+        std::istringstream words(make_option_desc(option));
+        bool first = true;
+        for (std::string word; words >> word; first = false) {
+            if (!first && line.size() + 1 + word.size() > Width) {
+                out << line << "\n";
+                line = indent;
+                first = true;
+            }
+            line += (first ? "" : " ") + word;
+        }
+        out << line << "\n";
+        return out.str();
+    }
+
+private:
+    static constexpr std::size_t NameColumn = 24;
+    static constexpr std::size_t Width = 80;
+};
+
 // The status of a run whose result went to `out` (standard output): a failure to write it there
 // (a full disk, a closed stream) fails the run, however it went otherwise.
 int Written(int status, std::ostream& out, std::ostream& err) {
@@ -285,24 +316,31 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                    bool errIsTerminal) {
     Options options;
     CLI::App app{"Converts 12d ASCII files (.12da, .12daz) into MX GENIO files (.mos).", Program};
+    app.formatter(std::make_shared<HelpLayout>());
+    app.footer("Exit status: 0 written; 1 the conversion failed; 2 a usage error or an input that cannot be\n"
+               "read; 3 nothing to convert.");
     // The same options on every system: on Windows a name such as /data/site.12da is a file.
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string(Program) + " 0.1.0");
-    app.add_option("INPUT", options.Inputs, "the 12d ASCII files to convert (- reads standard input)")->required();
-    app.add_option(
-        "-o,--output", options.Output,
-        "output file, or a folder for the outputs, or - for standard output (default: each INPUT with "
-        "its extension replaced by .mos, beside it)");
+    app.add_option("INPUT", options.Inputs, "the 12d ASCII files to convert (- reads standard input)")
+        ->required()
+        ->option_text("...");
+    app.add_option("-o,--output", options.Output,
+                   "the output file, a folder for the outputs, or - for standard output (default: each "
+                   "INPUT with its extension replaced by .mos, beside it)")
+        ->option_text("FILE");
     // One name per use, so that a name is never taken for an input: -m A -m B site.12da.
     app.add_option("-m,--model", options.Models,
                    "convert this model (one name; repeat for more); default: every model that holds "
                    "convertible strings")
         ->expected(1)
         ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->option_text("NAME");
     app.add_flag("--merge", options.Merge, "write all inputs into the one GENIO file that -o names");
     app.add_option("--plot", options.Plot,
-                   "also draw the plan of what is converted into this SVG file (- for standard output)");
+                   "also draw the plan of what is converted into this SVG file (- for standard output)")
+        ->option_text("FILE");
     app.add_flag("-l,--list", options.List,
                  "list the models that hold convertible strings (* marks alignment models)");
     app.add_flag("-f,--force", options.Force, "replace an existing output file (never an input itself)");
@@ -310,8 +348,10 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_flag("--unique-labels", options.UniqueLabels,
                  "give a string whose four-character label another string already holds a free one");
     app.add_option("-j,--jobs", options.Jobs,
-                   "use at most this many threads (default: one per core); the output is the same")
-        ->check(CLI::Range(1u, 1024u));
+                   "use at most N threads (default: one for each processor the program may use); the "
+                   "output is the same")
+        ->check(CLI::Range(1u, 1024u))
+        ->option_text("N");
     app.positionals_at_end(false);
     try {
         app.parse(argc, argv);
