@@ -1,4 +1,5 @@
-# find_package(genioconv) gives genioconv::core: the conversion library (convert/Conversion.h).
+# find_package(genioconv) gives genioconv::core: the conversion library, whose one header is
+# <genioconv/genioconv.h>.
 include(CMakeFindDependencyMacro)
 find_dependency(ZLIB)
 find_dependency(Threads)

@@ -2,6 +2,7 @@
 // input for the user's eyes and for the plan drawing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,29 @@ inline std::string Windows1252ToUtf8(std::string_view text) {
         }
     }
     return result;
+}
+
+// True when the bytes are well-formed UTF-8 (plain ASCII is).
+inline bool IsUtf8(std::string_view text) {
+    for (std::size_t k = 0; k < text.size();) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        const std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3
+                                               : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+        if (length == 0 || k + length > text.size())
+            return false;
+        std::uint32_t cp = length == 1 ? c : c & (0x3F >> (length - 1));
+        for (std::size_t n = 1; n < length; ++n) {
+            const auto next = static_cast<unsigned char>(text[k + n]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        k += length;
+    }
+    return true;
 }
 
 // Shows the control characters of Windows-1252 text (codes below 32, 127 and the five unused bytes

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "base/Windows1252.h"
+#include "convert/Conversion.h"
 #include "convert/FileIO.h"
 #include "platform/Platform.h"
 
@@ -13,8 +14,40 @@
 
 namespace genioconv {
 
-std::string Shown(std::string_view windows1252) {
-    return Windows1252ToUtf8(EscapeControls(windows1252));
+std::string Shown(std::string_view utf8) {
+    // C0 controls, DEL and the C1 controls (U+0080 to U+009F) as escapes; a byte that is no part
+    // of a letter as one too.
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const auto escape = [](std::string& to, unsigned char c) {
+        if (c == '\t') {
+            to += "\\t";
+            return;
+        }
+        to += "\\x";
+        to.push_back(Hex[c >> 4]);
+        to.push_back(Hex[c & 15]);
+    };
+    std::string shown;
+    shown.reserve(utf8.size());
+    for (std::size_t k = 0; k < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[k]);
+        const std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3
+                                               : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+        if (length == 0 || !IsUtf8(utf8.substr(k, length))) {
+            escape(shown, c);
+            ++k;
+        } else if (length == 1 && (c < 32 || c == 127)) {
+            escape(shown, c);
+            ++k;
+        } else if (length == 2 && c == 0xC2 && static_cast<unsigned char>(utf8[k + 1]) < 0xA0) {
+            escape(shown, static_cast<unsigned char>(utf8[k + 1]));
+            k += 2;
+        } else {
+            shown.append(utf8.substr(k, length));
+            k += length;
+        }
+    }
+    return shown;
 }
 
 namespace {
@@ -321,7 +354,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                "read; 3 nothing to convert.");
     // The same options on every system: on Windows a name such as /data/site.12da is a file.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", std::string(Program) + " 0.1.0");
+    app.set_version_flag("--version", std::string(Program) + " " + Version());
     app.add_option("INPUT", options.Inputs, "the 12d ASCII files to convert (- reads standard input)")
         ->required()
         ->option_text("...");

@@ -2,7 +2,7 @@
 // one conversion call (convert/Conversion.h); its exit statuses are the call's.
 #pragma once
 
-#include "convert/Conversion.h"
+#include <genioconv/genioconv.h>
 
 #include <ostream>
 #include <string>
@@ -17,8 +17,8 @@ inline constexpr const char* Program = "genioconv";
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                    bool errIsTerminal = false);
 
-// Windows-1252 text from the input (names, messages that quote it) as the terminal shows it: UTF-8,
+// Text of the report (names, messages that quote the input; UTF-8) as the terminal shows it:
 // control characters escaped, so that no byte of a file acts on the terminal.
-std::string Shown(std::string_view windows1252);
+std::string Shown(std::string_view utf8);
 
 } // namespace genioconv

@@ -199,7 +199,7 @@ AssemblySummary OutputAssembly::Add(const InputLines& lines, const ModelSelectio
                         }
                         if (!outcome.Wrote) {
                             summary.Dropped.push_back(
-                                {state_.ModelName, outcome.Name, header + 1, outcome.Reason});
+                                {state_.ModelName, outcome.Name, header + 1, outcome.Reason, outcome.Kind});
                             summary.DroppedInTurn.push_back(true);
                         }
                         state_.Progress.CheckCancel();

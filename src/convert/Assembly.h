@@ -47,24 +47,8 @@ inline std::string ErrorProcessingFile(const std::string& fileName) {
 }
 } // namespace messages
 
-// What the conversion of one input wrote.
-struct AssemblySummary {
-    std::map<std::string, std::size_t> StringsByType; // type code -> strings written
-    std::size_t ModelsWalked = 0;
-    std::vector<DroppedString> Dropped;
-    std::vector<StringWarning> Warnings;
-    // Both in the order they arose: for each, true when it is the next of Dropped, false when it
-    // is the next of Warnings.
-    std::vector<bool> DroppedInTurn;
-};
-
-// A model that holds convertible strings, as a front end offers it.
-struct ModelListing {
-    std::string Name;           // Windows-1252, as in the file
-    std::size_t HeaderLine = 0; // 0-based line of its header
-    bool HasAlignment = false;  // it holds alignment or super alignment strings
-    std::string Contents;       // what it holds, in words: "12 point strings, 2 alignments"
-};
+// AssemblySummary and ModelListing are the public report's (genioconv/genioconv.h); within the
+// program the names they quote from a file are Windows-1252, as the file holds them.
 
 // The models of the file that hold convertible strings, in file order, with what each holds.
 std::vector<ModelListing> ListModelContents(const InputLines& lines);

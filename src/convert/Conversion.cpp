@@ -1,6 +1,7 @@
 #include "convert/Conversion.h"
 
 #include "base/Basics.h"
+#include "base/Windows1252.h"
 #include "convert/FileIO.h"
 #include "convert/OutputName.h"
 #include "plan/Plan.h"
@@ -844,7 +845,7 @@ std::string WhyNotWritable(const std::string& output, const std::vector<std::str
     return {};
 }
 
-ConversionReport Convert(const ConversionOptions& options) {
+ConversionReport ConvertInProgramText(const ConversionOptions& options) {
     if (options.Inputs.empty())
         return RefuseCall({}, ExitUsage, {}, messages::NoFileSelected);
     if (!options.ModelsAt.empty()) {
@@ -885,7 +886,7 @@ ConversionReport Convert(const ConversionOptions& options) {
     }
 }
 
-ModelsReport ListFileModels(const std::string& input, bool standardStreams) {
+ModelsReport ListFileModelsInProgramText(const std::string& input, bool standardStreams) {
     ModelsReport report;
     ConversionOptions options;
     options.StandardStreams = standardStreams;
@@ -911,6 +912,76 @@ ModelsReport ListFileModels(const std::string& input, bool standardStreams) {
         report.Failure = FailureOf(error, input);
         report.ExitStatus = ExitUsage;
     }
+    return report;
+}
+
+namespace {
+
+// What the program holds in Windows-1252 (the file's own text), given out in UTF-8. A message may
+// quote the file (Windows-1252) or name files (UTF-8), never both: one already in UTF-8 stays as
+// it is.
+std::string MessageInUtf8(const std::string& message) {
+    return IsUtf8(message) ? message : Windows1252ToUtf8(message);
+}
+
+void InUtf8(DroppedString& dropped) {
+    dropped.Model = Windows1252ToUtf8(dropped.Model);
+    dropped.Name = Windows1252ToUtf8(dropped.Name);
+    dropped.Reason = Windows1252ToUtf8(dropped.Reason);
+}
+
+void InUtf8(StringWarning& warning) {
+    warning.Model = Windows1252ToUtf8(warning.Model);
+    warning.Name = Windows1252ToUtf8(warning.Name);
+    warning.Text = Windows1252ToUtf8(warning.Text);
+}
+
+void InUtf8(InputReport& report) {
+    for (DroppedString& dropped : report.Summary.Dropped)
+        InUtf8(dropped);
+    for (StringWarning& warning : report.Summary.Warnings)
+        InUtf8(warning);
+    report.Failure.Message = MessageInUtf8(report.Failure.Message);
+}
+
+} // namespace
+
+std::string Version() {
+    return GENIOCONV_VERSION;
+}
+
+ConversionReport Convert(const ConversionOptions& options) {
+    ConversionOptions inProgramText = options;
+    if (options.NoticeFound)
+        inProgramText.NoticeFound = [&options](const std::string& input, const Notice& notice) {
+            if (notice.Dropped) {
+                DroppedString dropped = *notice.Dropped;
+                InUtf8(dropped);
+                options.NoticeFound(input, Notice{&dropped, nullptr});
+            } else if (notice.Warning) {
+                StringWarning warning = *notice.Warning;
+                InUtf8(warning);
+                options.NoticeFound(input, Notice{nullptr, &warning});
+            }
+        };
+    if (options.InputDone)
+        inProgramText.InputDone = [&options](const InputReport& report) {
+            InputReport shown = report;
+            InUtf8(shown);
+            options.InputDone(shown);
+        };
+    ConversionReport report = ConvertInProgramText(inProgramText);
+    for (InputReport& input : report.Inputs)
+        InUtf8(input);
+    report.Failure.Message = MessageInUtf8(report.Failure.Message);
+    return report;
+}
+
+ModelsReport ListFileModels(const std::string& input, bool standardStreams) {
+    ModelsReport report = ListFileModelsInProgramText(input, standardStreams);
+    for (ModelListing& model : report.Models)
+        model.Name = Windows1252ToUtf8(model.Name);
+    report.Failure.Message = MessageInUtf8(report.Failure.Message);
     return report;
 }
 

@@ -332,7 +332,7 @@ ConversionReport ConvertChosen(const std::vector<std::string>& inputs,
                         static_cast<std::size_t>(progress.BytesTotal));
     };
     options.Cancelled = [&ui] { return ui.CancelRequested(); };
-    return Convert(options);
+    return ConvertInProgramText(options);
 }
 
 bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled, RunReport* report) {

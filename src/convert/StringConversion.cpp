@@ -73,8 +73,10 @@ public:
         if (!refusal_.empty()) {
             outcome_.Wrote = false;
             outcome_.Reason = refusal_;
+            outcome_.Kind = notes_.TransitionNotConverted ? DropKind::UnsupportedTransition : refusalKind_;
         } else if (!outcome_.Wrote && outcome_.Reason.empty()) {
             outcome_.Reason = "no point data block was written";
+            outcome_.Kind = DropKind::NoPoints;
         }
         return outcome_;
     }
@@ -148,10 +150,10 @@ private:
     // said once per input, at the first string that has them.
     void PassOnNotes() {
         for (ElementNotes::Note& note : notes_.Warnings)
-            Warn(note.Line, std::move(note.Text));
+            Warn(note.Line, std::move(note.Text), WarningKind::ElementWithoutRadius);
         if (notes_.ReadByPlace && !state_.ReadByPlaceNoted) {
             state_.ReadByPlaceNoted = true;
-            Warn(notes_.ReadByPlace->Line, notes_.ReadByPlace->Text);
+            Warn(notes_.ReadByPlace->Line, notes_.ReadByPlace->Text, WarningKind::FieldsReadByPlace);
         }
     }
 
@@ -162,16 +164,23 @@ private:
         if (!pointLabel_) {
             StringLabels::Claim claim = state_.Labels.PointString(natural, LabelHolder());
             if (!claim.Note.empty())
-                Warn(header_, std::move(claim.Note));
+                Warn(header_, std::move(claim.Note), LabelKind());
             pointLabel_ = std::move(claim.Label);
         }
         return *pointLabel_;
     }
 
     // The string cannot be built: it writes nothing, and this says why.
-    void Refuse(std::string reason) {
-        if (refusal_.empty())
+    void Refuse(std::string reason, DropKind kind) {
+        if (refusal_.empty() && !reason.empty()) {
             refusal_ = std::move(reason);
+            refusalKind_ = kind;
+        }
+    }
+
+    // What a note about a label is: shared, or replaced by a free one.
+    WarningKind LabelKind() const {
+        return state_.Labels.Unique() ? WarningKind::LabelReplaced : WarningKind::LabelShared;
     }
 
     std::string LineText(std::size_t k) const { return "line " + std::to_string(k + 1); }
@@ -191,7 +200,8 @@ private:
                 const HipRow row = ReadHIPLine(line);
                 if (row.Spiral1 < 0 || row.Spiral2 < 0) {
                     Refuse("its intersection point at " + LineText(k) + " has a negative spiral length (" +
-                           (row.Spiral1 < 0 ? "spil1" : "spil2") + ")");
+                               (row.Spiral1 < 0 ? "spil1" : "spil2") + ")",
+                           DropKind::HorizontalGeometry);
                     return block;
                 }
                 ips.push_back(IntersectionPoint(row));
@@ -199,7 +209,8 @@ private:
             currentLine_ = i;
             std::string problem;
             if (!horizontal_.BuildFromIPs(ips, startChainage_, &problem))
-                Refuse(problem.empty() ? "its horizontal intersection points cannot be fitted" : problem);
+                Refuse(problem.empty() ? "its horizontal intersection points cannot be fitted" : problem,
+                       DropKind::HorizontalGeometry);
             return block;
         }
         if (words.Is("VIPDATA") && words.Opens()) {
@@ -210,8 +221,8 @@ private:
                 if (row.CircleValue)
                     circleValue_ = *row.CircleValue;
                 if (row.Kind == vkParabola && row.ParabolaLength < 0) {
-                    Refuse("its vertical intersection point at " + LineText(k) +
-                           " has a negative parabola length");
+                    Refuse("its vertical intersection point at " + LineText(k) + " has a negative parabola length",
+                           DropKind::VerticalGeometry);
                     return block;
                 }
                 // VIPs within 5e-4 of the start or of the end of the horizontal alignment sit on it.
@@ -224,7 +235,7 @@ private:
                 vertical_.AddIP(row.Kind, chainage, row.Level, row.ParabolaLength, circleValue_);
             }
             currentLine_ = i;
-            Refuse(vertical_.BuildGeometry());
+            Refuse(vertical_.BuildGeometry(), DropKind::VerticalGeometry);
             return block;
         }
         return std::nullopt;
@@ -235,14 +246,16 @@ private:
     std::optional<LineBlock> HandleSuperAlignment(const LineWords& words, std::size_t i) {
         if (words.Is("HORIZONTAL_DATA")) {
             const LineBlock block = NestedBlockAt(lines_, i);
-            Refuse(ReadHorizontalData(lines_, block, horizontal_, startChainage_, &notes_));
+            Refuse(ReadHorizontalData(lines_, block, horizontal_, startChainage_, &notes_),
+                   DropKind::HorizontalGeometry);
             return block;
         }
         if (words.Is("VERTICAL_DATA")) {
             const LineBlock block = NestedBlockAt(lines_, i);
-            Refuse(ReadVerticalData(lines_, block, vertical_, startChainage_, horizontal_, &notes_));
+            Refuse(ReadVerticalData(lines_, block, vertical_, startChainage_, horizontal_, &notes_),
+                   DropKind::VerticalGeometry);
             if (refusal_.empty())
-                Refuse(vertical_.BuildGeometry());
+                Refuse(vertical_.BuildGeometry(), DropKind::VerticalGeometry);
             return block;
         }
         return std::nullopt;
@@ -257,6 +270,8 @@ private:
             if (outcome_.Reason.empty()) {
                 outcome_.Reason = horizontal_.Elements.empty() ? "it has no horizontal geometry"
                                                                : "it has no vertical intersection points";
+                outcome_.Kind = horizontal_.Elements.empty() ? DropKind::HorizontalGeometry
+                                                             : DropKind::VerticalGeometry;
             }
             return;
         }
@@ -271,7 +286,7 @@ private:
         state_.Names.push_back(MakeStringNameEntry(name_ + " - Geometry", "12D"));
         WriteMasterString(horizontal_, vertical_, points, name_, output_, &labels);
         if (!claim.Note.empty())
-            Warn(header_, std::move(claim.Note));
+            Warn(header_, std::move(claim.Note), LabelKind());
         state_.FormatState = 2;
         state_.Names.push_back(MakeStringNameEntry(name_, "6D"));
         if (state_.Plan)
@@ -324,6 +339,7 @@ private:
         if (pointLines < 2) {
             // Too short to be a line: the walk goes on through the block's own lines.
             outcome_.Reason = "a super string data block with fewer than 2 points";
+            outcome_.Kind = DropKind::NoPoints;
             return std::nullopt;
         }
         const std::string upperName = UpperCase(name_);
@@ -368,10 +384,12 @@ private:
         if (!HoldsPoint(block)) {
             const std::string why =
                 "its data block at " + LineText(block.Opening) + " holds no point (a point needs x and y)";
-            if (outcome_.Wrote)
-                Warn(block.Opening, why + "; the block was not written");
-            else
+            if (outcome_.Wrote) {
+                Warn(block.Opening, why + "; the block was not written", WarningKind::BlockNotWritten);
+            } else {
                 outcome_.Reason = why;
+                outcome_.Kind = DropKind::NoPoints;
+            }
             currentLine_ = block.Opening;
             return false;
         }
@@ -413,7 +431,12 @@ private:
     // What the point lines of part of a block came to, besides their records: the warnings about
     // them, the points for the plan, and the failure that stopped them with its line.
     struct PointLines {
-        std::vector<std::pair<std::size_t, std::string>> Warnings;
+        struct Warning {
+            std::size_t Line;
+            std::string Text;
+            WarningKind Kind;
+        };
+        std::vector<Warning> Warnings;
         std::vector<PlanPoint> Drawn;
         std::exception_ptr Failure;
         std::size_t FailureLine = 0;
@@ -544,14 +567,15 @@ private:
                 if (blank)
                     continue;
                 if (!hasX || !hasY) {
-                    result.Warnings.emplace_back(
-                        k, "line holds no point (a point needs x and y); it was passed over");
+                    result.Warnings.push_back({k, "line holds no point (a point needs x and y); it was passed over",
+                                               WarningKind::LinePassedOver});
                     continue;
                 }
                 if (x == 0 && y == 0)
-                    result.Warnings.emplace_back(
-                        k, "point at x = 0, y = 0: GENIO readers take it for the end of "
-                           "the string and may lose the points after it");
+                    result.Warnings.push_back({k,
+                                               "point at x = 0, y = 0: GENIO readers take it for the end of "
+                                               "the string and may lose the points after it",
+                                               WarningKind::PointAtOrigin});
                 WritePoint(output, x, y, levelOf(hasZ, z));
                 if (draw)
                     result.Drawn.push_back({x, y});
@@ -565,8 +589,8 @@ private:
 
     // Takes over what part of a block came to, in its order; its failure ends the string here.
     void TakePointLines(PointLines& part, PlanString& drawn) {
-        for (auto& [line, text] : part.Warnings)
-            Warn(line, std::move(text));
+        for (PointLines::Warning& warning : part.Warnings)
+            Warn(warning.Line, std::move(warning.Text), warning.Kind);
         drawn.Points.insert(drawn.Points.end(), part.Drawn.begin(), part.Drawn.end());
         if (part.Failure) {
             currentLine_ = part.FailureLine;
@@ -589,8 +613,8 @@ private:
         return false;
     }
 
-    void Warn(std::size_t line, std::string text) {
-        outcome_.Warnings.push_back({std::string(), outcome_.Name, line + 1, std::move(text)});
+    void Warn(std::size_t line, std::string text, WarningKind kind) {
+        outcome_.Warnings.push_back({std::string(), outcome_.Name, line + 1, std::move(text), kind});
     }
 
     const InputLines& lines_;
@@ -611,6 +635,7 @@ private:
     double circleValue_ = NullValue;
     // Why the string cannot be built, once something says so.
     std::string refusal_;
+    DropKind refusalKind_ = DropKind::NoPoints;
     // What the element readers noticed.
     ElementNotes notes_;
     // The label of the string's point strings, once claimed.

@@ -53,6 +53,7 @@ struct StringOutcome {
     std::string Name;                    // the name as read, or the Auto name given to it
     bool Wrote = false;                  // at least one string block was written
     std::string Reason;                  // why nothing was written, when nothing was
+    DropKind Kind = DropKind::NoPoints;  // and what kind of reason it is
     std::vector<StringWarning> Warnings; // about what was written (Model left for the caller)
 };
 

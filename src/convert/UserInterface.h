@@ -3,6 +3,8 @@
 // options and stderr, the tests with a scripted fake.
 #pragma once
 
+#include <genioconv/genioconv.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,31 +19,7 @@ class InputLines;
 inline constexpr std::uint32_t ModelColourAlignment = 255; // pure red: the model holds alignments
 inline constexpr std::uint32_t ModelColourPlain = 0;       // black
 
-// A convertible string that wrote nothing.
-struct DroppedString {
-    std::string Model;
-    std::string Name;
-    std::size_t Line = 0; // 1-based line of the string's header
-    std::string Reason;
-};
-
-// Something about a string that was written which the user should know: a point that the receiving
-// package will misread, a data line that was passed over.
-struct StringWarning {
-    std::string Model;
-    std::string Name;
-    std::size_t Line = 0; // 1-based line the warning is about
-    std::string Text;
-};
-
-// Why a run failed: the message, the file it concerns (the input, or the output that could not be
-// saved) and the 1-based input line, or -1 when unknown.
-struct RunFailure {
-    std::string Message;
-    std::string File;
-    long Line = -1;
-    bool WhileSaving = false; // the output was assembled; saving it failed
-};
+// DroppedString, StringWarning and RunFailure are the public report's (genioconv/genioconv.h).
 
 class UserInterface {
 public:

@@ -103,9 +103,13 @@ struct ElementNotes {
         std::size_t Line = 0;
         std::string Text;
     };
+    // Elements written otherwise than their records say (an element without a radius at either
+    // end, written as a straight).
     std::vector<Note> Warnings;
     // The first block whose values were taken by their place, and what its fields are called.
     std::optional<Note> ReadByPlace;
+    // A transition of a type other than the clothoid stopped the reading.
+    bool TransitionNotConverted = false;
 
     // Notes `record` when it was read by place (the first such record only).
     void NoteReadByPlace(const ElementRecord& record);

@@ -115,8 +115,10 @@ double OptionalRadius(const ElementRecord& record, FieldNames names) {
 
 std::string AppendSpiral(const ElementRecord& record, const TIPList& points, std::size_t k,
                          THorizontalAlignment& hAlign, double startChainage, ElementNotes& notes) {
-    if (std::string problem = TransitionTypeProblem(record); !problem.empty())
+    if (std::string problem = TransitionTypeProblem(record); !problem.empty()) {
+        notes.TransitionNotConverted = true;
         return problem;
+    }
     const bool leading = record.RequiredFlag(Leading);
     // A direction left null continues the last element's end bearing, as it stands.
     bool noDirection = false;
@@ -176,9 +178,11 @@ std::string AppendSpiral(const ElementRecord& record, const TIPList& points, std
 }
 
 std::string AppendCurve(const ElementRecord& record, const TIPList& points, std::size_t k,
-                        THorizontalAlignment& hAlign, double startChainage) {
-    if (std::string problem = TransitionTypeProblem(record); !problem.empty())
+                        THorizontalAlignment& hAlign, double startChainage, ElementNotes& notes) {
+    if (std::string problem = TransitionTypeProblem(record); !problem.empty()) {
+        notes.TransitionNotConverted = true;
         return problem;
+    }
     const bool leading = record.RequiredFlag(Leading);
     const double r = record.Number(CurveRadius);
     const double length = record.Number(CurveLength);
@@ -262,7 +266,7 @@ std::string ReadHorizontalGeometry(const InputLines& lines, const LineBlock& blo
             } else if (record.Kind == "SPIRAL") {
                 problem = AppendSpiral(record, points, element, hAlign, startChainage, noted);
             } else if (record.Kind == "CURVE") {
-                problem = AppendCurve(record, points, element, hAlign, startChainage);
+                problem = AppendCurve(record, points, element, hAlign, startChainage, noted);
             } else {
                 problem = "its horizontal element at line " + std::to_string(record.Line + 1) + " is a \"" +
                           record.KindName() + "\" block, which is not converted";
