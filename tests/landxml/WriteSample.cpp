@@ -18,8 +18,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace genioconv {
@@ -43,6 +45,17 @@ std::string HexBytes(const std::string& text) {
     return hex.empty() ? "-" : hex;
 }
 
+// The words with a blank between each two.
+std::string Words(std::initializer_list<std::string_view> words) {
+    std::string line;
+    for (const std::string_view word : words) {
+        if (!line.empty())
+            line += ' ';
+        line += word;
+    }
+    return line;
+}
+
 // What one model's groups hold, each in its own list, and the order in which they first held
 // something: the writer writes them in that order.
 class Manifest {
@@ -56,21 +69,23 @@ public:
         order_.clear();
     }
     void Name(Group g, const char* tag, const std::string& name) {
-        Add(g, "name " + std::string(tag) + " " + HexBytes(name));
+        Add(g, Words({"name", tag, HexBytes(name)}));
     }
     void Attr(Group g, const char* tag, const char* attribute, double value) {
-        Add(g, "attr " + std::string(tag) + " " + attribute + " " + Hex(value));
+        Add(g, Words({"attr", tag, attribute, Hex(value)}));
     }
-    void Text(Group g, const char* tag, std::vector<double> values) {
-        std::string line = "text " + std::string(tag);
-        for (const double v : values)
-            line += " " + Hex(v);
+    void Text(Group g, const char* tag, const std::vector<double>& values) {
+        std::string line = Words({"text", tag});
+        for (const double v : values) {
+            line += ' ';
+            line += Hex(v);
+        }
         Add(g, line);
     }
     void EndModel(std::vector<std::string>& out) {
         static const char* const tags[] = {"Alignments", "PlanFeatures", "CgPoints"};
         for (const Group g : order_) {
-            out.push_back("name " + std::string(tags[g]) + " " + HexBytes(model_));
+            out.push_back(Words({"name", tags[g], HexBytes(model_)}));
             out.insert(out.end(), groups_[g].begin(), groups_[g].end());
         }
     }
