@@ -287,22 +287,15 @@ std::string LandXmlWriter::UniqueName(Group group, std::string_view name) {
     }
 }
 
-void LandXmlWriter::AppendPoint(const Point& p) {
-    AppendXmlNumber(piece_, p.Y);
-    piece_ += ' ';
-    AppendXmlNumber(piece_, p.X);
+void LandXmlWriter::PointText(const Point& p, std::string& text) {
+    text.clear();
+    AppendXmlNumber(text, p.Y);
+    text += ' ';
+    AppendXmlNumber(text, p.X);
     if (p.Z != NullValue) {
-        piece_ += ' ';
-        AppendXmlNumber(piece_, p.Z);
+        text += ' ';
+        AppendXmlNumber(text, p.Z);
     }
-}
-
-void LandXmlWriter::AppendLine(const Point& from, const Point& to) {
-    piece_ += "        <Line><Start>";
-    AppendPoint(from);
-    piece_ += "</Start><End>";
-    AppendPoint(to);
-    piece_ += "</End></Line>\n";
 }
 
 void LandXmlWriter::BeginPointString(std::string_view name) {
@@ -319,20 +312,23 @@ void LandXmlWriter::AddPoint(double x, double y, double z) {
         throw std::logic_error("AddPoint outside a point string of the LandXML output");
     if (x == NullValue || y == NullValue || !std::isfinite(x) || !std::isfinite(y))
         return;
-    const Point p{x, y, z == NullValue || !std::isfinite(z) ? NullValue : z};
+    // Each point's text is made once: it ends one line and starts the next.
+    PointText({x, y, z == NullValue || !std::isfinite(z) ? NullValue : z}, pointText_);
     ++points_;
-    if (points_ == 1) {
-        first_ = last_ = p;
-        return;
+    if (points_ > 1) {
+        if (points_ == 2) {
+            piece_ += "    <PlanFeature name=\"";
+            AppendXmlAttribute(piece_, stringName_);
+            piece_ += "\">\n      <CoordGeom>\n";
+        }
+        piece_ += "        <Line><Start>";
+        piece_ += lastText_;
+        piece_ += "</Start><End>";
+        piece_ += pointText_;
+        piece_ += "</End></Line>\n";
+        Emit(PlanFeaturesGroup);
     }
-    if (points_ == 2) {
-        piece_ += "    <PlanFeature name=\"";
-        AppendXmlAttribute(piece_, stringName_);
-        piece_ += "\">\n      <CoordGeom>\n";
-    }
-    AppendLine(last_, p);
-    Emit(PlanFeaturesGroup);
-    last_ = p;
+    lastText_.swap(pointText_);
 }
 
 void LandXmlWriter::EndPointString() {
@@ -343,7 +339,7 @@ void LandXmlWriter::EndPointString() {
         piece_ += "    <CgPoint name=\"";
         piece_ += UniqueName(CgPointsGroup, stringName_);
         piece_ += "\">";
-        AppendPoint(first_);
+        piece_ += lastText_;
         piece_ += "</CgPoint>\n";
         Emit(CgPointsGroup);
     } else if (points_ > 1) {

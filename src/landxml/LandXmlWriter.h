@@ -101,8 +101,8 @@ private:
     void FlushWhenFull();
     // The name as written in the group: escaped, with a number when it is already there.
     std::string UniqueName(Group group, std::string_view name);
-    void AppendPoint(const Point& p);
-    void AppendLine(const Point& from, const Point& to);
+    // "northing easting" or "northing easting elevation".
+    static void PointText(const Point& p, std::string& text);
 
     ByteSink& sink_;
     SpillFactory spills_;
@@ -120,7 +120,7 @@ private:
     bool inString_ = false;
     std::string stringName_;
     std::size_t points_ = 0;
-    Point first_{}, last_{};
+    std::string lastText_, pointText_; // the last point's text and the new one's
 };
 
 } // namespace genioconv
