@@ -1,5 +1,7 @@
 #include "geometry/HorizontalAlignment.h"
 
+#include "geometry/HorizontalElements.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -549,161 +551,20 @@ void THorizontalAlignment::PointAt(double& x, double& y, double ch) const {
     x = NullValue;
     y = NullValue;
     double s = 0;
-    const THorizElement* e = Locate(ch, s);
-    if (e == nullptr)
-        return;
-
-    switch (e->Kind) {
-    case heStraight:
-        // A straight of no length (a repeated last point) has no direction to move in: it is its
-        // start point.
-        if (e->StartX == e->EndX && e->StartY == e->EndY) {
-            x = e->StartX;
-            y = e->StartY;
-        } else {
-            PointTowards(y, x, e->StartY, e->StartX, e->EndY, e->EndX, s);
-        }
-        break;
-    case heArc: {
-        // Chord from the start: half the turned angle h = s / 2R, chord length 2R sin h, in the
-        // direction of the start bearing turned by h.
-        long double half = CheckedDivide(s, static_cast<long double>(e->StartRadius)) / 2;
-        const double chord = CheckedDouble(2 * e->StartRadius * std::sin(half));
-        if (!e->RightHand)
-            half = -half;
-        PolarPoint(y, x, e->StartY, e->StartX, static_cast<double>(e->StartBearing + half), chord);
-        break;
-    }
-    case heEntrySpiral: {
-        // Foot on the start tangent at `along`, then `offset` square to it toward the inside.
-        double deflection = NullValue, along = NullValue, offset = NullValue;
-        SpiralOffsets(deflection, along, offset, e->EndRadius, e->StartRadius, e->Length, s,
-                      static_cast<double>(SpiralTolerance));
-        if (deflection == NullValue)
-            return; // a spiral without radius or length: no point
-        double footY = 0, footX = 0;
-        PolarPoint(footY, footX, e->StartY, e->StartX, e->StartBearing, along);
-        if (!e->RightHand && offset > 0)
-            offset = -offset;
-        PolarPoint(y, x, footY, footX, static_cast<double>(e->StartBearing + HalfPi), offset);
-        break;
-    }
-    case heExitSpiral: {
-        // The same measured back from the end: the foot on the end tangent behind the end point.
-        double deflection = NullValue, along = NullValue, offset = NullValue;
-        const double back = CheckedDouble(static_cast<long double>(e->Length) - s);
-        SpiralOffsets(deflection, along, offset, e->StartRadius, e->EndRadius, e->Length, back,
-                      static_cast<double>(SpiralTolerance));
-        if (deflection == NullValue)
-            return;
-        double footY = 0, footX = 0;
-        PolarPoint(footY, footX, e->EndY, e->EndX, static_cast<double>(e->EndBearing + Pi), along);
-        if (e->RightHand && offset > 0)
-            offset = -offset;
-        PolarPoint(y, x, footY, footX, static_cast<double>(e->EndBearing - HalfPi), offset);
-        break;
-    }
-    default:
-        break;
-    }
-    if (x == NullValue || y == NullValue) {
-        x = NullValue;
-        y = NullValue;
-    }
+    if (const THorizElement* e = Locate(ch, s))
+        ElementPointAt(*e, s, x, y);
 }
 
 double THorizontalAlignment::BearingAt(double ch) const {
     double s = 0;
     const THorizElement* e = Locate(ch, s);
-    if (e == nullptr)
-        return NullValue;
-
-    switch (e->Kind) {
-    case heStraight:
-        // A straight runs in its end direction. On most straights both bearings agree; the straight
-        // that leaves an angle point keeps the incoming leg's bearing at its start, but it runs (and
-        // PointAt moves) along its own direction, the end bearing.
-        return e->EndBearing != NullValue ? e->EndBearing : e->StartBearing;
-    case heArc: {
-        const long double turned = CheckedDivide(s, static_cast<long double>(e->StartRadius));
-        return CheckedDouble(e->RightHand ? e->StartBearing + turned : e->StartBearing - turned);
-    }
-    case heEntrySpiral: {
-        double deflection = NullValue, along = 0, offset = 0;
-        SpiralOffsets(deflection, along, offset, e->EndRadius, e->StartRadius, e->Length, s,
-                      static_cast<double>(SpiralTolerance));
-        if (deflection == NullValue)
-            return NullValue;
-        return CheckedDouble(e->RightHand ? static_cast<long double>(e->StartBearing) + deflection
-                                          : static_cast<long double>(e->StartBearing) - deflection);
-    }
-    case heExitSpiral: {
-        double deflection = NullValue, along = 0, offset = 0;
-        const double back = CheckedDouble(static_cast<long double>(e->Length) - s);
-        SpiralOffsets(deflection, along, offset, e->StartRadius, e->EndRadius, e->Length, back,
-                      static_cast<double>(SpiralTolerance));
-        if (deflection == NullValue)
-            return NullValue;
-        return CheckedDouble(e->RightHand ? static_cast<long double>(e->EndBearing) - deflection
-                                          : static_cast<long double>(e->EndBearing) + deflection);
-    }
-    default:
-        return NullValue;
-    }
+    return e == nullptr ? NullValue : ElementBearingAt(*e, s);
 }
 
 double THorizontalAlignment::RadiusAt(double ch) const {
     double s = 0;
     const THorizElement* e = Locate(ch, s);
-    if (e == nullptr)
-        return NullValue;
-
-    // On a clothoid the radius falls as 1/distance from its straight end: r(d) = R L / d.
-    auto scaled = [](double radius, double length, double distance) {
-        if (radius == NullValue || length == NullValue)
-            return NullValue;
-        return CheckedDouble(static_cast<long double>(radius) * length / distance);
-    };
-    // Between a start radius Rs and an end radius Re the curvature runs linearly,
-    // 1/r(s) = 1/Rs + (1/Re - 1/Rs) s / L, so r(s) = Rs Re L / (Re L + (Rs - Re) s): exactly Rs at
-    // the start and Re at the end.
-    auto between = [](const THorizElement& spiral, double s) {
-        const long double rs = spiral.StartRadius, re = spiral.EndRadius;
-        return CheckedDouble(CheckedDivide(rs * re * spiral.Length,
-                                           re * spiral.Length + (rs - re) * static_cast<long double>(s)));
-    };
-    const bool twoRadii = e->StartRadius != NullValue && e->EndRadius != NullValue && e->Length != NullValue;
-    double radius = NullValue;
-    switch (e->Kind) {
-    case heArc:
-        radius = e->StartRadius;
-        break;
-    case heEntrySpiral:
-        if (twoRadii)
-            radius = between(*e, s);
-        else
-            radius = s < CoincidentTolerance ? e->StartRadius : scaled(e->EndRadius, e->Length, s);
-        break;
-    case heExitSpiral: {
-        if (twoRadii) {
-            radius = between(*e, s);
-            break;
-        }
-        const double back = CheckedDouble(static_cast<long double>(e->Length) - s);
-        if (back < CoincidentTolerance)
-            radius = e->EndRadius;
-        else if (std::fabs(static_cast<long double>(back) - e->Length) < CoincidentTolerance)
-            radius = e->StartRadius;
-        else
-            radius = scaled(e->StartRadius, e->Length, back);
-        break;
-    }
-    default:
-        break;
-    }
-    if (radius != NullValue && !e->RightHand)
-        radius = -radius;
-    return radius;
+    return e == nullptr ? NullValue : ElementRadiusAt(*e, s);
 }
 
 } // namespace genioconv

@@ -1,7 +1,7 @@
 #pragma once
 
 // Horizontal geometry of one alignment string: intersection points (IPs), the elements fitted to
-// them (straights, arcs, entry and exit clothoid spirals), and the queries the GENIO writers make.
+// them (straights, arcs, entry and exit clothoid spirals), and the queries the writers make.
 //
 // X is the easting, Y the northing; bearings are radians clockwise from north; every call of the
 // plane functions passes points as (Y, X). A deflection (turn) at an IP is the change of bearing
@@ -14,7 +14,8 @@
 // (to the right when RightHand, else to the left), and the point lies integral of cos(phi) along the
 // start tangent and integral of sin(phi) square to it (see SpiralOffsets). A spiral from a straight
 // is the clothoid phi = s^2 / 2RL; a spiral between two arcs (a super alignment spiral with both
-// radii) is a piece of a clothoid that does not reach its origin.
+// radii) is a piece of a clothoid that does not reach its origin. Each kind of element describes
+// and evaluates itself (HorizontalElements.h); the queries below find the element and ask it.
 
 #include "geometry/Utils.h"
 

@@ -578,6 +578,33 @@ double TVerticalAlignment::CircleGrade(int index, double ch) const {
     return CheckedDouble(CheckedDivide(UpperArc(v) ? -run : run, rise));
 }
 
+TProfileElement TVerticalAlignment::ProfileElement(std::size_t index) const {
+    const TVerticalIP& v = At(static_cast<int>(index));
+    TProfileElement element;
+    element.Station = v.Chainage;
+    element.Elevation = v.Level;
+    const bool inner = index > 0 && index + 1 < IPs.size();
+    if (!inner)
+        return element; // the profile's ends carry no curve
+    if (v.Kind == vkParabola && v.CurveLength != 0 && v.CurveLength != NullValue) {
+        element.Kind = pkParabola;
+        element.Length = v.CurveLength;
+    } else if (v.Kind == vkCircle && HasArc(v)) {
+        // The grade lines leave the tangent points with the grades g1 and g2 and meet d past the
+        // first: z1 + g1 d = z2 + g2 (d - span), so d = (z2 - z1 - g2 span) / (g1 - g2).
+        const long double span = static_cast<long double>(v.EndChainage) - v.StartChainage;
+        const long double g1 = v.GradeIn, g2 = v.GradeOut;
+        const long double d =
+            CheckedDivide(static_cast<long double>(v.EndLevel) - v.StartLevel - g2 * span, g1 - g2);
+        element.Kind = pkCircle;
+        element.Station = CheckedDouble(v.StartChainage + d);
+        element.Elevation = CheckedDouble(v.StartLevel + g1 * d);
+        element.Length = CheckedDouble(span);
+        element.Radius = std::fabs(v.Radius);
+    }
+    return element;
+}
+
 void TVerticalAlignment::CurveHighLowPoint(int index, double& ch, double& level) const {
     ch = NullValue;
     level = NullValue;

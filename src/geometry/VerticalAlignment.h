@@ -60,6 +60,22 @@ struct TVerticalIP {
 
 using TVerticalIPList = std::vector<TVerticalIP>;
 
+// The profile as a receiver draws it: a point of vertical intersection (PVI) without a curve, or a
+// curve at the PVI where its two grade lines meet.
+enum TProfileElementKind : std::uint8_t {
+    pkPoint = 0,    // the start, the end, or a change of grade without a curve
+    pkParabola = 1, // a symmetric parabola
+    pkCircle = 2    // a circular arc tangent to both grade lines
+};
+
+struct TProfileElement {
+    TProfileElementKind Kind = pkPoint;
+    double Station = NullValue;   // chainage of the PVI
+    double Elevation = NullValue; // level of the PVI
+    double Length = NullValue;    // curves: the chainage span between the tangent points
+    double Radius = NullValue;    // circles: the radius, positive
+};
+
 class TVerticalAlignment {
 public:
     // In chainage order, as added (never sorted).
@@ -102,6 +118,13 @@ public:
     // The point of zero grade on the curve of the VIP at index: both NullValue when there is none
     // (end VIPs, grade changes, a zero-grade point outside the curve).
     void CurveHighLowPoint(int index, double& ch, double& level) const;
+
+    // The profile's elements in station order, one per VIP, once BuildGeometry has run: a PVI at
+    // the first and the last VIP and at each VIP without a curve; a parabola at its VIP with its
+    // length; a circle at the PVI where its grade lines meet (not at its centre, which a circle
+    // holds in Chainage and Level), with the span of its tangent points and its radius.
+    std::size_t ProfileElementCount() const { return IPs.size(); }
+    TProfileElement ProfileElement(std::size_t index) const;
 
     // Forget what the lookup learnt about the VIP chainages (after editing them in place once
     // queries have been made; BuildGeometry does it itself).

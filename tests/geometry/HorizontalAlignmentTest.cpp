@@ -11,24 +11,13 @@
 namespace genioconv {
 namespace {
 
+using test::CompoundSpiral;
+using test::Ip;
 using test::Simpson;
 using test::TestPi;
 
 constexpr double N = NullValue;
 constexpr double HalfTurn = TestPi / 2;
-
-// An IP as the string conversion makes it from a HIP line: no radius is an angle point, a radius
-// with a spiral length a spiralled curve, a radius alone an arc.
-TIPElement Ip(double x, double y, double radius = N, double entry = 0, double exit = 0) {
-    TIPElement ip;
-    ip.X = x;
-    ip.Y = y;
-    ip.Radius = radius;
-    ip.EntrySpiralLength = entry;
-    ip.ExitSpiralLength = exit;
-    ip.Kind = radius == N ? ipNoCurve : (entry != 0 || exit != 0 ? ipSpiralArc : ipArc);
-    return ip;
-}
 
 struct ElementRow {
     THorizElementKind kind;
@@ -613,50 +602,6 @@ TEST(BuildFromIPsTest, UnequalSpiralsPutTheirTangentPointsWhereTheIntegratedCurv
 }
 
 // ---- spirals between two arcs -----------------------------------------------------------------
-
-// A spiral element joining an arc of radius rs to one of radius re over l, as a super alignment
-// spiral block with both radii gives it: its curvature runs linearly from 1/rs to 1/re (turning
-// right when rightHand), so the heading after u is b0 +- (u / rs + (1/re - 1/rs) u^2 / 2l).
-// Positions come from Simpson's rule on that heading; the element's end point and bearing (from
-// which the queries work an exit spiral back) are set from the same integration.
-struct CompoundSpiral {
-    THorizElementKind kind;
-    double rs, re, l;
-    bool rightHand;
-
-    static constexpr double StartX = 1200, StartY = 3400, StartBearing = 0.6, StartChainage = 500;
-
-    double Heading(double u) const {
-        const double turn = u / rs + (1 / re - 1 / rs) * u * u / (2 * l);
-        return rightHand ? StartBearing + turn : StartBearing - turn;
-    }
-    void Position(double u, double& x, double& y) const {
-        x = StartX + Simpson([this](double v) { return std::sin(Heading(v)); }, 0, u, 2000);
-        y = StartY + Simpson([this](double v) { return std::cos(Heading(v)); }, 0, u, 2000);
-    }
-    double SignedRadius(double u) const {
-        const double radius = 1 / (1 / rs + (1 / re - 1 / rs) * u / l);
-        return rightHand ? radius : -radius;
-    }
-    THorizontalAlignment Alignment() const {
-        THorizElement e;
-        e.Kind = kind;
-        e.StartX = StartX;
-        e.StartY = StartY;
-        Position(l, e.EndX, e.EndY);
-        e.StartBearing = StartBearing;
-        e.EndBearing = Heading(l);
-        e.StartRadius = rs;
-        e.EndRadius = re;
-        e.Length = l;
-        e.StartChainage = StartChainage;
-        e.EndChainage = StartChainage + l;
-        e.RightHand = rightHand;
-        THorizontalAlignment a;
-        a.Elements.push_back(e);
-        return a;
-    }
-};
 
 TEST(HorizontalQueriesTest, SpiralBetweenTwoArcsFollowsItsLinearCurvature) {
     // Entry and exit spirals, both hands, radius shrinking and growing along the spiral.

@@ -456,6 +456,70 @@ TEST(VerticalCircleTest, BetweenGradeLinesOfOneGradeItKeepsTheGradeLineThroughIt
     }
 }
 
+// ---- the profile's elements ------------------------------------------------------------------
+
+TEST(VerticalProfileElementsTest, OnePerVIPInStationOrder) {
+    // A PVI at either end and at each VIP without a curve, a parabola at its VIP with its length, and
+    // a circle at the PVI where its grade lines meet, with the span of its tangent points (from the
+    // circle tangent to both lines, CircleBetween) and its radius positive.
+    struct Element {
+        TProfileElementKind kind;
+        double station, elevation, length, radius;
+    };
+    struct Case {
+        const char* name;
+        TVerticalAlignment profile;
+        std::vector<Element> elements;
+    };
+    // VIP lines: grades -0.02 and 0.03 either side of the circle at (200, 100), written with a
+    // negative radius.
+    const TangentCircle lineCircle = CircleBetween(200, 100, -0.02, 0.03, 1000);
+    // A super alignment circle given by its tangent points between grade lines of 3 % and -1 %
+    // that meet at (100, 102).
+    const TangentCircle superCircle = CircleBetween(100, 102, 0.03, -0.01, 2000);
+    const Case cases[] = {
+        {"VIP lines",
+         Build({{vkGradeChange, 0, 100, 0, N},
+                {vkParabola, 100, 102, 40, N},
+                {vkCircle, 200, 100, N, -1000},
+                {vkGradeChange, 300, 103, 0, N},
+                {vkParabola, 400, 101, 60, N},
+                {vkGradeChange, 500, 100, 0, N}}),
+         {{pkPoint, 0, 100, N, N},
+          {pkParabola, 100, 102, 40, N},
+          {pkCircle, 200, 100, lineCircle.endChainage - lineCircle.startChainage, 1000},
+          {pkPoint, 300, 103, N, N},
+          {pkParabola, 400, 101, 60, N},
+          {pkPoint, 500, 100, N, N}}},
+        {"super alignment circle",
+         SuperCircle(0.03, -0.01, 2000),
+         {{pkPoint, 0, 99, N, N},
+          {pkCircle, 100, 102, superCircle.endChainage - superCircle.startChainage, 2000},
+          {pkPoint, 200, 101, N, N}}},
+        {"curves that are none",
+         // The first VIP's parabola is not part of the profile; a circle without a radius has no arc.
+         Build({{vkParabola, 0, 100, 50, N}, {vkCircle, 100, 101, N, N}, {vkGradeChange, 200, 103, 0, N}}),
+         {{pkPoint, 0, 100, N, N}, {pkPoint, 100, 101, N, N}, {pkPoint, 200, 103, N, N}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.profile.ProfileElementCount(), c.elements.size());
+        double previous = -1e9;
+        for (std::size_t i = 0; i < c.elements.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "element " << i);
+            const TProfileElement actual = c.profile.ProfileElement(i);
+            const Element& expected = c.elements[i];
+            EXPECT_EQ(actual.Kind, expected.kind);
+            EXPECT_NEAR(actual.Station, expected.station, 1e-9);
+            EXPECT_NEAR(actual.Elevation, expected.elevation, 1e-9);
+            ExpectNearOrNull(actual.Length, expected.length, 1e-9);
+            ExpectNearOrNull(actual.Radius, expected.radius, 0);
+            EXPECT_GT(actual.Station, previous);
+            previous = actual.Station;
+        }
+    }
+}
+
 // ---- mend M7: circles from VIP lines -----------------------------------------------------------
 
 TEST(VerticalLineCircleTest, CompletedFromItsGradeLinesAndRadius) {
