@@ -92,6 +92,7 @@ public:
     void Progress(const ConversionProgress& progress) {
         if (!progress_ || progress.BytesTotal == 0)
             return;
+        FlushNotices();
         if (progress.Input) {
             if (progress.BytesDone >= progress.BytesTotal) {
                 ClearProgress();
@@ -123,12 +124,40 @@ public:
         platform::SetProgressLineShown(false);
     }
 
+    // A string that wrote nothing, or a warning: said with the input's others, in the order they
+    // arose. Gathered into writes of some size: a survey may hold thousands of them, and the error
+    // stream writes each piece it is given on its own.
+    void Notice(const std::string& input, const genioconv::Notice& notice) {
+        if (options_.Quiet)
+            return;
+        if (notice.Dropped) {
+            const DroppedString& d = *notice.Dropped;
+            notices_ += std::string(Program) + ": warning: " + InputName(input) + ":" + std::to_string(d.Line) +
+                        ": string '" + Shown(d.Name) + "' of model '" + Shown(d.Model) +
+                        "' was not written: " + Shown(d.Reason) + "\n";
+        } else if (notice.Warning) {
+            const StringWarning& w = *notice.Warning;
+            notices_ += std::string(Program) + ": warning: " + InputName(input) + ":" + std::to_string(w.Line) +
+                        ": string '" + Shown(w.Name) + "' of model '" + Shown(w.Model) + "': " + Shown(w.Text) +
+                        "\n";
+        }
+        if (notices_.size() >= (std::size_t{64} << 10))
+            FlushNotices();
+    }
+
+    void FlushNotices() {
+        if (notices_.empty())
+            return;
+        ClearProgress();
+        err_ << notices_;
+        notices_.clear();
+    }
+
     // One input is done: its warnings and dropped strings in the order they arose, then why it
     // failed or wrote nothing, or what it wrote.
     void InputDone(const InputReport& report) {
+        FlushNotices();
         ClearProgress();
-        if (!options_.Quiet)
-            Notices(report);
         const bool several = options_.Inputs.size() > 1;
         switch (report.ExitStatus) {
         case ExitUsage:
@@ -159,6 +188,7 @@ public:
 
     // The whole call is done: what it came to, and the exit status.
     int Done(const ConversionReport& report) {
+        FlushNotices();
         ClearProgress();
         if (!report.Failure.Message.empty()) {
             if (!report.MissingModels.empty()) {
@@ -210,27 +240,6 @@ public:
     }
 
 private:
-    void Notices(const InputReport& report) {
-        // Said in one write: a survey may hold thousands of notices, and the error stream writes
-        // each piece it is given on its own.
-        std::ostringstream text;
-        const AssemblySummary& summary = report.Summary;
-        std::size_t dropped = 0, warned = 0;
-        for (const bool isDropped : summary.DroppedInTurn) {
-            if (isDropped) {
-                const DroppedString& d = summary.Dropped[dropped++];
-                text << Program << ": warning: " << InputName(report.Input) << ":" << d.Line << ": string '"
-                     << Shown(d.Name) << "' of model '" << Shown(d.Model)
-                     << "' was not written: " << Shown(d.Reason) << "\n";
-            } else {
-                const StringWarning& w = summary.Warnings[warned++];
-                text << Program << ": warning: " << InputName(report.Input) << ":" << w.Line << ": string '"
-                     << Shown(w.Name) << "' of model '" << Shown(w.Model) << "': " << Shown(w.Text) << "\n";
-            }
-        }
-        err_ << text.str();
-    }
-
     // A run refused before it converted: "genioconv: FILE: why".
     void Refusal(const RunFailure& failure) {
         err_ << Program << ": " << (failure.File.empty() ? std::string() : InputName(failure.File) + ": ")
@@ -252,6 +261,7 @@ private:
     const Options& options_;
     std::ostream& err_;
     const bool progress_;
+    std::string notices_; // said at the next chance
     bool onScreen_ = false;
     int lastPercent_ = -1;
 };
@@ -411,6 +421,9 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     conversion.Workers = options.Jobs;
     conversion.StandardStreams = true;
     conversion.Progress = [&messages](const ConversionProgress& progress) { messages.Progress(progress); };
+    conversion.NoticeFound = [&messages](const std::string& input, const genioconv::Notice& notice) {
+        messages.Notice(input, notice);
+    };
     conversion.InputDone = [&messages](const InputReport& report) { messages.InputDone(report); };
     return messages.Done(Convert(conversion));
 }

@@ -147,7 +147,7 @@ RunFailure FailureOf(const std::exception& error, const std::string& file) {
 }
 
 OutputAssembly::OutputAssembly(Settings settings, std::optional<std::string> headerName, OutputLines output)
-    : output_(std::move(output)) {
+    : noticeFound_(std::move(settings.NoticeFound)), output_(std::move(output)) {
     state_.Labels = StringLabels(settings.UniqueLabels);
     state_.Plan = settings.Plan;
     state_.Stop = settings.Stop;
@@ -194,13 +194,20 @@ AssemblySummary OutputAssembly::Add(const InputLines& lines, const ModelSelectio
                         StringOutcome outcome = ConvertString(lines, last, state_, output_);
                         for (StringWarning& warning : outcome.Warnings) {
                             warning.Model = state_.ModelName;
-                            summary.Warnings.push_back(std::move(warning));
-                            summary.DroppedInTurn.push_back(false);
+                            Tell(summary, Notice{nullptr, &warning});
+                            if (summary.WarningCount++ < KeptNotices) {
+                                summary.Warnings.push_back(std::move(warning));
+                                summary.DroppedInTurn.push_back(false);
+                            }
                         }
                         if (!outcome.Wrote) {
-                            summary.Dropped.push_back(
-                                {state_.ModelName, outcome.Name, header + 1, outcome.Reason, outcome.Kind});
-                            summary.DroppedInTurn.push_back(true);
+                            DroppedString dropped{state_.ModelName, outcome.Name, header + 1, outcome.Reason,
+                                                  outcome.Kind};
+                            Tell(summary, Notice{&dropped, nullptr});
+                            if (summary.DroppedCount++ < KeptNotices) {
+                                summary.Dropped.push_back(std::move(dropped));
+                                summary.DroppedInTurn.push_back(true);
+                            }
                         }
                         state_.Progress.CheckCancel();
                         return last;
@@ -226,6 +233,11 @@ AssemblySummary OutputAssembly::Add(const InputLines& lines, const ModelSelectio
     return summary;
 }
 
+void OutputAssembly::Tell(const AssemblySummary&, const Notice& notice) const {
+    if (noticeFound_)
+        noticeFound_(notice);
+}
+
 OutputLines& OutputAssembly::Finish() {
     if (!finished_)
         FinishOutput(state_, output_);
@@ -236,7 +248,7 @@ OutputLines& OutputAssembly::Finish() {
 void AssembleOutput(const InputLines& lines, const std::string& inputFileName,
                     const ModelSelection& selection, OutputLines& output, AssemblySummary* summary,
                     PlanCollector* plan, bool uniqueLabels) {
-    OutputAssembly assembly({uniqueLabels, plan, nullptr}, inputFileName, std::move(output));
+    OutputAssembly assembly({uniqueLabels, plan, nullptr, false, {}}, inputFileName, std::move(output));
     AssemblySummary added = assembly.Add(lines, selection);
     output = std::move(assembly.Finish());
     if (summary)

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,6 +78,9 @@ public:
         // Large blocks of points are converted on two cores (SideThread), where the machine has
         // them: the same bytes as on one.
         bool BothCores = false;
+        // Told of each string that wrote nothing and each warning as it arises, on the thread that
+        // calls Add. The summary keeps the first KeptNotices of each and counts them all.
+        std::function<void(const Notice&)> NoticeFound;
     };
 
     // `headerName` names the output in its header (an input's name, or the output's own); when
@@ -97,6 +101,9 @@ public:
     OutputLines& Finish();
 
 private:
+    void Tell(const AssemblySummary& summary, const Notice& notice) const;
+
+    std::function<void(const Notice&)> noticeFound_;
     std::unique_ptr<SideThread> side_;
     ConversionState state_;
     OutputLines output_;

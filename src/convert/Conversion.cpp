@@ -3,6 +3,7 @@
 #include "base/Basics.h"
 #include "base/Windows1252.h"
 #include "convert/FileIO.h"
+#include "convert/NoticeSpool.h"
 #include "convert/OutputName.h"
 #include "plan/Plan.h"
 #include "plan/PlanDrawing.h"
@@ -286,7 +287,7 @@ std::optional<LoadedInput> LoadAndChoose(const ConversionOptions& options, std::
 // One input into its own output. `alone`: the only input of the call (a model name it does not
 // hold is then a usage error, and the plan may be drawn).
 InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool alone,
-                       const ProgressHooks& hooks) {
+                       const ProgressHooks& hooks, const std::function<void(const Notice&)>& notices) {
     const std::string& input = options.Inputs[which];
     InputReport report;
     report.Input = input;
@@ -321,7 +322,7 @@ InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool
         const std::unique_ptr<StreamedOutputFile> output = OpenOutput(options, report.Output);
         StreamedOutputFile& file = *output;
         OutputAssembly assembly({options.UniqueLabels, alone && !options.Plot.empty() ? &plan : nullptr,
-                                 nullptr, BothCores(options, alone)},
+                                 nullptr, BothCores(options, alone), notices},
                                 HeaderNameFor(options, input, report.Output), StreamInto(file));
         report.Summary = assembly.Add(loaded->Lines, loaded->Selection, hooks);
         loaded.reset(); // the input's text is no longer needed
@@ -385,7 +386,10 @@ ProgressHooks HooksFor(const ConversionOptions& options, const std::string& inpu
 ConversionReport ConvertSingle(const ConversionOptions& options) {
     ConversionReport report;
     const std::string& input = options.Inputs.front();
-    report.Inputs.push_back(ConvertOne(options, 0, true, HooksFor(options, input, 0, 1)));
+    std::function<void(const Notice&)> notices;
+    if (options.NoticeFound)
+        notices = [&options, &input](const Notice& notice) { options.NoticeFound(input, notice); };
+    report.Inputs.push_back(ConvertOne(options, 0, true, HooksFor(options, input, 0, 1), notices));
     if (options.InputDone)
         options.InputDone(report.Inputs.front());
     report.End = report.Inputs.front().End;
@@ -461,6 +465,7 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
     for (std::size_t i = 0; i < count; ++i)
         permille[i] = 0;
     std::atomic<bool> stop{false};
+    const std::unique_ptr<NoticeSpool[]> spools(new NoticeSpool[count]);
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<std::size_t> next{0};
@@ -473,7 +478,11 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
                     permille[i].store(static_cast<std::uint32_t>(std::min(done, total) * 1000 / total));
             };
             hooks.Cancelled = [&stop] { return stop.load(); };
-            InputReport one = ConvertOne(options, i, false, hooks);
+            // Its notices wait for its turn, in a spool of its own.
+            std::function<void(const Notice&)> notices;
+            if (options.NoticeFound)
+                notices = [spool = &spools[i]](const Notice& notice) { spool->Add(notice); };
+            InputReport one = ConvertOne(options, i, false, hooks, notices);
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 report.Inputs[i] = std::move(one);
@@ -496,11 +505,19 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
         std::size_t told = 0;
         for (;;) {
             while (told < count && finished[told]) {
-                if (options.InputDone) {
-                    lock.unlock();
-                    options.InputDone(report.Inputs[told]);
-                    lock.lock();
+                lock.unlock();
+                if (options.NoticeFound) {
+                    const std::string& input = options.Inputs[told];
+                    try {
+                        spools[told].Replay([&](const Notice& notice) { options.NoticeFound(input, notice); });
+                    } catch (const RunError& error) {
+                        // The notices kept in the temporary folder are lost; the input itself is not.
+                        report.Inputs[told].Failure.Message = error.what();
+                    }
                 }
+                if (options.InputDone)
+                    options.InputDone(report.Inputs[told]);
+                lock.lock();
                 ++told;
             }
             if (told == count)
@@ -589,10 +606,12 @@ std::vector<std::string> ModelsNoMergedInputHolds(const ConversionOptions& optio
 // The strings of every loaded input into one assembly, each input told of once converted. False
 // when the run was stopped.
 bool MergeStrings(const ConversionOptions& options, ConversionReport& report,
-                  std::vector<std::optional<LoadedInput>>& loaded, OutputAssembly& assembly) {
+                  std::vector<std::optional<LoadedInput>>& loaded, OutputAssembly& assembly,
+                  const std::string*& merging) {
     const std::size_t count = report.Inputs.size();
     for (std::size_t i = 0; i < count; ++i) {
         InputReport& input = report.Inputs[i];
+        merging = &input.Input;
         try {
             input.Summary = assembly.Add(loaded[i]->Lines, loaded[i]->Selection,
                                          HooksFor(options, input.Input, i, count));
@@ -675,12 +694,17 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
         for (const std::string& name : options.Inputs)
             if (firstFile.empty() && !IsStream(options, name))
                 firstFile = name;
-        OutputAssembly assembly(
-            {options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr, BothCores(options, true)},
-            HeaderNameFor(options, options.Output, firstFile), StreamInto(file));
+        // The notices of the input being merged, as they arise.
+        const std::string* merging = nullptr;
+        std::function<void(const Notice&)> notices;
+        if (options.NoticeFound)
+            notices = [&options, &merging](const Notice& notice) { options.NoticeFound(*merging, notice); };
+        OutputAssembly assembly({options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr,
+                                 BothCores(options, true), notices},
+                                HeaderNameFor(options, options.Output, firstFile), StreamInto(file));
         // A stop asked for once every input is converted still keeps the merged file from its place.
-        const bool finished =
-            MergeStrings(options, report, loaded, assembly) && !(options.Cancelled && options.Cancelled());
+        const bool finished = MergeStrings(options, report, loaded, assembly, merging) &&
+                              !(options.Cancelled && options.Cancelled());
         const int status = CombinedStatus(report);
         if (!finished || status != ExitWritten) {
             for (InputReport& input : report.Inputs)
@@ -723,6 +747,11 @@ public:
         if (options.InputDone)
             guarded_.InputDone = [this, call = options.InputDone](const InputReport& report) {
                 Guard([&] { call(report); });
+            };
+        if (options.NoticeFound)
+            guarded_.NoticeFound = [this, call = options.NoticeFound](const std::string& input,
+                                                                      const Notice& notice) {
+                Guard([&] { call(input, notice); });
             };
         guarded_.Cancelled = [this, call = options.Cancelled] {
             bool cancelled = false;

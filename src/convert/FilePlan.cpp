@@ -13,7 +13,7 @@ FilePlan CollectFilePlan(const InputLines& lines, const std::atomic<bool>& stop)
     // The preview may be zoomed in: it keeps every point.
     PlanCollector collector(PlanCollector::EveryPoint{});
     FilePlan plan;
-    OutputAssembly assembly({false, &collector, &stop}, std::nullopt, OutputLines::Discarding());
+    OutputAssembly assembly({false, &collector, &stop, false, {}}, std::nullopt, OutputLines::Discarding());
     // The models from `first` on; after a model that stops early, the ones after it.
     std::size_t first = 0;
     while (first < models.size()) {

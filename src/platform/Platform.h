@@ -88,6 +88,11 @@ public:
     // stops, unless LinkInto gives it one. Not open (with `error`) where the system makes no such
     // files or the folder's file system cannot (the caller then makes a named file).
     static File CreateNameless(const std::string& folder, ErrorCode& error);
+    // Creates a file for reading and writing in `folder` that goes with its handle, whatever ends
+    // the program: nameless where the system allows (CreateNameless), removed from its folder at
+    // once elsewhere on POSIX systems, deleted by Windows when the handle closes. For scratch data
+    // the program reads back itself (ReadAt).
+    static File CreateScratch(const std::string& folder, ErrorCode& error);
     // A handle of its own on standard input (0) or standard output (1): closing it leaves the
     // stream open.
     static File Standard(int which);
@@ -156,6 +161,9 @@ private:
 // that is there (however it got there, up to the last moment) is left as it is: ErrorExists.
 // Returns the error, or 0.
 ErrorCode MoveIntoPlace(const std::string& source, const std::string& target, bool replace = true);
+// The system's folder for temporary files (TMPDIR, TEMP): where scratch files go.
+std::string TemporaryFolder();
+
 // The name that writing to `path` finally writes: `path` itself, or, when it is a symbolic link,
 // the name the chain of links ends at (which need not exist yet), as a shell's ">" writes through
 // a link. `error` is set when the chain cannot be followed (a loop).

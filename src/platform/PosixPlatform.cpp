@@ -7,6 +7,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -143,6 +144,24 @@ File File::CreateNameless(const std::string& folder, ErrorCode& error) {
     error = EOPNOTSUPP;
 #endif
     return file;
+}
+
+File File::CreateScratch(const std::string& folder, ErrorCode& error) {
+    File file = CreateNameless(folder, error);
+    if (file.IsOpen())
+        return file;
+    // A name of its own, removed at once: the open handle keeps the file until it closes.
+    std::string pattern = (folder.empty() ? std::string(".") : folder) + "/genioconv-scratch-XXXXXX";
+    file.handle_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    error = file.handle_ < 0 ? errno : 0;
+    if (file.handle_ >= 0)
+        ::unlink(pattern.c_str());
+    return file;
+}
+
+std::string TemporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? folder : "/tmp";
 }
 
 File File::Standard(int which) {

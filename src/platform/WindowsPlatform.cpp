@@ -234,6 +234,40 @@ File File::CreateNameless(const std::string&, ErrorCode& error) {
     return File();
 }
 
+File File::CreateScratch(const std::string& folder, ErrorCode& error) {
+    File file;
+    static std::atomic<unsigned> counter{0};
+    const std::wstring base = Widen(folder.empty() ? std::string(".") : folder) + L"\\genioconv-scratch-" +
+                              std::to_wstring(::GetCurrentProcessId()) + L"-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring name = base + std::to_wstring(counter++) + L"-" + std::to_wstring(::GetTickCount64());
+        // Windows deletes it when its last handle closes, also when the program is ended outright.
+        const HANDLE handle =
+            ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            file.handle_ = reinterpret_cast<std::intptr_t>(handle);
+            error = 0;
+            return file;
+        }
+        error = static_cast<ErrorCode>(::GetLastError());
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    return file;
+}
+
+std::string TemporaryFolder() {
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH)
+        return ".";
+    std::size_t size = length;
+    while (size > 1 && (folder[size - 1] == L'\\' || folder[size - 1] == L'/'))
+        --size;
+    return Narrow(folder, size);
+}
+
 File File::Standard(int which) {
     File file;
     HANDLE duplicate = INVALID_HANDLE_VALUE;

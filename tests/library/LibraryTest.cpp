@@ -341,3 +341,86 @@ TEST(Library, ACallbackThatThrowsStopsTheCallNotTheProcess) {
         EXPECT_EQ(genioconv::testing::EntriesIn(folder), names.size() + saved);
     }
 }
+
+// Every string that wrote nothing and every warning is told of as it arises, with its input, in the
+// order of its lines; a summary keeps the first KeptNotices of each and counts them all. Of inputs
+// side by side, each one's notices come together in its turn, before it is told it is done, also
+// where they are more than are held in memory.
+TEST(Library, EveryNoticeIsToldAndTheSummaryKeepsTheFirst) {
+    const std::filesystem::path folder = Scratch("notices");
+    // Strings named "Kerb 0", "Kerb 1", ... share the label "Kerb": every one after the first warns.
+    // Every 10th string has no point and writes nothing.
+    const std::size_t strings = 12'000;
+    const std::vector<std::string> names = {"a", "b", "c"};
+    for (const std::string& name : names) {
+        std::ofstream input(folder / (name + ".12da"), std::ios::binary);
+        input << "model \"Kerbs\"\n{\n";
+        for (std::size_t k = 0; k < strings; ++k) {
+            input << " string 3d {\n  name \"Kerb " << k << "\"\n  data {\n";
+            if (k % 10 != 9)
+                input << "   1 2 3\n";
+            input << "  }\n }\n";
+        }
+        input << "}\n";
+    }
+    // Worked from the file: 1 in 10 dropped (1200); of the 10,800 written, all but the first share
+    // the first one's label (10,799 warnings).
+    const std::size_t dropped = strings / 10, warned = strings - dropped - 1;
+    enum class Shape { One, SideBySide, Merged };
+    for (const Shape shape : {Shape::One, Shape::SideBySide, Shape::Merged}) {
+        SCOPED_TRACE(static_cast<int>(shape));
+        ConversionOptions options;
+        options.Force = true;
+        options.Workers = 3;
+        for (const std::string& name : shape == Shape::One ? std::vector<std::string>{"a"} : names)
+            options.Inputs.push_back((folder / (name + ".12da")).string());
+        if (shape == Shape::Merged) {
+            options.Merge = true;
+            options.Output = (folder / "all.mos").string();
+        }
+        struct Heard {
+            std::size_t Dropped = 0, Warned = 0, LastLine = 0;
+            bool InOrder = true;
+            bool Done = false;
+        };
+        std::map<std::string, Heard> heard;
+        std::string current;
+        bool together = true;
+        options.NoticeFound = [&](const std::string& input, const Notice& notice) {
+            if (input != current) {
+                // A new input's notices: the one before has had all of its.
+                together = together && (current.empty() || heard[current].Done || shape == Shape::Merged) &&
+                           heard[input].Dropped + heard[input].Warned == 0;
+                current = input;
+            }
+            Heard& h = heard[input];
+            const std::size_t line = notice.Dropped ? notice.Dropped->Line : notice.Warning->Line;
+            h.InOrder = h.InOrder && line >= h.LastLine;
+            h.LastLine = line;
+            ++(notice.Dropped ? h.Dropped : h.Warned);
+        };
+        options.InputDone = [&](const InputReport& report) { heard[report.Input].Done = true; };
+        const ConversionReport report = Convert(options);
+        ASSERT_EQ(report.ExitStatus, ExitWritten) << report.Failure.Message;
+        EXPECT_TRUE(together);
+        for (std::size_t i = 0; i < report.Inputs.size(); ++i) {
+            const InputReport& input = report.Inputs[i];
+            SCOPED_TRACE(input.Input);
+            const Heard& h = heard[input.Input];
+            // In a merge the first input's label is held by then: every string of a later one warns.
+            const std::size_t expectedWarnings = shape == Shape::Merged && i > 0 ? warned + 1 : warned;
+            EXPECT_EQ(h.Dropped, dropped);
+            EXPECT_EQ(h.Warned, expectedWarnings);
+            EXPECT_TRUE(h.InOrder);
+            EXPECT_EQ(input.Summary.DroppedCount, dropped);
+            EXPECT_EQ(input.Summary.WarningCount, expectedWarnings);
+            EXPECT_EQ(input.Summary.Dropped.size(), std::min(dropped, KeptNotices));
+            EXPECT_EQ(input.Summary.Warnings.size(), std::min(expectedWarnings, KeptNotices));
+            EXPECT_EQ(input.Summary.DroppedInTurn.size(),
+                      input.Summary.Dropped.size() + input.Summary.Warnings.size());
+            EXPECT_EQ(input.Summary.Dropped.front().Name, "Kerb 9");
+            EXPECT_EQ(input.Summary.Dropped.front().Kind, DropKind::NoPoints);
+            EXPECT_EQ(input.Summary.Warnings.front().Kind, WarningKind::LabelShared);
+        }
+    }
+}
