@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "cli/JsonReport.h"
+
 #include "base/Windows1252.h"
 #include "convert/Conversion.h"
 #include "convert/FileIO.h"
@@ -8,6 +10,7 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +66,7 @@ struct Options {
     bool Merge = false;
     std::string Plot;  // the SVG file of the plan, when asked for
     unsigned Jobs = 0; // threads at most; 0: one per core
+    std::string Report = "text"; // "json": the report as JSON on standard output
 };
 
 std::string Models(std::size_t count) {
@@ -267,12 +271,18 @@ private:
 };
 
 int ListModels(const Options& options, std::ostream& out, std::ostream& err) {
+    const bool json = options.Report == "json";
+    JsonReport document(out);
     int worst = ExitWritten;
     for (const std::string& input : options.Inputs) {
-        if (options.Inputs.size() > 1)
+        if (options.Inputs.size() > 1 && !json)
             out << InputName(input) << ":\n";
         const ModelsReport report = ListFileModels(input, true);
+        if (json)
+            document.Listed(input, report);
         if (report.ExitStatus == ExitWritten) {
+            if (json)
+                continue;
             // One model a line; "*" marks the models that hold alignment strings.
             for (const ModelListing& model : report.Models)
                 out << (model.HasAlignment ? "* " : "  ") << Shown(model.Name) << "\n";
@@ -287,6 +297,8 @@ int ListModels(const Options& options, std::ostream& out, std::ostream& err) {
             (report.ExitStatus == ExitNothingToConvert && worst == ExitWritten))
             worst = report.ExitStatus;
     }
+    if (json)
+        document.ListingDone(worst);
     return worst;
 }
 
@@ -343,6 +355,9 @@ std::string WhyOptionsConflict(const Options& options) {
         if (count > 1 && !options.Merge)
             return "--plot draws one picture: give one input, or --merge";
     }
+    if (options.Report == "json" && (IsStandardStream(options.Output) || IsStandardStream(options.Plot)))
+        return "--report json takes standard output: name a file for the " +
+               std::string(IsStandardStream(options.Output) ? "GENIO file" : "plan");
     if (options.List)
         return {};
     if (options.Merge && (options.Output.empty() || IsFolder(options.Output)))
@@ -390,6 +405,12 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_flag("-q,--quiet", options.Quiet, "print nothing but errors");
     app.add_flag("--unique-labels", options.UniqueLabels,
                  "give a string whose four-character label another string already holds a free one");
+    app.add_option("--report", options.Report,
+                   "how the run's report is given: text (on standard error, the default) or json (a "
+                   "document on standard output, described in docs/report.schema.json; the messages "
+                   "stay on standard error)")
+        ->check(CLI::IsMember({"text", "json"}).description(""))
+        ->option_text("FORMAT");
     app.add_option("-j,--jobs", options.Jobs,
                    "use at most N threads (default: one for each processor the program may use); the "
                    "output is the same")
@@ -410,6 +431,9 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return Written(ListModels(options, out, err), out, err);
 
     Messages messages(options, err, errIsTerminal);
+    std::optional<JsonReport> document;
+    if (options.Report == "json")
+        document.emplace(out);
     ConversionOptions conversion;
     conversion.Inputs = options.Inputs;
     conversion.Models = options.Models;
@@ -421,11 +445,21 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     conversion.Workers = options.Jobs;
     conversion.StandardStreams = true;
     conversion.Progress = [&messages](const ConversionProgress& progress) { messages.Progress(progress); };
-    conversion.NoticeFound = [&messages](const std::string& input, const genioconv::Notice& notice) {
+    conversion.NoticeFound = [&](const std::string& input, const genioconv::Notice& notice) {
         messages.Notice(input, notice);
+        if (document)
+            document->Notice(input, notice);
     };
-    conversion.InputDone = [&messages](const InputReport& report) { messages.InputDone(report); };
-    return messages.Done(Convert(conversion));
+    conversion.InputDone = [&](const InputReport& report) {
+        messages.InputDone(report);
+        if (document)
+            document->InputDone(report);
+    };
+    const ConversionReport report = Convert(conversion);
+    if (document)
+        document->Done(report);
+    const int status = messages.Done(report);
+    return document ? Written(status, out, err) : status;
 }
 
 } // namespace genioconv

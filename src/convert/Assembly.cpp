@@ -41,33 +41,38 @@ std::string Count(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// What the model whose header is at `header` holds, in words: "12 point strings, 2 alignments".
-std::string DescribeModelContents(const InputLines& lines, std::size_t header) {
+// What the model whose header is at `header` holds.
+ModelContents CountModelContents(const InputLines& lines, std::size_t header) {
     // Point strings (2d, 3d, 4d), interface strings, alignments, super strings and super
     // alignments: the kinds the model selection tells apart.
-    std::size_t points = 0, interfaces = 0, alignments = 0, supers = 0, superAlignments = 0;
+    ModelContents holds;
     ForEachStringOfModel(lines, header, [&](const BlockStartLine& line, std::size_t at) {
         if (line.Convertible) {
             switch (line.Kind) {
             case skAlignment:
-                ++alignments;
+                ++holds.Alignments;
                 break;
             case skSuper:
-                ++supers;
+                ++holds.SuperStrings;
                 break;
             case skSuperAlignment:
-                ++superAlignments;
+                ++holds.SuperAlignments;
                 break;
             case skInterface:
-                ++interfaces;
+                ++holds.InterfaceStrings;
                 break;
             default:
-                ++points;
+                ++holds.PointStrings;
                 break;
             }
         }
         return StringEnd(lines, at);
     });
+    return holds;
+}
+
+// What a model holds, in words: "12 point strings, 2 alignments".
+std::string DescribeModelContents(const ModelContents& holds) {
     std::string text;
     const auto add = [&text](std::size_t count, const char* one, const char* many) {
         if (count == 0)
@@ -76,11 +81,11 @@ std::string DescribeModelContents(const InputLines& lines, std::size_t header) {
             text += ", ";
         text += Count(count, one, many);
     };
-    add(points, "point string", "point strings");
-    add(interfaces, "interface string", "interface strings");
-    add(supers, "super string", "super strings");
-    add(alignments, "alignment", "alignments");
-    add(superAlignments, "super alignment", "super alignments");
+    add(holds.PointStrings, "point string", "point strings");
+    add(holds.InterfaceStrings, "interface string", "interface strings");
+    add(holds.SuperStrings, "super string", "super strings");
+    add(holds.Alignments, "alignment", "alignments");
+    add(holds.SuperAlignments, "super alignment", "super alignments");
     return text;
 }
 
@@ -102,9 +107,10 @@ void FinishOutput(ConversionState& state, OutputLines& output) {
 
 std::vector<ModelListing> ListModelContents(const InputLines& lines) {
     std::vector<ModelListing> listings;
-    for (const ModelEntry& model : ListModels(lines))
-        listings.push_back({model.Name, model.HeaderLine, model.HasAlignment,
-                            DescribeModelContents(lines, model.HeaderLine)});
+    for (const ModelEntry& model : ListModels(lines)) {
+        const ModelContents holds = CountModelContents(lines, model.HeaderLine);
+        listings.push_back({model.Name, model.HeaderLine, model.HasAlignment, DescribeModelContents(holds), holds});
+    }
     return listings;
 }
 

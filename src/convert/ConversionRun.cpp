@@ -321,7 +321,7 @@ ConversionReport ConvertChosen(const std::vector<std::string>& inputs,
     for (const std::vector<std::size_t>& lines : chosen) {
         ChosenModels& models = options.ModelsAt.emplace_back();
         for (const std::size_t line : lines)
-            models.Models.push_back(ModelListing{{}, line, false, {}});
+            models.Models.push_back(ModelListing{{}, line, false, {}, {}});
     }
     options.Merge = inputs.size() > 1;
     options.Output = output;

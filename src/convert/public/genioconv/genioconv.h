@@ -140,12 +140,22 @@ struct AssemblySummary {
 // How many strings that wrote nothing, and how many warnings, a summary keeps of each input.
 inline constexpr std::size_t KeptNotices = 1000;
 
+// The convertible strings a model holds, by kind.
+struct ModelContents {
+    std::size_t PointStrings = 0; // 2d, 3d and 4d strings
+    std::size_t InterfaceStrings = 0;
+    std::size_t SuperStrings = 0;
+    std::size_t Alignments = 0;
+    std::size_t SuperAlignments = 0;
+};
+
 // A model that holds convertible strings, as a listing gives it.
 struct ModelListing {
     std::string Name;
     std::size_t HeaderLine = 0; // 0-based line of its header
     bool HasAlignment = false;  // it holds alignment or super alignment strings
     std::string Contents;       // what it holds, in words: "12 point strings, 2 alignments"
+    ModelContents Holds;        // and in numbers
 };
 
 // How far a conversion has come.
