@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -597,10 +598,14 @@ std::optional<std::pair<std::size_t, std::size_t>> OutputsClash(const std::vecto
                                                                                   : folder + "/";
         return PathOf(where + DefaultOutputName(input)).lexically_normal();
     };
-    for (std::size_t i = 0; i < inputs.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (outputOf(inputs[i]) == outputOf(inputs[j]))
-                return std::make_pair(j, i);
+    // Each output once, with the first input that writes it: the first input whose output is
+    // there already clashes with that one.
+    std::map<std::filesystem::path, std::size_t> firstWriter;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const auto [at, added] = firstWriter.try_emplace(outputOf(inputs[i]), i);
+        if (!added)
+            return std::make_pair(at->second, i);
+    }
     return std::nullopt;
 }
 
