@@ -372,7 +372,7 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
             changed.notify_all();
         }
     };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = platform::UsableProcessors();
     const std::size_t workerCount = std::min<std::size_t>(count, options.Workers ? options.Workers : cores);
     std::vector<std::thread> workers;
     for (std::size_t w = 0; w < workerCount; ++w)

@@ -160,4 +160,9 @@ void SetUpTerminal();
 // "\033[K" to wipe it), once SetUpTerminal has run.
 bool StandardErrorIsTerminal();
 
+// How many processors this program may run on: those of its affinity mask (Linux: the calling
+// thread's, which new threads inherit; Windows: the process's), which a container's CPU set or
+// `taskset` narrows; every processor of the machine where the system cannot tell. At least 1.
+unsigned UsableProcessors();
+
 } // namespace genioconv::platform
