@@ -562,6 +562,9 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
         OutputAssembly assembly(
             {options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr, BothCores(options, true)},
             options.Output, StreamInto(file));
+        for (const std::optional<LoadedInput>& input : loaded)
+            if (input)
+                assembly.Foresee(input->Lines, input->Selection);
         const bool finished = MergeStrings(options, report, loaded, assembly);
         const int status = CombinedStatus(report);
         if (!finished || status != ExitWritten) {
