@@ -279,8 +279,8 @@ void MergeGeometryPoints(const THorizontalAlignment& hAlign, const TVerticalAlig
         e.GradeChangeRate = event.Rate;
         e.VerticalCode = event.Code;
         e.VerticalNumber = event.NumberLabel;
-        e.HorizontalNumber =
-            horizontalNumber; // that of the given point before it, as the point before it has
+        // The point before it has the horizontal number of the given point before it.
+        e.HorizontalNumber = horizontalNumber;
         position[given + p.Event] = merged.size();
         addedBy[merged.size()] = p.Event;
         merged.push_back(e);
