@@ -5,6 +5,14 @@
   network.12da     many alignments and super alignments
   long-200.12da    one long alignment of about 200 horizontal elements with its vertical curves
   long-2000.12da   the same road ten times as long
+  hip-1000.12da    one alignment of 1000 curved IPs on short legs, a parabola every 40 units
+  hip-10000.12da   the same road ten times as long
+  profile-10k.12da   a straight of 20 km under a profile of 10,000 VIPs (every other one a parabola)
+  profile-100k.12da  the same straight under 100,000 VIPs
+  labels-3k.12da   3000 point strings whose names begin alike: they share the label "Kerb"
+  labels-30k.12da  30,000 such strings
+  files-300/       300 small inputs of one point string each, for one call
+  files-3000/      3000 such inputs
 Usage: generate.py OUTPUT_FOLDER [megabytes of points, default 100] [points]
 With "points" only points.12da is written (the 1 GB input of the memory target)."""
 import argparse
@@ -63,28 +71,32 @@ def write_tin(path, megabytes):
             f.write(line); size += len(line)
         f.write("    }\n  }\n}\n")
 
-def alignment_text(name, ips, x0, y0):
-    """A zigzag road of `ips` curved IPs: each a spiral-arc-spiral or an arc, with parabolas."""
+def alignment_text(name, ips, x0, y0, leg=(400, 150), radii=(300, 250), spiral=40, vip_step=250,
+                   parabola=120, rise=3):
+    """A zigzag road of `ips` curved IPs: each a spiral-arc-spiral or an arc, with parabolas. Each
+    leg runs leg[0] along and leg[1] across; the arcs alternate between radii[0] (plain) and
+    radii[1] (with spirals of `spiral`); a parabola of `parabola` every `vip_step` of chainage,
+    rising and falling by `rise`."""
     lines = ['  string alignment {\n    name "%s"\n    chainage 0\n    hipdata {\n' % name]
     x, y = x0, y0
     lines.append("      %.3f %.3f 0\n" % (x, y))
     for k in range(ips):
-        x += 400
-        y += 150 if k % 2 else -150
+        x += leg[0]
+        y += leg[1] if k % 2 else -leg[1]
         if k % 2:
-            lines.append("      %.3f %.3f 250 SPIL1 40 SPIL2 40\n" % (x, y))
+            lines.append("      %.3f %.3f %g SPIL1 %g SPIL2 %g\n" % (x, y, radii[1], spiral, spiral))
         else:
-            lines.append("      %.3f %.3f 300\n" % (x, y))
-    x += 400
+            lines.append("      %.3f %.3f %g\n" % (x, y, radii[0]))
+    x += leg[0]
     lines.append("      %.3f %.3f 0\n" % (x, y))
     lines.append("    }\n    vipdata {\n      0 100\n")
-    length = (ips + 1) * 400 * 1.0
+    length = (ips + 1) * leg[0] * 1.0
     ch = 0
     k = 0
-    while ch + 300 < length * 0.95:
-        ch += 250
+    while ch + 1.2 * vip_step < length * 0.95:
+        ch += vip_step
         k += 1
-        lines.append("      %.1f %.3f %d parabola\n" % (ch, 100 + (3 if k % 2 else -3), 120))
+        lines.append("      %.1f %.3f %d parabola\n" % (ch, 100 + (rise if k % 2 else -rise), parabola))
     lines.append("      %.1f 100\n" % (length * 0.95))
     lines.append("    }\n  }\n")
     return "".join(lines)
@@ -94,6 +106,49 @@ def write_long(path, ips):
         f.write('model "Roads"\n{\n')
         f.write(alignment_text("MC01", ips, 500000, 7000000))
         f.write("}\n")
+
+def write_hip(path, ips):
+    """One alignment of `ips` curved IPs 58 units apart: arcs of radius 30, spiralled arcs of 25."""
+    with open(path, "w", newline="\n") as f:
+        f.write('model "Roads"\n{\n')
+        f.write(alignment_text("MC01", ips, 500000, 7000000, leg=(50, 30), radii=(30, 25), spiral=8, vip_step=40,
+                               parabola=20, rise=1))
+        f.write("}\n")
+
+def write_profile(path, vips):
+    """A straight of 20 km under a profile of `vips` VIPs evenly spaced, every other inner one a
+    parabola reaching 0.4 of the way to its neighbours."""
+    length = 20000.0
+    step = length / (vips - 1)
+    with open(path, "w", newline="\n") as f:
+        f.write('model "Roads"\n{\n  string alignment {\n    name "MC01"\n    chainage 0\n    hipdata {\n')
+        f.write("      500000 7000000 0\n      520000 7000000 0\n    }\n    vipdata {\n")
+        for k in range(vips):
+            level = 100 + (k % 7) * 0.01 * step
+            if 0 < k < vips - 1 and k % 2:
+                f.write("      %.4f %.4f %.4f parabola\n" % (k * step, level, 0.8 * step))
+            else:
+                f.write("      %.4f %.4f\n" % (min(k * step, length), level))
+        f.write("    }\n  }\n}\n")
+
+def write_labels(path, count):
+    """`count` point strings of two points whose names all begin with "Kerb"."""
+    with open(path, "w", newline="\n") as f:
+        f.write('model "Design"\n{\n')
+        for k in range(count):
+            f.write('  string 3d {\n    name "Kerb %05d"\n    data {\n      %d 2000 100\n      %d 2010 101\n    }\n  }\n'
+                    % (k, 5000 + k, 5000 + k))
+        f.write("}\n")
+
+def write_files(folder, count):
+    """`count` small inputs, F00000.12da on, each a point string of three points."""
+    os.makedirs(folder, exist_ok=True)
+    for k in range(count):
+        with open(os.path.join(folder, "F%05d.12da" % k), "w", newline="\n") as f:
+            f.write('model "Design"\n{\n  string 3d {\n    name "Kerb"\n    data {\n')
+            for j in range(3):
+                f.write("      %d %d 100\n" % (5000 + k, 2000 + j))
+            f.write("    }\n  }\n}\n")
 
 def write_network(path, count):
     with open(path, "w", newline="\n") as f:
@@ -128,5 +183,13 @@ def main():
     write_network(os.path.join(args.folder, "network.12da"), 200)
     write_long(os.path.join(args.folder, "long-200.12da"), 50)
     write_long(os.path.join(args.folder, "long-2000.12da"), 500)
+    write_hip(os.path.join(args.folder, "hip-1000.12da"), 1000)
+    write_hip(os.path.join(args.folder, "hip-10000.12da"), 10000)
+    write_profile(os.path.join(args.folder, "profile-10k.12da"), 10000)
+    write_profile(os.path.join(args.folder, "profile-100k.12da"), 100000)
+    write_labels(os.path.join(args.folder, "labels-3k.12da"), 3000)
+    write_labels(os.path.join(args.folder, "labels-30k.12da"), 30000)
+    write_files(os.path.join(args.folder, "files-300"), 300)
+    write_files(os.path.join(args.folder, "files-3000"), 3000)
 
 main()

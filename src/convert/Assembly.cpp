@@ -5,6 +5,7 @@
 #include "genio/StringNames.h"
 #include "reader/LineWords.h"
 
+#include <algorithm>
 #include <new>
 
 namespace genioconv {
@@ -89,6 +90,32 @@ std::string DescribeModelContents(const ModelContents& holds) {
     return text;
 }
 
+// Calls `onModel(header)` for every model that `selection` ticks, walking the file's blocks as
+// OutputAssembly::Add does.
+template <typename OnModel>
+void ForEachChosenModel(const InputLines& lines, const ModelSelection& selection, OnModel onModel) {
+    StringBlockTracker tracker;
+    LineWords words;
+    for (std::size_t i = lines.NextLineWith(0, BlockLineFlags); i < lines.Count();
+         i = lines.NextLineWith(i + 1, BlockLineFlags)) {
+        const BlockStartLine line = ClassifyLine(lines, i, words);
+        if (!tracker.InString() && line.ModelHeader && selection.IsModelSelected(i))
+            onModel(i);
+        tracker.Update(line.StringStart, BracesOf(lines, i));
+    }
+}
+
+// The labels that the convertible strings of the chosen models ask for, told to `labels`.
+void ForeseeChosenLabels(const InputLines& lines, const ModelSelection& selection, StringLabels& labels) {
+    ForEachChosenModel(lines, selection, [&](std::size_t model) {
+        ForEachStringOfModel(lines, model, [&](const BlockStartLine& string, std::size_t header) {
+            if (string.Convertible)
+                ForeseeLabels(lines, header, string.Kind, labels);
+            return StringEnd(lines, header);
+        });
+    });
+}
+
 void BeginOutput(const std::string& fileName, OutputLines& output) {
     output.Add(OutputHeader(fileName));
     output.Add(records::RadiusRecord);
@@ -170,6 +197,13 @@ void OutputAssembly::ReserveFor(std::size_t inputBytes) {
     output_.Reserve(inputBytes * 3 + (1 << 20));
 }
 
+void OutputAssembly::Foresee(const InputLines& lines, const ModelSelection& selection) {
+    if (!state_.Labels.Unique())
+        return;
+    ForeseeChosenLabels(lines, selection, state_.Labels);
+    foreseen_.push_back(&lines);
+}
+
 AssemblySummary OutputAssembly::Add(const InputLines& lines, const ModelSelection& selection,
                                     const ProgressHooks& hooks) {
     AssemblySummary summary;
@@ -185,6 +219,13 @@ AssemblySummary OutputAssembly::Add(const InputLines& lines, const ModelSelectio
         // A file whose blocks are not whole is not converted as if it were complete (also when
         // its lines did not come through LoadInputLines).
         CheckBlocksClosed(lines);
+        if (state_.Labels.Unique()) {
+            const auto told = std::find(foreseen_.begin(), foreseen_.end(), &lines);
+            if (told == foreseen_.end())
+                ForeseeChosenLabels(lines, selection, state_.Labels);
+            else
+                foreseen_.erase(told);
+        }
         for (std::size_t i = lines.NextLineWith(0, BlockLineFlags); i < count;
              i = lines.NextLineWith(i + 1, BlockLineFlags)) {
             state_.Progress.AtLine(i);

@@ -92,6 +92,13 @@ public:
     // written cost no memory, and the buffer is not copied while it grows.
     void ReserveFor(std::size_t inputBytes);
 
+    // With unique labels: the labels that the strings of the models `selection` ticks in `lines`
+    // ask for are known before any string is written, so that a string whose label another holds
+    // is given one that no string of the output asks for (StringLabels). Add does it for its own
+    // input; a caller that adds several inputs tells of each of them first. Walks the string
+    // headers and name lines alone (the index passes over the rest).
+    void Foresee(const InputLines& lines, const ModelSelection& selection);
+
     // Converts the models that `selection` ticks in `lines`, after the strings already there.
     // Throws RunError (with its line) when a value cannot be read, RunCancelled when stopped.
     AssemblySummary Add(const InputLines& lines, const ModelSelection& selection,
@@ -108,6 +115,8 @@ private:
     ConversionState state_;
     OutputLines output_;
     bool finished_ = false;
+    // The inputs told of by Foresee and not added yet.
+    std::vector<const InputLines*> foreseen_;
 };
 
 // The whole GENIO text of one input: header named after `inputFileName`, the strings of the ticked

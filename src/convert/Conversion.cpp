@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -492,7 +493,7 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
             changed.notify_all();
         }
     };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = platform::UsableProcessors();
     const std::size_t workerCount = std::min<std::size_t>(count, options.Workers ? options.Workers : cores);
     std::vector<std::thread> workers;
     for (std::size_t w = 0; w < workerCount; ++w)
@@ -702,6 +703,9 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
         OutputAssembly assembly({options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr,
                                  BothCores(options, true), notices},
                                 HeaderNameFor(options, options.Output, firstFile), StreamInto(file));
+        for (const std::optional<LoadedInput>& input : loaded)
+            if (input)
+                assembly.Foresee(input->Lines, input->Selection);
         // A stop asked for once every input is converted still keeps the merged file from its place.
         const bool finished = MergeStrings(options, report, loaded, assembly, merging) &&
                               !(options.Cancelled && options.Cancelled());
@@ -818,10 +822,14 @@ std::optional<std::pair<std::size_t, std::size_t>> OutputsClash(const std::vecto
                                                                                   : folder + "/";
         return PathOf(where + DefaultOutputName(input)).lexically_normal();
     };
-    for (std::size_t i = 0; i < inputs.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (outputOf(inputs[i]) == outputOf(inputs[j]))
-                return std::make_pair(j, i);
+    // Each output once, with the first input that writes it: the first input whose output is
+    // there already clashes with that one.
+    std::map<std::filesystem::path, std::size_t> firstWriter;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const auto [at, added] = firstWriter.try_emplace(outputOf(inputs[i]), i);
+        if (!added)
+            return std::make_pair(at->second, i);
+    }
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "convert/SideThread.h"
 
+#include "platform/Platform.h"
+
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
 #endif
@@ -88,7 +90,8 @@ void SideThread::Wait() {
 }
 
 bool SideThread::Worthwhile() {
-    return std::thread::hardware_concurrency() >= 2;
+    // Limited to one processor, a side thread would only take turns with the converting one.
+    return platform::UsableProcessors() >= 2;
 }
 
 void SideThread::Loop() {

@@ -27,7 +27,7 @@ public:
     // Returns once the piece handed over last has run; what it threw is thrown here.
     void Wait();
 
-    // True when the machine has a core to spare for a side thread.
+    // True when the program may use a second processor for a side thread (platform::UsableProcessors).
     static bool Worthwhile();
 
 private:

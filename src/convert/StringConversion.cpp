@@ -34,6 +34,9 @@ namespace {
 // The level that GENIO readers take for none, as the alignment strings write it too.
 constexpr double MissingLevel = -999.0;
 
+// An unnamed string is named this and a number: Auto1, Auto2, ...
+constexpr const char* UnnamedPrefix = "Auto";
+
 // The intersection point that a HIP line gives: its radius without its sign (the fit finds the
 // turn from the points), a curve only where there is a radius, spiralled where a spiral is given.
 TIPElement IntersectionPoint(const HipRow& row) {
@@ -87,7 +90,7 @@ private:
         kind_ = GetStringKind(words.HeaderWords());
         name_ = GetStringName(lines_, header);
         if (name_.empty())
-            name_ = "Auto" + std::to_string(state_.AutoCounter++);
+            name_ = UnnamedPrefix + std::to_string(state_.AutoCounter++);
         outcome_.Name = name_;
         startChainage_ = ReadStringChainage(lines_, header).value_or(0);
         if (kind_ == sk2D || kind_ == skSuper)
@@ -643,6 +646,25 @@ private:
 };
 
 } // namespace
+
+void ForeseeLabels(const InputLines& lines, std::size_t header, TStringKind kind, StringLabels& labels) {
+    // Only the first four characters of a name make its labels: every unnamed string's are those
+    // of its prefix.
+    std::string name = GetStringName(lines, header);
+    if (name.empty())
+        name = UnnamedPrefix;
+    switch (kind) {
+    case skInterface:
+        break; // "INT", the label of the kind, which is not claimed
+    case skAlignment:
+    case skSuperAlignment:
+        labels.ForeseeAlignment(name);
+        break;
+    default:
+        labels.ForeseePointString(std::string_view(name).substr(0, 4));
+        break;
+    }
+}
 
 StringOutcome ConvertString(const InputLines& lines, std::size_t& index, ConversionState& state,
                             OutputLines& output) {

@@ -8,6 +8,7 @@
 #include "genio/StringNames.h"
 #include "plan/Plan.h"
 #include "reader/InputLines.h"
+#include "reader/Scanning.h"
 
 #include <atomic>
 #include <cstddef>
@@ -56,6 +57,11 @@ struct StringOutcome {
     DropKind Kind = DropKind::NoPoints;  // and what kind of reason it is
     std::vector<StringWarning> Warnings; // about what was written (Model left for the caller)
 };
+
+// Tells `labels` the labels that the string of kind `kind` whose header line is at `header` asks
+// for when it is written, as ConvertString makes them from its name (an unnamed string's name
+// begins "Auto"). Reads the header and the lines up to its name.
+void ForeseeLabels(const InputLines& lines, std::size_t header, TStringKind kind, StringLabels& labels);
 
 // Converts the string whose header line is at `index`, appending its records to `output`.
 // On return `index` is the string's last line. Throws RunError, with the input line, when a value

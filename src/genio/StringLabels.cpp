@@ -28,6 +28,22 @@ const StringLabels::Holder* StringLabels::HolderOf(const std::string& label) con
     return found == held_.end() ? nullptr : &found->second;
 }
 
+bool StringLabels::Taken(const std::string& label) const {
+    return held_.contains(label) || foreseen_.contains(label);
+}
+
+void StringLabels::ForeseePointString(std::string_view label) {
+    if (unique_)
+        foreseen_.emplace(label);
+}
+
+void StringLabels::ForeseeAlignment(std::string_view name) {
+    if (!unique_)
+        return;
+    foreseen_.insert(GeometryLabel(name));
+    foreseen_.insert(MasterLabel(name));
+}
+
 std::string StringLabels::SharedNote(const std::string& label, const Holder& first,
                                      const std::string& written) const {
     std::string text = "its label " + Quoted(label) + " is also the label of string " + Quoted(first.Name) +
@@ -48,13 +64,15 @@ StringLabels::Claim StringLabels::PointString(std::string_view label, const Hold
         claim.Note = SharedNote(claim.Label, *first, {});
         return claim;
     }
-    for (unsigned n = 2; n <= LastNumber; ++n) {
+    unsigned& n = pointCursor_.try_emplace(claim.Label, 2).first->second;
+    for (; n <= LastNumber; ++n) {
         const std::string candidate = NumberedLabel(label, n);
-        if (HolderOf(candidate))
+        if (Taken(candidate))
             continue;
         claim.Note = SharedNote(claim.Label, *first, candidate);
         claim.Label = candidate;
         held_.emplace(candidate, holder);
+        ++n;
         return claim;
     }
     claim.Note = SharedNote(claim.Label, *first, {}); // every label of its form is taken
@@ -84,16 +102,18 @@ StringLabels::Claim StringLabels::Alignment(std::string_view name, const Holder&
     for (char& c : stem)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
-    for (unsigned n = 2; n <= LastNumber; ++n) {
+    unsigned& n = alignmentCursor_.try_emplace(stem, 2).first->second;
+    for (; n <= LastNumber; ++n) {
         const std::string numbered = NumberedLabel(stem, n);
         const std::string geometry = GeometryLabel(numbered);
         const std::string master = MasterLabel(numbered);
-        if (HolderOf(geometry) || HolderOf(master))
+        if (Taken(geometry) || Taken(master))
             continue;
         const std::string note = SharedNote(shared, *first, shared == claim.Label ? geometry : master);
         claim = {geometry, master, note};
         held_.emplace(geometry, holder);
         held_.emplace(master, holder);
+        ++n;
         return claim;
     }
     claim.Note = SharedNote(shared, *first, {});

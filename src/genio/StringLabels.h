@@ -3,6 +3,12 @@
 // ("Kerb left", "Kerb right"; alignments "MC10" and "MC10 old") share one. Every string of an
 // output claims its labels here: a label already held is reported, and where unique labels are
 // asked for, the string is given a free label of the same form instead.
+//
+// A free label is one that no string of the output holds or will ask for: the labels that the
+// strings still to come make from their names are told beforehand (Foresee...), so that a string
+// whose label is unique in the output keeps it, whatever repeats come before it. The free labels
+// of a form are tried from a cursor kept per form, so that each repeat of a label costs about one
+// try, however many came before it.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace genioconv {
 
@@ -33,6 +40,11 @@ public:
 
     bool Unique() const { return unique_; }
 
+    // A string still to come will ask for the point string label `label`, or for the labels that
+    // the alignment name `name` makes: no repeat is given them. Nothing without unique labels.
+    void ForeseePointString(std::string_view label);
+    void ForeseeAlignment(std::string_view name);
+
     // A point string whose label, as its name makes it, is `label` (at most four characters).
     Claim PointString(std::string_view label, const Holder& holder);
     // An alignment: its 12D geometry label and master label, both made from its name. The two
@@ -40,12 +52,20 @@ public:
     Claim Alignment(std::string_view name, const Holder& holder);
 
 private:
-    // The holder of `label`, or nullptr when it is free.
+    // The holder of `label`, or nullptr when no string holds it yet.
     const Holder* HolderOf(const std::string& label) const;
+    // True when `label` may not be given to a repeat: a string holds it or will ask for it.
+    bool Taken(const std::string& label) const;
     std::string SharedNote(const std::string& label, const Holder& first, const std::string& written) const;
 
     bool unique_ = false;
     std::unordered_map<std::string, Holder> held_;
+    std::unordered_set<std::string> foreseen_;
+    // Per form (a point string's label, an alignment's upper-cased stem), the first number that
+    // may still give a free label of it: the labels taken only ever grow, so the numbers before
+    // it stay taken.
+    std::unordered_map<std::string, unsigned> pointCursor_;
+    std::unordered_map<std::string, unsigned> alignmentCursor_;
 };
 
 // A label of `label`'s form that differs from it: its first characters and then the number n,

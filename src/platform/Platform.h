@@ -209,4 +209,9 @@ void ForgetTemporary(int handle) noexcept;
 // Whether a progress line is on the terminal, to be wiped should the program be stopped.
 void SetProgressLineShown(bool shown) noexcept;
 
+// How many processors this program may run on: those of its affinity mask (Linux: the calling
+// thread's, which new threads inherit; Windows: the process's), which a container's CPU set or
+// `taskset` narrows; every processor of the machine where the system cannot tell. At least 1.
+unsigned UsableProcessors();
+
 } // namespace genioconv::platform

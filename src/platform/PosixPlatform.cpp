@@ -504,3 +504,44 @@ void SetProgressLineShown(bool shown) noexcept {
 }
 
 } // namespace genioconv::platform
+
+// ---- the processors this program may use -----------------------------------------------------
+
+#include <thread>
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+namespace genioconv::platform {
+
+unsigned UsableProcessors() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        if (const int count = CPU_COUNT(&set); count > 0)
+            return static_cast<unsigned>(count);
+    } else if (errno == EINVAL) {
+        // A machine of more processors than cpu_set_t holds: a set large enough for them.
+        for (int processors = 2 * CPU_SETSIZE; processors <= (1 << 16); processors *= 2) {
+            cpu_set_t* const large = CPU_ALLOC(processors);
+            if (large == nullptr)
+                break;
+            const std::size_t size = CPU_ALLOC_SIZE(processors);
+            CPU_ZERO_S(size, large);
+            const bool read = ::sched_getaffinity(0, size, large) == 0;
+            const int error = errno;
+            const int count = read ? CPU_COUNT_S(size, large) : 0;
+            CPU_FREE(large);
+            if (count > 0)
+                return static_cast<unsigned>(count);
+            if (read || error != EINVAL)
+                break;
+        }
+    }
+#endif
+    const unsigned all = std::thread::hardware_concurrency();
+    return all == 0 ? 1 : all;
+}
+
+} // namespace genioconv::platform

@@ -561,3 +561,22 @@ bool StandardErrorIsTerminal() {
 }
 
 } // namespace genioconv::platform
+
+// ---- the processors this program may use -----------------------------------------------------
+
+#include <bit>
+#include <cstdint>
+#include <thread>
+
+namespace genioconv::platform {
+
+unsigned UsableProcessors() {
+    // A process whose threads run in several processor groups has no one mask: both come back 0.
+    DWORD_PTR process = 0, system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0)
+        return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process)));
+    const unsigned all = std::thread::hardware_concurrency();
+    return all == 0 ? 1 : all;
+}
+
+} // namespace genioconv::platform

@@ -833,9 +833,13 @@ bool InputLines::IndexLines(bool plainOnly, const ReadInOrder& read) {
     std::size_t done = 0;
     if (read) {
         // A buffer that stays in the processor's cache, a whole number of blocks: only the last
-        // block of the text is padded.
+        // block of the text is padded. It starts on a page: the system copies into a buffer a few
+        // bytes off a cache line at a third of the speed on some processors.
         constexpr std::size_t BufferSize = std::size_t{256} << 10;
-        const std::unique_ptr<char[]> buffer(new char[BufferSize]);
+        constexpr std::align_val_t Page{4096};
+        const auto release = [](char* p) { ::operator delete[](p, Page); };
+        const std::unique_ptr<char[], decltype(release)> buffer(
+            static_cast<char*>(::operator new[](BufferSize, Page)), release);
         while (done < text_.size()) {
             const std::size_t wanted = std::min(BufferSize, text_.size() - done);
             std::size_t got = 0;

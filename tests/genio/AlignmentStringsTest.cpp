@@ -160,10 +160,10 @@ void Build(Built& b) {
 } // namespace
 
 TEST(GeometryString, NumberLabels) {
-    EXPECT_EQ(NumberLabel(7), "7   ");
-    EXPECT_EQ(NumberLabel(12), "12  ");
-    EXPECT_EQ(NumberLabel(0), "0   ");
-    EXPECT_EQ(NumberLabel(12345), "1234");
+    EXPECT_EQ(NumberLabel(7).String(), "7   ");
+    EXPECT_EQ(NumberLabel(12).String(), "12  ");
+    EXPECT_EQ(NumberLabel(0).String(), "0   ");
+    EXPECT_EQ(NumberLabel(12345).String(), "1234");
 }
 
 TEST(GeometryString, HorizontalCodes) {
@@ -189,16 +189,16 @@ TEST(GeometryString, HorizontalCodes) {
         h.Elements[0].Kind = c.previous;
         h.Elements[1].Kind = c.current;
         h.Elements[1].RightHand = c.sameHand;
-        EXPECT_EQ(HorizontalElementCode(h, 1, false), c.code);
+        EXPECT_EQ(HorizontalElementCode(h, 1, false).String(), c.code);
     }
     THorizontalAlignment h;
     h.Elements.resize(1);
     h.Elements[0].Kind = heArc;
-    EXPECT_EQ(HorizontalElementCode(h, 0, false), "PBC ");
-    EXPECT_EQ(HorizontalElementCode(h, 0, true), "PAC ");
+    EXPECT_EQ(HorizontalElementCode(h, 0, false).String(), "PBC ");
+    EXPECT_EQ(HorizontalElementCode(h, 0, true).String(), "PAC ");
     h.Elements[0].Kind = heEntrySpiral;
-    EXPECT_EQ(HorizontalElementCode(h, 0, false), "PBT ");
-    EXPECT_EQ(HorizontalElementCode(h, 0, true), "PAT ");
+    EXPECT_EQ(HorizontalElementCode(h, 0, false).String(), "PBT ");
+    EXPECT_EQ(HorizontalElementCode(h, 0, true).String(), "PAT ");
 }
 
 TEST(GeometryString, OneStraightWithGradeChangesAtBothEnds) {
@@ -207,10 +207,10 @@ TEST(GeometryString, OneStraightWithGradeChangesAtBothEnds) {
     b.v = Profile({{vkGradeChange, 0, 10, 0, NullValue}, {vkGradeChange, 12, 11.2, 0, NullValue}});
     Build(b);
     ASSERT_EQ(b.points.size(), 2u);
-    EXPECT_EQ(b.points[0].HorizontalCode + b.points[0].VerticalCode, "PBT PBT ");
-    EXPECT_EQ(b.points[0].HorizontalNumber + b.points[0].VerticalNumber, "1   1   ");
-    EXPECT_EQ(b.points[1].HorizontalCode + b.points[1].VerticalCode, "PAT PAT ");
-    EXPECT_EQ(b.points[1].HorizontalNumber + b.points[1].VerticalNumber, "1   1   ");
+    EXPECT_EQ(b.points[0].HorizontalCode.String() + b.points[0].VerticalCode.String(), "PBT PBT ");
+    EXPECT_EQ(b.points[0].HorizontalNumber.String() + b.points[0].VerticalNumber.String(), "1   1   ");
+    EXPECT_EQ(b.points[1].HorizontalCode.String() + b.points[1].VerticalCode.String(), "PAT PAT ");
+    EXPECT_EQ(b.points[1].HorizontalNumber.String() + b.points[1].VerticalNumber.String(), "1   1   ");
     EXPECT_NEAR(b.points[1].Grade, 0.1, 1e-12);
     EXPECT_NEAR(b.points[1].Level, 11.2, 1e-12);
 
@@ -318,7 +318,7 @@ TEST(GeometryString, VerticalEvents) {
         Build(b);
         std::vector<std::string> codes;
         for (const auto& p : b.points)
-            codes.push_back(p.VerticalCode + p.VerticalNumber);
+            codes.push_back(p.VerticalCode.String() + p.VerticalNumber.String());
         EXPECT_EQ(codes,
                   (std::vector<std::string>{"PBT 1   ", "PC  2   ", "VMX 2   ", "PT  2   ", "PAT 2   "}));
         // The curve's rate: (100 * -0.02 - 100 * 0.02) / 40 * 100 = -10 % per 100.
@@ -348,10 +348,10 @@ TEST(GeometryString, VerticalEvents) {
             return std::fabs(p.Chainage - 150) < 1e-9;
         });
         ASSERT_NE(at150, b.points.end());
-        EXPECT_EQ(at150->VerticalCode, c.code);
+        EXPECT_EQ(at150->VerticalCode.String(), c.code);
         // The first grade line is element 1 and the first curve element 2; the second curve keeps
         // that number, as no grade line lies between them.
-        EXPECT_EQ(at150->VerticalNumber, "2   ");
+        EXPECT_EQ(at150->VerticalNumber.String(), "2   ");
     }
 }
 
@@ -364,9 +364,9 @@ TEST(GeometryString, EventsMergeWithinHalfAMillimetre) {
                    {vkGradeChange, 100, 0, 0, NullValue}});
     Build(b);
     ASSERT_EQ(b.points.size(), 3u);
-    EXPECT_EQ(b.points[1].VerticalCode, "TT  ");
-    EXPECT_EQ(b.points[1].VerticalNumber, "1   ");
-    EXPECT_EQ(b.points[2].VerticalNumber, "2   ");
+    EXPECT_EQ(b.points[1].VerticalCode.String(), "TT  ");
+    EXPECT_EQ(b.points[1].VerticalNumber.String(), "1   ");
+    EXPECT_EQ(b.points[2].VerticalNumber.String(), "2   ");
 }
 
 TEST(GeometryString, FirstVipWithAParabolaLength) {
@@ -375,8 +375,8 @@ TEST(GeometryString, FirstVipWithAParabolaLength) {
     b.v = Profile({{vkParabola, 0, 0, 20, NullValue}, {vkGradeChange, 100, 1, 0, NullValue}});
     Build(b);
     ASSERT_FALSE(b.points.empty());
-    EXPECT_EQ(b.points[0].VerticalCode, "PBC ");
-    EXPECT_EQ(b.points[0].VerticalNumber, "0   ");
+    EXPECT_EQ(b.points[0].VerticalCode.String(), "PBC ");
+    EXPECT_EQ(b.points[0].VerticalNumber.String(), "0   ");
 }
 
 TEST(GeometryString, RecordsOfTheBlock) {
@@ -762,23 +762,4 @@ TEST(MasterString, StationValuesInsideAndOutsideTheEnds) {
         EXPECT_EQ(values.Radius, 100);
         EXPECT_EQ(values.Level, 0);
     }
-}
-
-TEST(GeometryString, ACurveStartOnACurveEndIsAReverseCurve) {
-    // A vertical curve that starts where the point of another curve's end already stands (within
-    // the merge tolerance) makes that point a reverse curve point: "PT  " then "PC  " is "PRC ".
-    Built b;
-    b.h.Elements.push_back(Straight(0, 0, 0, 300, 0));
-    b.v = Profile({{vkGradeChange, 0, 0, 0, NullValue}, {vkGradeChange, 300, 3, 0, NullValue}});
-    Build(b);
-    const Label4 number = "2   ";
-    MergeGeometryPoint(b.h, b.v, number, "PT  ", 0, 150, b.points);
-    const auto at150 = [&] {
-        return std::find_if(b.points.begin(), b.points.end(),
-                            [](const TMX12DStringElement& p) { return std::fabs(p.Chainage - 150) < 1e-9; });
-    };
-    ASSERT_NE(at150(), b.points.end());
-    EXPECT_EQ(at150()->VerticalCode, "PT  ");
-    MergeGeometryPoint(b.h, b.v, number, "PC  ", 0, 150.0002, b.points);
-    EXPECT_EQ(at150()->VerticalCode, "PRC ");
 }

@@ -63,3 +63,53 @@ TEST(StringLabels, UniqueLabelsAreFreeAndKeepAnAlignmentsPair) {
     EXPECT_EQ(x.Label, "XC14");
     EXPECT_EQ(x.MasterLabel, "MC14");
 }
+
+TEST(StringLabels, ALabelAskedForLaterIsNotGivenToARepeat) {
+    StringLabels labels(true);
+    labels.ForeseePointString("Ker2");
+    labels.ForeseeAlignment("mc02 old"); // GC02 and MC02
+    EXPECT_EQ(labels.PointString("Kerb", {"Design", "Kerb left", 3}).Label, "Kerb");
+    EXPECT_EQ(labels.PointString("Kerb", {"Design", "Kerb right", 9}).Label, "Ker3");
+    // A string that asked for its label gets it.
+    EXPECT_EQ(labels.PointString("Ker2", {"Design", "Ker2", 15}).Label, "Ker2");
+    EXPECT_EQ(labels.Alignment("MC01", {"Roads", "MC01", 20}).Label, "GC01");
+    const StringLabels::Claim again = labels.Alignment("MC01", {"Roads", "MC01", 40});
+    EXPECT_EQ(again.Label + "/" + again.MasterLabel, "GC03/MC03");
+    const StringLabels::Claim old = labels.Alignment("MC02 old", {"Roads", "MC02 old", 60});
+    EXPECT_EQ(old.Label + "/" + old.MasterLabel, "GC02/MC02");
+    EXPECT_EQ(old.Note, "");
+
+    // Without unique labels nothing is kept aside: a label asked for later is shared when it comes.
+    StringLabels shared;
+    shared.ForeseePointString("Kerb");
+    EXPECT_EQ(shared.PointString("Kerb", {"Design", "Kerb left", 3}).Note, "");
+}
+
+TEST(StringLabels, EveryFreeLabelOfAFormIsGivenOnceThenRepeatsShare) {
+    // Repeat k of "Kerb" (from 1) takes the number k + 1: Ker2 to Ker9, Ke10 to Ke99, K100 to K999,
+    // 1000 to 9999; 9998 repeats in all. The next one finds every label of the form taken.
+    StringLabels labels(true);
+    EXPECT_EQ(labels.PointString("Kerb", {"Design", "Kerb", 1}).Label, "Kerb");
+    const struct {
+        unsigned repeat;
+        const char* label;
+    } expected[] = {{1, "Ker2"},  {8, "Ker9"},   {9, "Ke10"},   {98, "Ke99"},
+                    {99, "K100"}, {998, "K999"}, {999, "1000"}, {9998, "9999"}};
+    std::size_t next = 0;
+    for (unsigned repeat = 1; repeat <= 9998; ++repeat) {
+        const StringLabels::Claim claim = labels.PointString("Kerb", {"Design", "Kerb", repeat + 1});
+        if (next < std::size(expected) && expected[next].repeat == repeat) {
+            EXPECT_EQ(claim.Label, expected[next++].label) << repeat;
+        }
+        ASSERT_NE(claim.Label, "Kerb") << repeat;
+    }
+    const StringLabels::Claim last = labels.PointString("Kerb", {"Design", "Kerb", 10000});
+    EXPECT_EQ(last.Label, "Kerb");
+    EXPECT_EQ(last.Note,
+              "its label 'Kerb' is also the label of string 'Kerb' of model 'Design' (line 1); a GENIO "
+              "reader may take the two for one string");
+    // "Kerx" numbers as "Kerb" does (Ker2, Ke10, K100, 1000): its repeat finds each of them taken.
+    EXPECT_EQ(labels.PointString("Kerx", {"Design", "Kerx", 20000}).Label, "Kerx");
+    EXPECT_EQ(labels.PointString("Kerx", {"Design", "Kerx", 20001}).Note.find("it was written as"),
+              std::string::npos);
+}

@@ -3,6 +3,7 @@
 #include "base/Basics.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -224,6 +225,40 @@ TEST(InputLines, BytesReadFromTheirFileIndexAsTheBytesWhereTheyLie) {
             ExpectLargeIndexedAsSplit(lines, text);
         else
             ExpectIndexedAsSplit(lines, text);
+    }
+}
+
+// Every read that fills the buffer from its start (the first of each buffer's reads) gets a place
+// on a page boundary: the system copies into it at full speed.
+TEST(InputLines, TheReadsGoIntoABufferOnAPage) {
+    const std::string text = NumberLines(1'100'000, 11);
+    const auto owner = std::make_shared<std::string>(text);
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "each read as asked" : "reads in pieces");
+        PieceReader reader{text};
+        std::vector<std::uintptr_t> starts;
+        std::size_t left = 0; // of the part the last read that began a buffer asked for
+        const InputLines lines =
+            InputLines::FromSharedBytes(*owner, owner, {}, [&](char* into, std::size_t size) {
+                if (left == 0) {
+                    starts.push_back(reinterpret_cast<std::uintptr_t>(into));
+                    left = size;
+                }
+                const std::size_t got =
+                    whole ? std::min(size, text.size() - reader.done) : reader.Read(into, size);
+                if (whole) {
+                    std::copy_n(text.data() + reader.done, got, into);
+                    reader.done += got;
+                }
+                left -= std::min(left, got);
+                if (got == 0)
+                    left = 0;
+                return got;
+            });
+        ASSERT_GE(starts.size(), 4u); // 1.1 MB through a buffer of 256 KB
+        for (const std::uintptr_t start : starts)
+            EXPECT_EQ(start % 4096, 0u);
+        ExpectLargeIndexedAsSplit(lines, text);
     }
 }
 
