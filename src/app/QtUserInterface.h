@@ -51,7 +51,6 @@ public:
     std::optional<bool> AskMergeFiles(std::size_t fileCount) override;
     std::optional<std::string> AskOutputFolder(const std::string& folder) override;
     bool ConfirmReplace(const std::string& fileName) override;
-    bool SaveDialogAsksBeforeReplacing() override { return false; }
     void ShowSummary(const std::string& text, const std::string& details) override;
     void ShowWarningSummary(const std::string& text, const std::string& details) override;
     // A run started from the command line also writes these to stderr, for scripts and logs.

@@ -101,9 +101,11 @@ TEST_F(SeveralFiles, MergedIsAllOrNothing) {
                         "Exception: Exception 'two' is not a valid floating point value"),
               ui.Events.end());
     // Every file's models are chosen before any is converted; the summary says which file kept the
-    // merge from being saved, and what the others would have written.
+    // merge from being saved, and why (its fifth line, "1 two 3"), and what the others would have
+    // written.
     EXPECT_EQ(std::count(ui.Events.begin(), ui.Events.end(), "Selection shown"), 3);
-    EXPECT_EQ(ui.SummaryDetails, "kerbs.12da: 1 design string, not saved\nbad.12da: failed\n"
+    EXPECT_EQ(ui.SummaryDetails, "kerbs.12da: 1 design string, not saved\n"
+                                 "bad.12da: failed: 'two' is not a valid floating point value (line 5)\n"
                                  "fences.12da: 1 design string, not saved\n");
     EXPECT_EQ(std::count(ui.Events.begin(), ui.Events.end(), "Save dialog: kerbs.mos"), 0);
     // Cancelling the question converts nothing.
@@ -144,7 +146,7 @@ TEST_F(SeveralFiles, SummaryListsWarningsAndWhatStoppedAMerge) {
     ui.SelectionAnswers = {{{0}, true, false}, {{0}, true, false}};
     ConvertSeveralRequested({kerbs_, origin}, ui);
     const std::string& details = ui.SummaryDetails;
-    EXPECT_NE(details.find("\norigin.12da, warnings:\nmodel \"Spots\", string \"spot\", line 6: "),
+    EXPECT_NE(details.find("\norigin.12da: 1 warning:\nmodel \"Spots\", string \"spot\", line 6: "),
               std::string::npos)
         << details;
 
