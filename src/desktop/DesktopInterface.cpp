@@ -39,8 +39,9 @@ void DesktopInterface::BeginRunOf(const std::string& input, std::size_t index, s
 }
 
 std::string DesktopInterface::SelectionTitle() const {
+    // A file converted on its own keeps the window's own title; of several, each names its file.
     if (RunOf.Count < 2 || RunOf.Input != Input)
-        return ModelChoice::Title(Input);
+        return ModelChoice::Title();
     return ModelChoice::Title(Input, RunOf.Index, RunOf.Count);
 }
 
@@ -144,7 +145,7 @@ std::optional<std::string> DesktopInterface::AskSaveFileName(const std::string& 
         // A name typed without an extension is given the first type's.
         const FileNameParts parts = SplitFileName(*chosen);
         if (parts.Extension.empty() && !parts.Name.empty())
-            *chosen += "." + std::string(texts::SaveTypes.front().Extension);
+            chosen->append(".").append(texts::SaveTypes.front().Extension);
         LastSaveName = *chosen;
     }
     return chosen;

@@ -59,7 +59,8 @@ public:
     // Of several files: the ticks of this file serve the files after it (the window's box).
     bool SameForOthers = false;
 
-    // The title of the model selection window of the file under way.
+    // The title of the model selection window of the file under way: of several files, it names the
+    // file and its place among them.
     std::string SelectionTitle() const;
     // The file under way is one of several with more to come: the window offers SameForOthers.
     bool MoreFilesToCome() const;

@@ -78,8 +78,8 @@ std::string FoldCase(const std::string& utf8) {
     return out;
 }
 
-void ModelChoice::Add(const std::string& key, std::uint32_t colour) {
-    Items.push_back({key, Windows1252ToUtf8(key), colour, {}, false});
+void ModelChoice::Add(const std::string& key, std::uint32_t colour, const std::string& name) {
+    Items.push_back({key, name.empty() ? Windows1252ToUtf8(key) : name, colour, {}, false});
 }
 
 void ModelChoice::Describe(std::size_t item, const std::string& contents) {

@@ -21,7 +21,8 @@ struct ModelItem {
 
 class ModelChoice {
 public:
-    void Add(const std::string& key, std::uint32_t colour);
+    // `name` for the user's eyes; by default the key read as Windows-1252.
+    void Add(const std::string& key, std::uint32_t colour, const std::string& name = {});
     void Describe(std::size_t item, const std::string& contents);
 
     std::size_t Count() const { return Items.size(); }

@@ -255,6 +255,20 @@ PlanViewState::~PlanViewState() {
 
 void PlanViewState::SetStrings(std::shared_ptr<const std::vector<PlanString>> strings) {
     Strings = std::move(strings);
+    // The characters of the legend's longest row: an alignment's "name (model)", a model's name.
+    LongestLegendRow = 0;
+    if (Strings) {
+        const std::string* last = nullptr;
+        for (const PlanString& s : *Strings) {
+            if (s.Kind == PlanStringKind::Alignment)
+                LongestLegendRow = std::max(LongestLegendRow, Characters(Windows1252ToUtf8(s.Name)) + 3 +
+                                                                  Characters(Windows1252ToUtf8(s.Model)));
+            else if (!last || *last != s.Model)
+                LongestLegendRow = std::max(LongestLegendRow, Characters(Windows1252ToUtf8(s.Model)));
+            if (s.Kind != PlanStringKind::Alignment)
+                last = &s.Model;
+        }
+    }
     Have = true;
     Shown.reset();
     ShownChosen.clear();
@@ -313,24 +327,10 @@ PlanView PlanViewState::ViewForSize() const {
     PlanView view;
     view.Width = Width;
     view.Height = Height;
-    // The legend gets the room its longest row needs, within its share of a narrow view and up to
-    // WidePanel of a wide one, so that names are cut only where the plan would be squeezed.
-    std::size_t longest = 0;
-    if (Strings) {
-        std::vector<std::string> seen;
-        for (const PlanString& s : *Strings) {
-            if (Models && !std::binary_search(Models->begin(), Models->end(), s.Model))
-                continue;
-            if (s.Kind == PlanStringKind::Alignment)
-                longest = std::max(longest, Characters(Windows1252ToUtf8(s.Name)) + 3 +
-                                                Characters(Windows1252ToUtf8(s.Model)));
-            else if (seen.empty() || seen.back() != s.Model) {
-                seen.push_back(s.Model);
-                longest = std::max(longest, Characters(Windows1252ToUtf8(s.Model)));
-            }
-        }
-    }
-    // A pixel more than the characters take: the drawing counts whole characters in what it is given.
+    // The legend gets the room its longest row needs (of every model of the file, so that it does not
+    // change as models are ticked), within its share of a narrow view and up to WidePanel of a wide
+    // one: names are cut only where the plan would be squeezed.
+    const std::size_t longest = LongestLegendRow;
     const double needs = LegendRowOverhead + LegendCharacter * static_cast<double>(longest) + 1;
     const double share = std::clamp(PanelShare * view.Width, MinPanel, MaxPanel);
     const double most = std::max(share, std::min(WidePanel, 0.45 * view.Width));

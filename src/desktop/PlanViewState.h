@@ -141,6 +141,7 @@ private:
     std::optional<std::vector<std::string>> Models; // sorted, unique; none: every model
     int Width = 1;
     int Height = 1;
+    std::size_t LongestLegendRow = 0;
 
     std::optional<PlanDrawing> Shown;
     std::vector<const PlanString*> ShownChosen;

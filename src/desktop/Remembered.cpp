@@ -101,8 +101,11 @@ std::vector<std::string> Remembered::Ticks(const std::string& fileKey) const {
 
 void Remembered::RememberTicks(const std::string& fileKey, const std::vector<std::string>& models) {
     std::string list;
-    for (std::size_t k = 0; k < models.size(); ++k)
-        list += (k ? "," : "") + ToHex(models[k]);
+    for (std::size_t k = 0; k < models.size(); ++k) {
+        if (k > 0)
+            list.push_back(',');
+        list += ToHex(models[k]);
+    }
     Store.SetValue("ticks/" + ToHex(fileKey), list);
 }
 

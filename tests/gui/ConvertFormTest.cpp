@@ -352,7 +352,7 @@ void ConvertFormTest::savedThroughTheSaveDialog() {
             script.Note(dialog->acceptMode() == QFileDialog::AcceptSave ? "save" : "open");
             script.Note(dialog->nameFilters().join('|'));
             script.Note(dialog->defaultSuffix());
-            // The run asks before replacing, after its own refusals (saveDialogAsksBeforeReplacing).
+            // The run asks before replacing, after its own refusals: the dialog never asks itself.
             script.Note(dialog->testOption(QFileDialog::DontConfirmOverwrite)
                             ? "run asks before replacing"
                             : "dialog asks before replacing");
@@ -369,7 +369,8 @@ void ConvertFormTest::savedThroughTheSaveDialog() {
     QVERIFY(!script.WatchdogFired());
     QCOMPARE(script.Seen,
              (QStringList{SelectionTitle, "File dialog: Save GENIO File", "save",
-                          "GENIO files (*.inp *.crd *.mos)", "mos", "run asks before replacing",
+                          // .mos first: the pattern a dialog may take a bare name's extension from
+                          "GENIO files (*.mos *.inp *.crd)", "mos", "run asks before replacing",
                           "proposed two.mos", "Information: File processing completed", "information icon"}));
     const QByteArray text = Scratch::Read(output);
     QVERIFY(text.startsWith("GENIO   TWO\r\n017,RADI\r\n"));

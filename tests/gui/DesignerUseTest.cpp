@@ -139,7 +139,7 @@ void DesignerUseTest::summaryNamesTheSavedFileAndTheStringsThatWroteNothing() {
     WindowScript script;
     script.Then(TickAndOk({0, 1})).Then(SaveAs(output)).Then([&](QWidget* window) {
         auto* box = qobject_cast<QMessageBox*>(window);
-        script.Note(box->icon() == QMessageBox::Information ? "information icon" : "other icon");
+        script.Note(box->icon() == QMessageBox::Warning ? "warning icon" : "other icon");
         // The details are open and can be selected for copying.
         auto* details = box->findChild<QTextEdit*>();
         script.Note(details && details->isVisible() ? "details open" : "details closed");
@@ -152,7 +152,9 @@ void DesignerUseTest::summaryNamesTheSavedFileAndTheStringsThatWroteNothing() {
     form.ConvertBtnClick();
     QVERIFY(!script.WatchdogFired());
     QCOMPARE(script.Seen,
-             (QStringList{SelectionTitle, "File dialog: Save GENIO File", Completed, "information icon",
+             // A string that wrote nothing needs a look: the summary counts it, as a warning.
+             (QStringList{SelectionTitle, "File dialog: Save GENIO File",
+                          "Warning: File processing completed; 1 string wrote nothing", "warning icon",
                           "details open", "selectable",
                           "Wrote 1 design string from 2 models to " + output +
                               "\n\n1 string wrote nothing:\nmodel \"Roads\", string \"mc\", line 12: "
