@@ -134,7 +134,7 @@ bool QtUserInterface::RunModelWindow() {
     form.Refresh();
     const bool accepted = form.exec() == QDialog::Accepted;
     SameForOthers =
-        form.SameForOthersBox && form.SameForOthersBox->isVisible() && form.SameForOthersBox->isChecked();
+        form.SameForOthersBox && !form.SameForOthersBox->isHidden() && form.SameForOthersBox->isChecked();
     return accepted;
 }
 

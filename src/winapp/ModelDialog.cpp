@@ -83,6 +83,19 @@ bool ModelDialog::Show() {
             ::SetWindowPos(Dialog, nullptr, fitted.Left, fitted.Top, fitted.Width, fitted.Height,
                            SWP_NOZORDER | SWP_NOACTIVATE);
         } else {
+            // No larger than the monitor's free area (at a large scale the plan beside the list may
+            // not fit), then centred.
+            RECT frame{};
+            ::GetWindowRect(Dialog, &frame);
+            if (::GetMonitorInfoW(::MonitorFromWindow(Owner ? Owner : Dialog, MONITOR_DEFAULTTONEAREST),
+                                  &monitor)) {
+                const RECT& work = monitor.rcWork;
+                const WindowPlace fitted =
+                    FitPlaceInto({frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top},
+                                 {work.left, work.top, work.right - work.left, work.bottom - work.top});
+                ::SetWindowPos(Dialog, nullptr, 0, 0, fitted.Width, fitted.Height,
+                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
             CentreWindow(Dialog, Owner);
         }
     }

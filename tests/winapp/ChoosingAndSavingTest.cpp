@@ -267,6 +267,11 @@ TEST_F(ChoosingAndSaving, TheSelectionNamesItsFileAndCountsTheTicksItsFilterHide
     EXPECT_FALSE(::IsWindowVisible(hidden));
     Press(VK_ESCAPE); // cancels the run
     ASSERT_TRUE(program.WindowGone(TextOf(selection)));
+    // The summary of the two files says that nothing was saved.
+    HWND summary = SummaryWindow();
+    ASSERT_NE(summary, nullptr);
+    Activate(summary);
+    Press(VK_RETURN);
     for (int round = 0; round < 600 && !::IsWindowEnabled(main); ++round)
         ::Sleep(50);
     Activate(main);
