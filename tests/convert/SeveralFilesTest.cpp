@@ -51,9 +51,11 @@ TEST_F(SeveralFiles, EachIntoTheChosenFolderThenOneSummary) {
     // Each file as a run on it alone writes it, named after itself.
     EXPECT_EQ(Read(PathOf("out/kerbs.mos")).substr(0, 15), "GENIO   KERBS\r\n");
     EXPECT_NE(Read(PathOf("out/fences.mos")).find("080,fenc,"), std::string::npos);
-    EXPECT_EQ(ui.SummaryDetails, "kerbs.12da: wrote 1 design string to " + PathOf("out/kerbs.mos") + "\n" +
-                                     "fences.12da: wrote 1 design string to " + PathOf("out/fences.mos") +
-                                     "\n");
+    // Each named with one kind of separator, the system's.
+    const std::string out = (folder_ / "out").string();
+    const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+    EXPECT_EQ(ui.SummaryDetails, "kerbs.12da: wrote 1 design string to " + out + separator + "kerbs.mos\n" +
+                                     "fences.12da: wrote 1 design string to " + out + separator + "fences.mos\n");
 }
 
 TEST_F(SeveralFiles, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
@@ -66,7 +68,8 @@ TEST_F(SeveralFiles, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
     EXPECT_EQ(Read(PathOf("out/kerbs.mos")), "keep me");
     EXPECT_FALSE(outcomes[0].Report.Saved());
     EXPECT_TRUE(outcomes[1].Report.Saved());
-    EXPECT_NE(std::find(ui.Events.begin(), ui.Events.end(), "Replace question: " + PathOf("out/kerbs.mos")),
+    EXPECT_NE(std::find(ui.Events.begin(), ui.Events.end(),
+                        "Replace question: " + (folder_ / "out" / "kerbs.mos").string()),
               ui.Events.end());
     EXPECT_EQ(ui.SummaryDetails.substr(0, 36), "kerbs.12da: 1 design string, not sav");
 }

@@ -275,8 +275,8 @@ TEST_F(ChoosingAndSaving, TheSelectionNamesItsFileAndCountsTheTicksItsFilterHide
     for (int round = 0; round < 600 && !::IsWindowEnabled(main); ++round)
         ::Sleep(50);
     Activate(main);
-    Press(VK_ESCAPE);
-    EXPECT_EQ(program.WaitForExit(), 2);
+    Press(VK_ESCAPE); // the main window closes, and with it the program
+    EXPECT_EQ(program.WaitForExit(), 0);
 }
 
 // Esc in the filter box clears the filter and leaves the selection open; only Esc in an empty
