@@ -232,8 +232,16 @@ std::optional<std::string> QtUserInterface::AskOutputFolder(const std::string& f
     return FileNameFromQString(dialog.selectedFiles().constFirst());
 }
 
-DesktopInterface::ReplaceAnswer QtUserInterface::AskReplace(const std::string& fileName, bool offerAll) {
+DesktopInterface::ReplaceAnswer QtUserInterface::AskReplace(const std::string& fileName, bool offerAll,
+                                                            bool outputNameWindow) {
     Progress.reset(); // a box never stands behind a progress dialog
+    if (outputNameWindow) {
+        QWidget* window = Form.OutputFileNameForm();
+        return AskOverwrite(window && window->isVisible() ? window : DialogParent(), fileName) ==
+                       QMessageBox::Ok
+                   ? ReplaceAnswer::Yes
+                   : ReplaceAnswer::No;
+    }
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (offerAll)
         buttons |= QMessageBox::YesToAll | QMessageBox::NoToAll;
@@ -358,7 +366,13 @@ std::optional<std::string> QtUserInterface::AskOutputFileName(const std::string&
         return std::nullopt;
     form->FileName = fileName;
     form->Inputs = {InputFile()};
-    if (form->exec() != QDialog::Accepted)
+    // The window asks the run's own question before its name replaces a file.
+    form->ConfirmReplace = [this](const std::string& name) {
+        return ConfirmReplaceFromOutputNameWindow(name);
+    };
+    const bool accepted = form->exec() == QDialog::Accepted;
+    form->ConfirmReplace = nullptr;
+    if (!accepted)
         return std::nullopt;
     return form->FileName;
 }

@@ -58,7 +58,7 @@ protected:
     void DeliverPlan(std::shared_ptr<const std::vector<PlanString>> strings,
                      std::vector<FilePlanStop> stops) override;
     void PlanNoLongerNeeded() override;
-    ReplaceAnswer AskReplace(const std::string& fileName, bool offerAll) override;
+    ReplaceAnswer AskReplace(const std::string& fileName, bool offerAll, bool outputNameWindow) override;
     std::optional<std::string> AskSaveFile(const std::string& folder, const std::string& name) override;
     void PresentSummary(const SummaryContent& summary) override;
     std::string FileKey(const std::string& file) const override;

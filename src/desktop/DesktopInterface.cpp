@@ -151,11 +151,24 @@ std::optional<std::string> DesktopInterface::AskSaveFileName(const std::string& 
     return chosen;
 }
 
+bool DesktopInterface::ConfirmReplaceFromOutputNameWindow(const std::string& fileName) {
+    ConfirmedInWindow.reset();
+    if (AskReplace(fileName, false, true) != ReplaceAnswer::Yes)
+        return false;
+    ConfirmedInWindow = fileName;
+    return true;
+}
+
 bool DesktopInterface::ConfirmReplace(const std::string& fileName) {
+    // Asked already, over the window that named the file.
+    if (ConfirmedInWindow == fileName) {
+        ConfirmedInWindow.reset();
+        return true;
+    }
     if (ReplaceAll)
         return *ReplaceAll;
     // Of several files, one answer may do for the rest. Enter never replaces: No is the default.
-    switch (AskReplace(fileName, MoreFilesToCome())) {
+    switch (AskReplace(fileName, MoreFilesToCome(), false)) {
     case ReplaceAnswer::Yes:
         return true;
     case ReplaceAnswer::YesToAll:
@@ -172,7 +185,6 @@ bool DesktopInterface::ConfirmReplace(const std::string& fileName) {
 
 void DesktopInterface::SavedAs(const std::string& fileName) {
     SavedFiles.push_back(fileName);
-    Settings().RememberFolder("save", AbsoluteFolderOf(fileName));
 }
 
 void DesktopInterface::ShowSummary(const std::string& text, const std::string& details) {

@@ -59,6 +59,10 @@ public:
     // Of several files: the ticks of this file serve the files after it (the window's box).
     bool SameForOthers = false;
 
+    // The replace question asked by the output file name window in its OK handling (it stays open on
+    // a No): the run's own question, whose Yes the run then takes for that name without asking again.
+    bool ConfirmReplaceFromOutputNameWindow(const std::string& fileName);
+
     // The title of the model selection window of the file under way: of several files, it names the
     // file and its place among them.
     std::string SelectionTitle() const;
@@ -81,8 +85,10 @@ protected:
     // The selection is done: the plan may let go of its strings.
     virtual void PlanNoLongerNeeded() {}
 
-    // The replace question (No its default); `offerAll`: several files are still to come.
-    virtual ReplaceAnswer AskReplace(const std::string& fileName, bool offerAll) = 0;
+    // The replace question (No its default); `offerAll`: several files are still to come;
+    // `outputNameWindow`: asked over the output file name window ("... already exists. Overwrite
+    // file?", OK and Cancel).
+    virtual ReplaceAnswer AskReplace(const std::string& fileName, bool offerAll, bool outputNameWindow) = 0;
     // The save dialog, opening in `folder` with `name`; the name chosen, or none.
     virtual std::optional<std::string> AskSaveFile(const std::string& folder, const std::string& name) = 0;
     virtual void PresentSummary(const SummaryContent& summary) = 0;
@@ -106,6 +112,8 @@ private:
     // The models ticked for the file before, when its window said they serve the files after it.
     std::optional<std::vector<std::string>> CarriedTicks;
     std::optional<bool> ReplaceAll;
+    // A name the output file name window's question was answered Yes for.
+    std::optional<std::string> ConfirmedInWindow;
     // The last name the save dialog gave in this run: after a failed save it opens there again.
     std::optional<std::string> LastSaveName;
     std::vector<std::string> SavedFiles;

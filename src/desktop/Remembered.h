@@ -45,8 +45,8 @@ public:
     // one file apart (letter case on Windows).
     void RememberRecentFile(const std::string& file, bool ignoreCase = false);
 
-    // The folder last used for `purpose` ("open": Browse, "output": the folder of several files,
-    // "save": the save dialog), or an empty string.
+    // The folder last used for `purpose` ("open": Browse, "output": the folder of several files), or
+    // an empty string.
     std::string LastFolder(const std::string& purpose) const;
     void RememberFolder(const std::string& purpose, const std::string& folder);
 

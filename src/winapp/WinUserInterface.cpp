@@ -229,8 +229,11 @@ std::optional<std::string> WinUserInterface::AskOutputFolder(const std::string& 
     return chosen;
 }
 
-DesktopInterface::ReplaceAnswer WinUserInterface::AskReplace(const std::string& fileName, bool offerAll) {
+DesktopInterface::ReplaceAnswer WinUserInterface::AskReplace(const std::string& fileName, bool offerAll,
+                                                             bool outputNameWindow) {
     CloseProgress();
+    if (outputNameWindow)
+        return AskOverwrite(::GetActiveWindow(), fileName) ? ReplaceAnswer::Yes : ReplaceAnswer::No;
     const std::wstring text = Widen(fileName) + L" already exists.\r\nDo you want to replace it?";
     if (!offerAll)
         return ShowBox(DialogOwner(), L"Confirm", text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES
@@ -279,7 +282,13 @@ std::optional<std::string> WinUserInterface::AskOutputFileName(const std::string
     OutputNameDialog& form = Window.OutputName();
     form.FileName = fileName;
     form.Inputs = {InputFile()};
-    if (!form.Show(DialogOwner()))
+    // The window asks the run's own question before its name replaces a file.
+    form.ConfirmReplace = [this](const std::string& name) {
+        return ConfirmReplaceFromOutputNameWindow(name);
+    };
+    const bool accepted = form.Show(DialogOwner());
+    form.ConfirmReplace = nullptr;
+    if (!accepted)
         return std::nullopt;
     return form.FileName;
 }

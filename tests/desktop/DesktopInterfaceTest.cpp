@@ -56,7 +56,17 @@ public:
     void ShowInformation(const std::string& text) override { Seen.push_back("Information: " + text); }
     void ShowException(const std::string& message, long) override { Seen.push_back("Exception " + message); }
     void SetBusy(bool) override {}
-    std::optional<std::string> AskOutputFileName(const std::string&) override { return std::nullopt; }
+    // The output file name window: OK on the name given, asking as its OK handling does.
+    std::deque<std::string> OutputNames;
+    std::optional<std::string> AskOutputFileName(const std::string&) override {
+        while (!OutputNames.empty()) {
+            const std::string name = OutputNames.front();
+            OutputNames.pop_front();
+            if (!fs::exists(name) || ConfirmReplaceFromOutputNameWindow(name))
+                return name;
+        }
+        return std::nullopt;
+    }
     std::optional<bool> AskMergeFiles(std::size_t) override { return Merge; }
     std::optional<std::string> AskOutputFolder(const std::string&) override { return Folder; }
 
@@ -80,8 +90,9 @@ protected:
     }
     void DestroyModelWindow() override {}
     void DeliverPlan(std::shared_ptr<const std::vector<PlanString>>, std::vector<FilePlanStop>) override {}
-    ReplaceAnswer AskReplace(const std::string& file, bool offerAll) override {
-        Seen.push_back("Replace " + fs::path(file).filename().string() + (offerAll ? " (all)" : ""));
+    ReplaceAnswer AskReplace(const std::string& file, bool offerAll, bool outputNameWindow) override {
+        Seen.push_back((outputNameWindow ? "Overwrite " : "Replace ") + fs::path(file).filename().string() +
+                       (offerAll ? " (all)" : ""));
         if (ReplaceAnswers.empty())
             return ReplaceAnswer::No;
         const ReplaceAnswer answer = ReplaceAnswers.front();
@@ -225,4 +236,26 @@ TEST_F(DesktopInterfaceTest, AnExistingFileIsReplacedOnlyOnYes) {
     // The merge proposes a name of its own, not the first file's conversion.
     ASSERT_FALSE(ui.SaveDialogs.empty());
     EXPECT_EQ(ui.SaveDialogs[0].second, "MC merged.mos");
+}
+
+// The output file name window asks before its name replaces a file, and stays open on a No; the run
+// takes the window's Yes for that name and asks no second time.
+TEST_F(DesktopInterfaceTest, TheOutputNameWindowsQuestionIsTheRunsOwn) {
+    const std::string input = Write("site.12da", TwoModels);
+    const std::string first = Write("first.mos", "first");
+    const std::string second = Write("second.mos", "second");
+    ScriptedWindows ui(Store);
+    ui.Selections = {{std::vector<std::size_t>{0}}};
+    ui.OutputNames = {first, second};
+    ui.ReplaceAnswers = {ScriptedWindows::ReplaceAnswer::No, ScriptedWindows::ReplaceAnswer::Yes};
+    EXPECT_TRUE(ConvertRequested(RunSettings{input, true, PathOf("given.mos")}, ui));
+    EXPECT_EQ(std::count_if(ui.Seen.begin(), ui.Seen.end(),
+                            [](const std::string& s) {
+                                return s.rfind("Replace", 0) == 0 || s.rfind("Overwrite", 0) == 0;
+                            }),
+              2);
+    EXPECT_NE(std::find(ui.Seen.begin(), ui.Seen.end(), "Overwrite first.mos"), ui.Seen.end());
+    EXPECT_NE(std::find(ui.Seen.begin(), ui.Seen.end(), "Overwrite second.mos"), ui.Seen.end());
+    EXPECT_EQ(Read(first), "first");
+    EXPECT_NE(Read(second).find("kerb"), std::string::npos);
 }

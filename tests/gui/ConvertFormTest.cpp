@@ -68,6 +68,7 @@ private slots:
     void nothingTickedAsksAgainThenCancelEndsSilently();
     void savedThroughTheSaveDialog();
     void saveDialogAsksBeforeReplacing();
+    void outputNameWindowAsksOnceBeforeReplacing();
     void savingOverTheInputIsRefusedAtOnce();
     void recentKeepsTheFilesConverted();
     void severalFilesReplaceQuestionHasYesToAll();
@@ -631,6 +632,41 @@ void ConvertFormTest::severalFilesReplaceQuestionHasYesToAll() {
     QCOMPARE(script.Seen.value(8), QStringLiteral("information icon"));
     QVERIFY(Scratch::Read(folder + "/kerbs.mos").startsWith("GENIO"));
     QVERIFY(Scratch::Read(folder + "/fences.mos").startsWith("GENIO"));
+}
+
+// A run started with an output name that names a file there: the output file name window asks
+// before replacing it (OK and Cancel), and the run takes that answer, asking no second time.
+void ConvertFormTest::outputNameWindowAsksOnceBeforeReplacing() {
+    Scratch scratch;
+    const QString input = scratch.Write(QStringLiteral("two.12da"), TwoModels);
+    const QString output = scratch.Write(QStringLiteral("old.mos"), "old");
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(input);
+    form.BatchMode = true;
+    form.CommandLineOutputName = output.toStdString();
+    WindowScript script;
+    script
+        .Then([](QWidget* window) {
+            auto* selection = qobject_cast<TSelectModelsForm*>(window);
+            selection->SetTicked(0, true);
+            selection->OKBtn->click();
+        })
+        .Then([&](QWidget*) { outputForm.btnOK->click(); })
+        .Then([&](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            script.Note(box && box->standardButtons() == (QMessageBox::Ok | QMessageBox::Cancel)
+                            ? "OK and Cancel"
+                            : "other buttons");
+            box->button(QMessageBox::Ok)->click();
+        });
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen,
+             (QStringList{SelectionTitle, "Specify output file name",
+                          "Confirm: " + output + " already exists. Overwrite file?", "OK and Cancel"}));
+    QVERIFY(Scratch::Read(output).startsWith("GENIO   TWO\r\n"));
+    QCOMPARE(form.LastRunOutcome(), RunOutcome::Saved);
 }
 
 QTEST_MAIN(ConvertFormTest)
