@@ -45,7 +45,8 @@ struct PlanPick {
     std::string Name;  // UTF-8
     // "Model: M\nString: S", then the place on the string nearest the click: "Chainage: 1234.567" on
     // an alignment, "Distance along: 12.345" (from its first point) on another string, then
-    // "X: ...  Y: ..." and, where the string has levels, "Level: ...".
+    // "X: ...  Y: ...". (The strings of the plan carry no levels: the conversion hands over their
+    // plan positions alone.)
     std::string Text;
 };
 

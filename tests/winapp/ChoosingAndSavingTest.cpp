@@ -192,7 +192,9 @@ TEST_F(ChoosingAndSaving, ANameTypedWithoutExtensionIsSavedAsMos) {
     ASSERT_NE(program.WaitForWindow(SaveTitle), nullptr);
     Type((Folder / L"typed").wstring());
     Press(VK_RETURN);
-    ASSERT_TRUE(WaitForJournal(Journal, "summary|"));
+    HWND summary = SummaryWindow();
+    ASSERT_NE(summary, nullptr);
+    Activate(summary);
     Press(VK_RETURN);
     EXPECT_EQ(program.WaitForExit(), 0);
     EXPECT_TRUE(fs::exists(Folder / L"typed.mos"));
