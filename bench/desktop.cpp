@@ -32,6 +32,7 @@ public:
     void ReleaseModelSelection() override {}
     std::optional<std::string> AskSaveFileName(const std::string&) override { return output_; }
     std::optional<std::string> AskOutputFileName(const std::string&) override { return output_; }
+    bool ConfirmReplace(const std::string&) override { return true; }
 
 private:
     std::string output_;

@@ -7,19 +7,28 @@
 #include "app/dialogs/SaveFileForm.h"
 #include "app/widgets/PlanPreview.h"
 #include "convert/ConversionRun.h"
-#include "convert/FilePlan.h"
 #include "convert/Progress.h"
+#include "desktop/Texts.h"
 #include "reader/InputLines.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTextEdit>
+#include <QUrl>
 #include <cstdio>
 #include <utility>
 
@@ -37,10 +46,11 @@ void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& titl
 
 } // namespace
 
-QtUserInterface::QtUserInterface(TConvertForm& form) : Form(form) {}
+QtUserInterface::QtUserInterface(TConvertForm& form) : DesktopInterface(ProgramStore(), false), Form(form) {}
 
 QtUserInterface::~QtUserInterface() {
-    StopFilePlan();
+    // The plan's thread ends before the window it delivers to.
+    ReleaseModelSelection();
     while (BusyDepth > 0)
         SetBusy(false);
 }
@@ -76,7 +86,7 @@ void QtUserInterface::ShowFailure(const RunFailure& failure) {
     // Where it went wrong, under the message: the file and its line, as the command line says it.
     QString place;
     if (failure.WhileSaving)
-        place = QStringLiteral("Nothing was saved; the converted data is kept. Choose another name.");
+        place = QString::fromUtf8(texts::NothingSavedKeepData);
     else if (!failure.File.empty() && failure.Line > 0)
         place = QStringLiteral("In %1, line %2.")
                     .arg(QFileInfo(FileNameToQString(failure.File)).fileName())
@@ -88,21 +98,11 @@ void QtUserInterface::ShowFailure(const RunFailure& failure) {
     box.exec();
 }
 
-void QtUserInterface::BeginRun(const std::string& inputFileName) {
-    Input = inputFileName;
-}
-
-void QtUserInterface::BeginRunOf(const std::string& input, std::size_t index, std::size_t count) {
-    RunOf = {input, index, count};
-}
-
 QString QtUserInterface::OfSeveral() const {
-    if (RunOf.Count < 2 || RunOf.Input != Input)
-        return {};
-    return QStringLiteral(" \u2013 %1 (%2 of %3)")
-        .arg(QFileInfo(FileNameToQString(Input)).fileName())
-        .arg(RunOf.Index + 1)
-        .arg(RunOf.Count);
+    const std::string title = SelectionTitle();
+    const std::size_t dash = title.find(" \xE2\x80\x93 ");
+    return dash == std::string::npos || !MoreFilesToCome() ? QString()
+                                                           : QString::fromStdString(title.substr(dash));
 }
 
 void QtUserInterface::SetBusy(bool busy) {
@@ -115,119 +115,85 @@ void QtUserInterface::SetBusy(bool busy) {
     }
 }
 
-void QtUserInterface::CreateModelSelection() {
-    SelectModelsForm = std::make_unique<TSelectModelsForm>(DialogParent());
-    // Of several files, each dialog names its own.
-    if (!OfSeveral().isEmpty())
-        SelectModelsForm->SetInputFile(FileNameToQString(Input), RunOf.Index, RunOf.Count);
-    SelectionShown = false;
-}
-
-void QtUserInterface::DescribeModel(std::size_t item, const std::string& contents) {
-    SelectModelsForm->SetModelContents(static_cast<int>(item), ToDisplayText(contents));
-}
-
-void QtUserInterface::AddModel(const std::string& name, std::uint32_t colour) {
-    SelectModelsForm->AddModel(QString::fromStdString(Windows1252ToUtf8(name)), colour, name);
-}
-
-void QtUserInterface::OfferFilePlan(const InputLines& lines) {
-    StopFilePlan();
+void QtUserInterface::MakeModelWindow() {
+    SelectModelsForm = std::make_unique<TSelectModelsForm>(DialogParent(), &Choice);
     SelectModelsForm->ShowPlan();
-    // The dialog opens at once; the plan follows when the models are converted. The result goes to
-    // the dialog through its event queue, and is dropped there if the dialog is gone by then.
+}
+
+void QtUserInterface::ModelsChanged() {
+    if (SelectModelsForm)
+        SelectModelsForm->Refresh();
+}
+
+bool QtUserInterface::RunModelWindow() {
+    TSelectModelsForm& form = *SelectModelsForm;
+    form.setWindowTitle(QString::fromStdString(SelectionTitle()));
+    // Of several files with more to come, one choice may serve the rest.
+    if (MoreFilesToCome())
+        form.OfferSameForOthers(SameForOthers);
+    form.Refresh();
+    const bool accepted = form.exec() == QDialog::Accepted;
+    SameForOthers =
+        form.SameForOthersBox && !form.SameForOthersBox->isHidden() && form.SameForOthersBox->isChecked();
+    return accepted;
+}
+
+void QtUserInterface::DestroyModelWindow() {
+    SelectModelsForm.reset();
+}
+
+void QtUserInterface::DeliverPlan(std::shared_ptr<const std::vector<PlanString>> strings,
+                                  std::vector<FilePlanStop> stops) {
+    // On the plan's thread: the result goes to the dialog through its event queue, and is dropped
+    // there if the dialog is gone by then.
     const QPointer<TSelectModelsForm> dialog(SelectModelsForm.get());
-    StopPlan = false;
-    PlanThread = std::thread([this, &lines, dialog]() {
-        std::shared_ptr<const std::vector<PlanString>> strings;
-        std::vector<TSelectModelsForm::PlanStop> stops;
-        try {
-            FilePlan plan = CollectFilePlan(lines, StopPlan);
-            strings = std::make_shared<const std::vector<PlanString>>(std::move(plan.Strings));
-            // A value that cannot be read: what came before it is drawn, and the plan says where it
-            // stops while its model is ticked (the conversion will end there too).
-            for (const FilePlanStop& stop : plan.Stops)
-                stops.push_back(
-                    {stop.Model, QStringLiteral("The plan stops at ") + ToDisplayText(stop.Message)});
-        } catch (const RunCancelled&) {
-            return; // no longer wanted
-        } catch (const std::exception&) {
-            // No plan to show; the conversion itself says what is wrong with the file.
-            strings = std::make_shared<const std::vector<PlanString>>();
-        }
-        QMetaObject::invokeMethod(
-            dialog.data(),
-            [dialog, strings, stops]() {
-                if (dialog)
-                    dialog->SetPlanStrings(strings, stops);
-            },
-            Qt::QueuedConnection);
-    });
+    QMetaObject::invokeMethod(
+        qApp,
+        [dialog, strings = std::move(strings), stops = std::move(stops)]() mutable {
+            if (dialog)
+                dialog->SetPlanStrings(std::move(strings), std::move(stops));
+        },
+        Qt::QueuedConnection);
 }
 
-void QtUserInterface::StopFilePlan() {
-    StopPlan = true;
-    if (PlanThread.joinable())
-        PlanThread.join();
-}
-
-void QtUserInterface::EndModelSelection() {
-    // The run goes on with the lines the plan reads, and lets go of them afterwards.
-    StopFilePlan();
+void QtUserInterface::PlanNoLongerNeeded() {
     // The conversion needs the memory more than the hidden dialog needs its plan.
     if (SelectModelsForm && SelectModelsForm->Plan)
         SelectModelsForm->Plan->SetWaiting();
 }
 
-bool QtUserInterface::ShowModelSelection() {
-    QListWidget* list = SelectModelsForm->ModelsListBox;
-    const QString file = FileNameToQString(Input);
-    if (!SelectionShown) {
-        SelectionShown = true;
-        // The models ticked when this file was last converted, or its only model.
-        const QStringList remembered = RememberedTicks(file);
-        for (int row = 0; row < list->count(); ++row)
-            SelectModelsForm->SetTicked(row,
-                                        list->count() == 1 || remembered.contains(list->item(row)->text()));
-    }
-    const bool accepted = SelectModelsForm->exec() == QDialog::Accepted;
-    if (accepted && SelectModelsForm->TickedCount() > 0) {
-        QStringList ticked;
-        for (int row = 0; row < list->count(); ++row)
-            if (SelectModelsForm->IsTicked(row))
-                ticked.append(list->item(row)->text());
-        RememberTicks(file, ticked);
-    }
-    return accepted;
+std::string QtUserInterface::FileKey(const std::string& file) const {
+    return FileKeyOf(FileNameToQString(file));
 }
 
-std::size_t QtUserInterface::TickedCount() {
-    return static_cast<std::size_t>(SelectModelsForm->TickedCount());
+std::string QtUserInterface::AbsoluteFolderOf(const std::string& file) const {
+    return file.empty() ? std::string()
+                        : FileNameFromQString(QFileInfo(FileNameToQString(file)).absolutePath());
 }
 
-bool QtUserInterface::IsTicked(std::size_t item) {
-    return SelectModelsForm->IsTicked(static_cast<int>(item));
-}
-
-void QtUserInterface::ReleaseModelSelection() {
-    SelectModelsForm.reset();
-}
-
-std::optional<std::string> QtUserInterface::AskSaveFileName(const std::string& defaultName) {
-    QFileDialog dialog(DialogParent(), QStringLiteral("Save GENIO File"));
+std::optional<std::string> QtUserInterface::AskSaveFile(const std::string& folder, const std::string& name) {
+    QFileDialog dialog(DialogParent(), QString::fromUtf8(texts::SaveTitle));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("GENIO files (*.inp *.crd *.mos)"));
-    dialog.setDefaultSuffix(QStringLiteral("mos"));
+    QStringList filters;
+    for (const texts::SaveType& type : texts::SaveTypes)
+        filters.append(QString::fromUtf8(type.Label.data(), static_cast<qsizetype>(type.Label.size())) +
+                       QStringLiteral(" (") +
+                       QString::fromUtf8(type.Patterns.data(), static_cast<qsizetype>(type.Patterns.size()))
+                           .replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                       QStringLiteral(")"));
+    dialog.setNameFilters(filters);
+    const texts::SaveType& first = texts::SaveTypes.front();
+    dialog.setDefaultSuffix(
+        QString::fromUtf8(first.Extension.data(), static_cast<qsizetype>(first.Extension.size())));
     // The run asks before replacing, once the name has passed the checks that refuse it outright
     // (the input itself, another 12d ASCII file): those are never asked about first.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setSizeGripEnabled(true);
-    // Beside the input, as the command line saves by default.
-    const QString folder = QFileInfo(FileNameToQString(Input)).absolutePath();
-    if (!Input.empty() && QFileInfo(folder).isDir())
-        dialog.setDirectory(folder);
-    dialog.selectFile(FileNameToQString(defaultName));
+    const QString start = FileNameToQString(folder);
+    if (!start.isEmpty() && QFileInfo(start).isDir())
+        dialog.setDirectory(start);
+    dialog.selectFile(FileNameToQString(name));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return FileNameFromQString(dialog.selectedFiles().constFirst());
@@ -254,7 +220,7 @@ std::optional<bool> QtUserInterface::AskMergeFiles(std::size_t fileCount) {
 }
 
 std::optional<std::string> QtUserInterface::AskOutputFolder(const std::string& folder) {
-    QFileDialog dialog(DialogParent(), QStringLiteral("Folder for the GENIO Files"));
+    QFileDialog dialog(DialogParent(), QString::fromUtf8(texts::FolderTitle));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     // The folder chosen last time, or the one beside the files.
@@ -266,20 +232,25 @@ std::optional<std::string> QtUserInterface::AskOutputFolder(const std::string& f
     return FileNameFromQString(dialog.selectedFiles().constFirst());
 }
 
-bool QtUserInterface::ConfirmReplace(const std::string& fileName) {
+DesktopInterface::ReplaceAnswer QtUserInterface::AskReplace(const std::string& fileName, bool offerAll,
+                                                            bool outputNameWindow) {
     Progress.reset(); // a box never stands behind a progress dialog
-    if (ReplaceAll)
-        return *ReplaceAll;
-    // Of several files, one answer may do for the rest. Enter never replaces: No is the default.
-    const bool several = RunOf.Count > 1 && RunOf.Index + 1 < RunOf.Count;
+    if (outputNameWindow) {
+        QWidget* window = Form.OutputFileNameForm();
+        return AskOverwrite(window && window->isVisible() ? window : DialogParent(), fileName) ==
+                       QMessageBox::Ok
+                   ? ReplaceAnswer::Yes
+                   : ReplaceAnswer::No;
+    }
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
-    if (several)
+    if (offerAll)
         buttons |= QMessageBox::YesToAll | QMessageBox::NoToAll;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Confirm"),
                     FileNameToQString(fileName) +
                         QStringLiteral(" already exists.\nDo you want to replace it?"),
                     buttons, DialogParent());
     box.setTextFormat(Qt::PlainText);
+    // Enter never replaces: No is the default.
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     // Alt keys on every button, whatever the style gives them.
@@ -291,44 +262,41 @@ bool QtUserInterface::ConfirmReplace(const std::string& fileName) {
     for (const auto& [which, text] : texts)
         if (QAbstractButton* button = box.button(which))
             button->setText(QString::fromLatin1(text));
-    const int answer = box.exec();
-    if (answer == QMessageBox::YesToAll)
-        ReplaceAll = true;
-    else if (answer == QMessageBox::NoToAll)
-        ReplaceAll = false;
-    return answer == QMessageBox::Yes || answer == QMessageBox::YesToAll;
-}
-
-void QtUserInterface::ShowSummary(const std::string& text, const std::string& details) {
-    Summary(QMessageBox::Information, text, details);
-}
-
-void QtUserInterface::ShowWarningSummary(const std::string& text, const std::string& details) {
-    Summary(QMessageBox::Warning, text, details);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return ReplaceAnswer::Yes;
+    case QMessageBox::YesToAll:
+        return ReplaceAnswer::YesToAll;
+    case QMessageBox::NoToAll:
+        return ReplaceAnswer::NoToAll;
+    default:
+        return ReplaceAnswer::No;
+    }
 }
 
 void QtUserInterface::ReportDroppedString(const DroppedString& dropped) {
     if (Form.BatchMode)
-        std::fprintf(stderr, "%s: model \"%s\", string \"%s\", line %zu: %s\n", Input.c_str(),
+        std::fprintf(stderr, "%s: model \"%s\", string \"%s\", line %zu: %s\n", InputFile().c_str(),
                      Windows1252ToUtf8(dropped.Model).c_str(), Windows1252ToUtf8(dropped.Name).c_str(),
                      dropped.Line, Windows1252ToUtf8(dropped.Reason).c_str());
 }
 
 void QtUserInterface::ReportWarning(const StringWarning& warning) {
     if (Form.BatchMode)
-        std::fprintf(stderr, "%s: model \"%s\", string \"%s\", line %zu: warning: %s\n", Input.c_str(),
+        std::fprintf(stderr, "%s: model \"%s\", string \"%s\", line %zu: warning: %s\n", InputFile().c_str(),
                      Windows1252ToUtf8(warning.Model).c_str(), Windows1252ToUtf8(warning.Name).c_str(),
                      warning.Line, Windows1252ToUtf8(warning.Text).c_str());
 }
 
-void QtUserInterface::Summary(QMessageBox::Icon icon, const std::string& text, const std::string& details) {
+void QtUserInterface::PresentSummary(const SummaryContent& summary) {
     Progress.reset(); // a box never stands behind a progress dialog
-    QMessageBox box(
-        icon, icon == QMessageBox::Information ? QStringLiteral("Information") : QStringLiteral("Warning"),
-        ToDisplayText(text), QMessageBox::Ok, DialogParent());
+    const bool information = summary.Kind == SummaryKind::Information;
+    QMessageBox box(information ? QMessageBox::Information : QMessageBox::Warning,
+                    QString::fromUtf8(summary.Title()), ToDisplayText(summary.Headline), QMessageBox::Ok,
+                    DialogParent());
     box.setTextFormat(Qt::PlainText);
     // What the run came to, under the details, open at once; its text can be selected and copied.
-    box.setDetailedText(ToDisplayText(details));
+    box.setDetailedText(ToDisplayText(summary.Details));
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
@@ -336,11 +304,59 @@ void QtUserInterface::Summary(QMessageBox::Icon icon, const std::string& text, c
         if (box.buttonRole(button) == QMessageBox::ActionRole)
             button->click(); // "Show Details..."
     }
-    // Room for a path and a dropped string's reason on a line of their own.
+    // Room for a path and a dropped string's reason on a line of their own; the details scroll
+    // inside a box that fits the screen.
     if (auto* shown = box.findChild<QTextEdit*>()) {
         shown->setMinimumSize(QFontMetrics(shown->font()).averageCharWidth() * 72, 180);
         shown->setLineWrapMode(QTextEdit::WidgetWidth);
     }
+    // What a designer does next: the folder of the file saved, with the file selected, and the
+    // details as a text file. They leave the box open.
+    auto* actions = new QWidget(&box);
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* openFolder = new QPushButton(QString::fromUtf8(texts::OpenFolder), actions);
+    openFolder->setObjectName(QStringLiteral("OpenFolderBtn"));
+    openFolder->setAutoDefault(false);
+    openFolder->setEnabled(!summary.Saved.empty());
+    auto* saveDetails = new QPushButton(QString::fromUtf8(texts::SaveDetails), actions);
+    saveDetails->setObjectName(QStringLiteral("SaveDetailsBtn"));
+    saveDetails->setAutoDefault(false);
+    row->addWidget(openFolder);
+    row->addWidget(saveDetails);
+    row->addStretch();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addWidget(actions, grid->rowCount(), 0, 1, grid->columnCount());
+    QObject::connect(openFolder, &QPushButton::clicked, &box, [&summary]() {
+        const QString file = QFileInfo(FileNameToQString(summary.Saved.back())).absoluteFilePath();
+        // A file manager that selects the file where one answers on the session's bus; else its folder.
+        const bool bus = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+                         !QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty();
+        if (!bus ||
+            !QProcess::startDetached(
+                QStringLiteral("dbus-send"),
+                {QStringLiteral("--session"), QStringLiteral("--dest=org.freedesktop.FileManager1"),
+                 QStringLiteral("--type=method_call"), QStringLiteral("/org/freedesktop/FileManager1"),
+                 QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+                 QStringLiteral("array:string:") + QUrl::fromLocalFile(file).toString(),
+                 QStringLiteral("string:")}))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+    });
+    QObject::connect(saveDetails, &QPushButton::clicked, &box, [&box, &summary]() {
+        QFileDialog dialog(&box, QString::fromUtf8(texts::SaveDetailsTitle));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("Text files (*.txt)"));
+        dialog.setDefaultSuffix(QStringLiteral("txt"));
+        dialog.selectFile(FileNameToQString(summary.DetailsFileName()));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        QFile out(dialog.selectedFiles().constFirst());
+        const std::string text = summary.Text();
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+            ShowMessageBox(&box, QMessageBox::Critical, QStringLiteral("Error"),
+                           FileNameFromQString(out.fileName()) + " could not be written");
+    });
     box.exec();
 }
 
@@ -349,18 +365,24 @@ std::optional<std::string> QtUserInterface::AskOutputFileName(const std::string&
     if (!form)
         return std::nullopt;
     form->FileName = fileName;
-    form->Inputs = {Input};
-    if (form->exec() != QDialog::Accepted)
+    form->Inputs = {InputFile()};
+    // The window asks the run's own question before its name replaces a file.
+    form->ConfirmReplace = [this](const std::string& name) {
+        return ConfirmReplaceFromOutputNameWindow(name);
+    };
+    const bool accepted = form->exec() == QDialog::Accepted;
+    form->ConfirmReplace = nullptr;
+    if (!accepted)
         return std::nullopt;
     return form->FileName;
 }
 
 void QtUserInterface::ShowProgress(std::size_t done, std::size_t total) {
-    Report(QStringLiteral("Converting the chosen models..."), done, total);
+    Report(QString::fromUtf8(texts::Converting), done, total);
 }
 
 void QtUserInterface::ShowSaveProgress(std::size_t written, std::size_t total) {
-    Report(QStringLiteral("Saving the GENIO file..."), written, total);
+    Report(QString::fromUtf8(texts::Saving), written, total);
 }
 
 void QtUserInterface::Report(const QString& label, std::size_t done, std::size_t total) {

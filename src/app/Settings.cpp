@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include "app/WindowLook.h"
+
 #include <QFileInfo>
 #include <QSettings>
 
@@ -13,60 +15,67 @@ QSettings Store() {
                      QStringLiteral("genioconv-gui"));
 }
 
-// A key of its own for each file; the path's slashes would make groups of it.
-QString FileKey(const QString& file) {
-    return QStringLiteral("ticks/") +
-           QString::fromLatin1(QFileInfo(file).absoluteFilePath().toUtf8().toHex());
-}
-
 } // namespace
 
+std::string QtSettingsStore::Value(const std::string& key) const {
+    return Store().value(QString::fromStdString(key)).toString().toStdString();
+}
+
+void QtSettingsStore::SetValue(const std::string& key, const std::string& value) {
+    QSettings store = Store();
+    if (value.empty())
+        store.remove(QString::fromStdString(key));
+    else
+        store.setValue(QString::fromStdString(key), QString::fromStdString(value));
+}
+
+SettingsStore& ProgramStore() {
+    static QtSettingsStore store;
+    return store;
+}
+
+Remembered ProgramSettings() {
+    return Remembered(ProgramStore());
+}
+
+std::string FileKeyOf(const QString& file) {
+    return FileNameFromQString(QFileInfo(file).absoluteFilePath());
+}
+
 QStringList RecentFiles() {
-    return Store().value(QStringLiteral("recent/files")).toStringList();
+    QStringList files;
+    for (const std::string& file : ProgramSettings().RecentFiles())
+        files.append(FileNameToQString(file));
+    return files;
 }
 
 void RememberRecentFile(const QString& file) {
-    QSettings store = Store();
-    QStringList files = store.value(QStringLiteral("recent/files")).toStringList();
-    const QString path = QFileInfo(file).absoluteFilePath();
-    files.removeAll(path);
-    files.prepend(path);
-    while (files.size() > RecentFileCount)
-        files.removeLast();
-    store.setValue(QStringLiteral("recent/files"), files);
+    ProgramSettings().RememberRecentFile(FileNameFromQString(QFileInfo(file).absoluteFilePath()));
 }
 
 QString LastFolder(const QString& purpose) {
-    return Store().value(QStringLiteral("folders/") + purpose).toString();
+    return FileNameToQString(ProgramSettings().LastFolder(purpose.toStdString()));
 }
 
 void RememberFolder(const QString& purpose, const QString& folder) {
-    if (!folder.isEmpty())
-        Store().setValue(QStringLiteral("folders/") + purpose, folder);
+    ProgramSettings().RememberFolder(purpose.toStdString(), FileNameFromQString(folder));
 }
 
 bool UniqueLabelsSetting() {
-    return Store().value(QStringLiteral("output/uniqueLabels"), false).toBool();
+    return ProgramSettings().UniqueLabels();
 }
 
 void SetUniqueLabelsSetting(bool unique) {
-    Store().setValue(QStringLiteral("output/uniqueLabels"), unique);
+    ProgramSettings().SetUniqueLabels(unique);
 }
 
 QByteArray RememberedWindowState(const QString& key) {
-    return Store().value(QStringLiteral("windows/") + key).toByteArray();
+    return QByteArray::fromBase64(
+        QByteArray::fromStdString(ProgramSettings().WindowState(key.toStdString())));
 }
 
 void RememberWindowState(const QString& key, const QByteArray& state) {
-    Store().setValue(QStringLiteral("windows/") + key, state);
-}
-
-QStringList RememberedTicks(const QString& file) {
-    return Store().value(FileKey(file)).toStringList();
-}
-
-void RememberTicks(const QString& file, const QStringList& models) {
-    Store().setValue(FileKey(file), models);
+    ProgramSettings().RememberWindowState(key.toStdString(), state.toBase64().toStdString());
 }
 
 } // namespace genioconv

@@ -1,7 +1,10 @@
-// What the desktop program remembers from one use to the next: the recent input files, the last
-// folders, the models ticked for each file and the windows' sizes and places. Kept with QSettings under the
-// program's own name; tests give each test program a settings folder of its own (XDG_CONFIG_HOME).
+// Where the Qt program keeps what it remembers (the list of settings is desktop/Remembered.h): an
+// INI file of QSettings under the program's own name, a group for the part of each key before its
+// "/". Tests give each test program a settings folder of its own (XDG_CONFIG_HOME). The functions
+// below are the list's entries in Qt's types.
 #pragma once
+
+#include "desktop/Remembered.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,7 +12,18 @@
 
 namespace genioconv {
 
-inline constexpr int RecentFileCount = 8;
+class QtSettingsStore : public SettingsStore {
+public:
+    std::string Value(const std::string& key) const override;
+    void SetValue(const std::string& key, const std::string& value) override;
+};
+
+// The program's store, and its settings.
+SettingsStore& ProgramStore();
+Remembered ProgramSettings();
+
+// The key of a file's ticks: its absolute path.
+std::string FileKeyOf(const QString& file);
 
 // The input files converted last, the latest first.
 QStringList RecentFiles();
@@ -28,9 +42,5 @@ void SetUniqueLabelsSetting(bool unique);
 // when nothing is kept.
 QByteArray RememberedWindowState(const QString& key);
 void RememberWindowState(const QString& key, const QByteArray& state);
-
-// The names of the models ticked when `file` was last converted.
-QStringList RememberedTicks(const QString& file);
-void RememberTicks(const QString& file, const QStringList& models);
 
 } // namespace genioconv

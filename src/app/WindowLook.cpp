@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStringDecoder>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 #include <climits>
@@ -87,7 +88,7 @@ void CentreOnScreen(QWidget* window) {
     window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
-void FitToScreen(QWidget* window) {
+void FitToScreen(QWidget* window, QWidget* inner) {
     const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     QScreen* screen = parent && parent->isVisible() ? parent->screen() : window->screen();
     if (!screen)
@@ -95,10 +96,25 @@ void FitToScreen(QWidget* window) {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    // The title bar and borders, where the window has them already.
-    const QSize frame = window->frameGeometry().size() - window->size();
+    // The title bar and borders, where the window has them already; else room for them as the style
+    // draws them (a window manager's are alike), on a system that frames windows at all.
+    QSize frame = window->frameGeometry().size() - window->size();
+    if (frame.isEmpty() && !window->isVisible() &&
+        QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        const QStyle* style = window->style();
+        const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+        frame =
+            QSize(2 * border, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) + 2 * border);
+    }
     const int widest = std::max(area.width() - frame.width(), 1);
     const int tallest = std::max(area.height() - frame.height(), 1);
+    if (inner) {
+        // What the rest of the window takes besides the inner part stays; the inner part gives way.
+        const QSize others = window->minimumSize() - inner->minimumSize();
+        inner->setMinimumSize(
+            std::min(inner->minimumWidth(), std::max(widest - std::max(others.width(), 0), 1)),
+            std::min(inner->minimumHeight(), std::max(tallest - std::max(others.height(), 0), 1)));
+    }
     if (window->minimumWidth() > widest)
         window->setMinimumWidth(widest);
     if (window->minimumHeight() > tallest)

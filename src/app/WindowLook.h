@@ -29,7 +29,9 @@ void CentreOnScreen(QWidget* window);
 // else its own), lowering its minimum size where that screen is smaller still, and moves it wholly
 // onto that area: a dialog laid out for a large screen opens whole on a small one, or at a large
 // scale.
-void FitToScreen(QWidget* window);
+// `inner`, a part of the window with a least size of its own, gives up as much of it as the window
+// must. Before the window manager has framed the window, room is kept for a title bar and borders.
+void FitToScreen(QWidget* window, QWidget* inner = nullptr);
 
 // The size and place of a top-level window from one use of the program to the next, under `name`.
 // RestorePlace is false when none is remembered; a place on a screen that is gone is moved onto

@@ -106,6 +106,8 @@ public:
             if (onScreen_ && percent == lastPercent_)
                 return;
             lastPercent_ = percent;
+            // Known to be on the terminal before it is: a stop in between wipes a clean line.
+            platform::SetProgressLineShown(true);
             err_ << "\r" << Program << ": converting " << InputName(*progress.Input) << ": " << percent << "%"
                  << std::flush;
         } else {
@@ -113,12 +115,12 @@ public:
             const auto megabytes = [](std::uint64_t bytes) {
                 return std::to_string(bytes / 1000000) + "." + std::to_string(bytes / 100000 % 10);
             };
+            platform::SetProgressLineShown(true);
             err_ << "\r" << Program << ": converting: " << progress.InputsDone << " of "
                  << progress.InputCount << " files, " << megabytes(progress.BytesDone) << " of "
                  << megabytes(progress.BytesTotal) << " MB" << std::flush;
         }
         onScreen_ = true;
-        platform::SetProgressLineShown(progress_);
     }
 
     void ClearProgress() {

@@ -5,8 +5,10 @@
 #include "convert/FileIO.h"
 #include "convert/OutputName.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 namespace genioconv {
 
@@ -93,8 +95,7 @@ void SaveOneFile(const RunSettings& settings, UserInterface& ui, const std::stri
         SaveCopyOf(converted, name, {}, progress);
     };
     run.End = RunEnd::Cancelled; // until saved
-    const std::optional<std::string> name =
-        SaveAsked(ui, {settings.InputFileName}, fixedName, ask, save, !fixedName && !outputNameDialog);
+    const std::optional<std::string> name = SaveAsked(ui, {settings.InputFileName}, fixedName, ask, save);
     if (!name)
         return;
     run.End = RunEnd::Saved;
@@ -103,11 +104,11 @@ void SaveOneFile(const RunSettings& settings, UserInterface& ui, const std::stri
         return; // the summary of all the files says it
     // A run that named its output ends without the completion box, unless strings wrote nothing or
     // were warned about: the designer must hear of those however the program was started.
-    const bool notices = !run.Summary.Dropped.empty() || !run.Summary.Warnings.empty();
-    if (!outputNameDialog)
-        ui.ShowSummary(messages::Completed, DescribeSavedRun(run));
-    else if (notices)
+    const bool notices = NeedsALook(run.Summary);
+    if (notices)
         ui.ShowWarningSummary(SummaryHeadline(run.Summary), DescribeSavedRun(run));
+    else if (!outputNameDialog)
+        ui.ShowSummary(SummaryHeadline(run.Summary), DescribeSavedRun(run));
 }
 
 } // namespace
@@ -167,42 +168,88 @@ std::string JoinFileNames(const std::vector<std::string>& files) {
     return text;
 }
 
+namespace {
+
+std::string Count(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+bool EndsWith(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::size_t OpenWarnings(const AssemblySummary& summary) {
+    return static_cast<std::size_t>(std::count_if(summary.Warnings.begin(), summary.Warnings.end(),
+                                                  [](const StringWarning& w) { return !IsFreeLabel(w); }));
+}
+
+std::string Place(const std::string& model, const std::string& name, std::size_t line) {
+    return "model \"" + Windows1252ToUtf8(model) + "\", string \"" + Windows1252ToUtf8(name) + "\", line " +
+           std::to_string(line) + ": ";
+}
+
+} // namespace
+
+bool IsLabelClash(const StringWarning& warning) {
+    return EndsWith(warning.Text, "; a GENIO reader may take the two for one string");
+}
+
+bool IsFreeLabel(const StringWarning& warning) {
+    return warning.Text.find(" is also the label of string ") != std::string::npos &&
+           warning.Text.find("; it was written as '") != std::string::npos;
+}
+
+bool NeedsALook(const AssemblySummary& summary) {
+    return !summary.Dropped.empty() || OpenWarnings(summary) > 0;
+}
+
 std::string SummaryHeadline(const AssemblySummary& summary) {
     std::string text = messages::Completed;
-    const auto count = [](std::size_t n, const char* one, const char* many) {
-        return std::to_string(n) + " " + (n == 1 ? one : many);
-    };
+    const std::size_t warnings = OpenWarnings(summary);
     if (!summary.Dropped.empty())
-        text += "; " + count(summary.Dropped.size(), "string", "strings") + " wrote nothing";
-    if (!summary.Warnings.empty())
-        text +=
-            (summary.Dropped.empty() ? "; " : ", ") + count(summary.Warnings.size(), "warning", "warnings");
+        text += "; " + Count(summary.Dropped.size(), "string", "strings") + " wrote nothing";
+    if (warnings > 0)
+        text += (summary.Dropped.empty() ? "; " : ", ") + Count(warnings, "warning", "warnings");
+    return text;
+}
+
+std::string DescribeNotices(const AssemblySummary& summary, const std::string& heading) {
+    std::string text;
+    const std::size_t clashes = static_cast<std::size_t>(
+        std::count_if(summary.Warnings.begin(), summary.Warnings.end(), IsLabelClash));
+    if (clashes > 0)
+        text += "\n" + heading + Count(clashes, "string shares its label", "strings share their labels") +
+                " with another string, which a GENIO reader may take for one: tick Unique labels in the main "
+                "window to give each a free label\n";
+    if (!summary.Dropped.empty()) {
+        text += "\n" + heading + Count(summary.Dropped.size(), "string", "strings") + " wrote nothing:\n";
+        for (const DroppedString& dropped : summary.Dropped)
+            text +=
+                Place(dropped.Model, dropped.Name, dropped.Line) + Windows1252ToUtf8(dropped.Reason) + "\n";
+    }
+    const std::size_t warnings = OpenWarnings(summary);
+    if (warnings > 0) {
+        text += "\n" + heading + Count(warnings, "warning", "warnings") + ":\n";
+        for (const StringWarning& warning : summary.Warnings)
+            if (!IsFreeLabel(warning))
+                text +=
+                    Place(warning.Model, warning.Name, warning.Line) + Windows1252ToUtf8(warning.Text) + "\n";
+    }
+    const std::size_t freed = summary.Warnings.size() - warnings;
+    if (freed > 0) {
+        text += "\n" + heading + Count(freed, "label", "labels") + " given a free one (Unique labels):\n";
+        for (const StringWarning& warning : summary.Warnings)
+            if (IsFreeLabel(warning))
+                text +=
+                    Place(warning.Model, warning.Name, warning.Line) + Windows1252ToUtf8(warning.Text) + "\n";
+    }
     return text;
 }
 
 std::string DescribeSavedRun(const RunReport& report) {
     const AssemblySummary& summary = report.Summary;
-    std::string text = "Wrote " + DescribeStrings(summary.StringsByType) + " from " +
-                       Models(summary.ModelsWalked) + " to " + report.OutputFileName + "\n";
-    const auto place = [](const std::string& model, const std::string& name, std::size_t line) {
-        return "model \"" + Windows1252ToUtf8(model) + "\", string \"" + Windows1252ToUtf8(name) +
-               "\", line " + std::to_string(line) + ": ";
-    };
-    const auto count = [](std::size_t n, const char* one, const char* many) {
-        return std::to_string(n) + " " + (n == 1 ? one : many);
-    };
-    if (!summary.Dropped.empty()) {
-        text += "\n" + count(summary.Dropped.size(), "string", "strings") + " wrote nothing:\n";
-        for (const DroppedString& dropped : summary.Dropped)
-            text +=
-                place(dropped.Model, dropped.Name, dropped.Line) + Windows1252ToUtf8(dropped.Reason) + "\n";
-    }
-    if (!summary.Warnings.empty()) {
-        text += "\n" + count(summary.Warnings.size(), "warning", "warnings") + ":\n";
-        for (const StringWarning& warning : summary.Warnings)
-            text += place(warning.Model, warning.Name, warning.Line) + Windows1252ToUtf8(warning.Text) + "\n";
-    }
-    return text;
+    return "Wrote " + DescribeStrings(summary.StringsByType) + " from " + Models(summary.ModelsWalked) +
+           " to " + report.OutputFileName + "\n" + DescribeNotices(summary, {});
 }
 
 RunFailure ShowRunFailure(const RunFailure& failure, UserInterface& ui) {
@@ -271,10 +318,10 @@ std::optional<ModelSelection> ChooseModels(const InputLines& lines, UserInterfac
     }
 }
 
-std::optional<std::string> SaveAsked(UserInterface& ui, const std::vector<std::string>& inputs, bool fixed,
-                                     const std::function<std::optional<std::string>()>& ask,
-                                     const std::function<void(const std::string&, const SaveProgress&)>& save,
-                                     bool saveDialog) {
+std::optional<std::string>
+SaveAsked(UserInterface& ui, const std::vector<std::string>& inputs, bool fixed,
+          const std::function<std::optional<std::string>()>& ask,
+          const std::function<void(const std::string&, const SaveProgress&)>& save) {
     const SaveProgress progress = [&ui](std::size_t written, std::size_t total) {
         ui.ShowSaveProgress(written, total);
         if (written < total && ui.CancelRequested())
@@ -290,14 +337,16 @@ std::optional<std::string> SaveAsked(UserInterface& ui, const std::vector<std::s
         }
         if (!name)
             return std::nullopt;
-        if (FileExists(*name)) {
-            if (fixed && !ui.ConfirmReplace(*name))
+        // An existing file is never replaced without a Yes: a fixed name is then given up, a name
+        // from a dialog asked for again.
+        if (FileExists(*name) && !ui.ConfirmReplace(*name)) {
+            if (fixed)
                 return std::nullopt;
-            if (saveDialog && !ui.SaveDialogAsksBeforeReplacing() && !ui.ConfirmReplace(*name))
-                continue; // another name
+            continue;
         }
         try {
             save(*name, progress);
+            ui.SavedAs(*name);
             return name;
         } catch (const std::exception& error) {
             // The output stays: where the user can choose another name, the box of the failed save

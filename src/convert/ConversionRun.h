@@ -78,14 +78,28 @@ struct RunReport {
     bool Failed() const { return End == RunEnd::Failed; }
 };
 
+// The notices of a summary: strings that share a label (with how to mend it), strings that wrote
+// nothing, warnings, labels given free ones; each part after a blank line under a heading that
+// begins with `heading` (a file's name, of several). Names are UTF-8.
+std::string DescribeNotices(const AssemblySummary& summary, const std::string& heading);
+
 // The details of a saved run: where it went, what was written from how many models (as the
 // command line says it), then each string that wrote nothing and each warning, with model, name,
 // line and reason. Names are UTF-8.
 std::string DescribeSavedRun(const RunReport& report);
 
 // The first line of a saved run's summary: "File processing completed", followed by how many
-// strings wrote nothing and how many warnings there were, when any.
+// strings wrote nothing and how many warnings there were, when any. A label given a free one (Unique
+// labels) is no warning: it is said in the details.
 std::string SummaryHeadline(const AssemblySummary& summary);
+// True when the summary holds something the user must look at: strings that wrote nothing, or
+// warnings other than labels given free ones.
+bool NeedsALook(const AssemblySummary& summary);
+
+// A warning that a string's label is another string's too, which a GENIO reader may take for one
+// string (Unique labels was not ticked); and the note that such a label was given a free one.
+bool IsLabelClash(const StringWarning& warning);
+bool IsFreeLabel(const StringWarning& warning);
 
 // Lists the models of the input in the model selection dialog (created by the caller) and shows it
 // until the user ticks at least one model (the selection) or cancels (nothing, `cancelled` set). A
@@ -112,15 +126,15 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
 // The one way a desktop run saves what it converted. Asks for a name (`ask`; nothing: the user
 // gave up) and refuses, in a box naming it, one that is one of `inputs` or a 12d ASCII file
 // (WhyNotSavedAs; asked again, or given up when the name is `fixed`, given beforehand); then asks
-// before a fixed name replaces a file, and before a name from the save dialog (`saveDialog`) does
-// where that dialog does not ask itself (a No asks for a name again); saves with `save`, showing progress
-// with Cancel (RunCancelled goes through); and after a failed save shows why and asks again where the user
-// interface offers that, the output kept meanwhile. Returns the name saved under, or nothing when the user
-// gave up. A failure that is not asked again about is thrown.
-std::optional<std::string> SaveAsked(UserInterface& ui, const std::vector<std::string>& inputs, bool fixed,
-                                     const std::function<std::optional<std::string>()>& ask,
-                                     const std::function<void(const std::string&, const SaveProgress&)>& save,
-                                     bool saveDialog = false);
+// before the name replaces a file that is there, whoever gave the name (a No asks for a name again,
+// or gives a fixed one up); saves with `save`, showing progress with Cancel (RunCancelled goes
+// through); and after a failed save shows why and asks again where the user interface offers that,
+// the output kept meanwhile. Returns the name saved under, or nothing when the user gave up. A
+// failure that is not asked again about is thrown.
+std::optional<std::string>
+SaveAsked(UserInterface& ui, const std::vector<std::string>& inputs, bool fixed,
+          const std::function<std::optional<std::string>()>& ask,
+          const std::function<void(const std::string&, const SaveProgress&)>& save);
 
 // Tells the user interface of every string that wrote nothing and every warning, in the order they
 // arose.

@@ -3,6 +3,7 @@
 #include "base/Basics.h"
 #include "convert/Conversion.h"
 #include "convert/FileIO.h"
+#include "convert/OutputName.h"
 #include "convert/Progress.h"
 #include "reader/InputLines.h"
 
@@ -27,14 +28,52 @@ std::string FolderToPropose(const std::string& path) {
 
 } // namespace
 
+std::string InFolder(const std::string& folder, const std::string& name) {
+#ifdef _WIN32
+    // One kind of separator in a name the user reads: the folder's own, else Windows's.
+    const bool ended =
+        !folder.empty() && (folder.back() == '\\' || folder.back() == '/' || folder.back() == ':');
+    const char separator =
+        folder.find('/') != std::string::npos && folder.find('\\') == std::string::npos ? '/' : '\\';
+#else
+    const bool ended = !folder.empty() && folder.back() == '/';
+    const char separator = '/';
+#endif
+    return folder.empty() || ended ? folder + name : folder + separator + name;
+}
+
+std::string MergedOutputName(const std::vector<std::string>& inputs) {
+    // What the files' names begin with alike, without the blanks, dots, dashes and underscores that
+    // part it from the rest ("MC10", "MC20": "MC"); the merge never proposes one file's own name.
+    std::vector<std::string> names;
+    for (const std::string& input : inputs)
+        names.push_back(SplitFileName(FileNameOf(input)).Name);
+    std::string common = names.empty() ? std::string() : names.front();
+    for (const std::string& name : names) {
+        std::size_t k = 0;
+        while (k < common.size() && k < name.size() && common[k] == name[k])
+            ++k;
+        common.resize(k);
+    }
+    while (!common.empty() && std::string(" ._-").find(common.back()) != std::string::npos)
+        common.pop_back();
+    return (common.empty() ? std::string("merged") : common + " merged") + ".mos";
+}
+
 std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes) {
     std::string text;
     for (const FileOutcome& outcome : outcomes) {
         text += FileNameOf(outcome.Input) + ": ";
+        const RunFailure& failure = outcome.Report.Failure;
         if (!outcome.Reached)
             text += "not converted (the run stopped before it)";
         else if (outcome.Report.Failed())
-            text += "failed";
+            // Why, as its box said it: the message and the line.
+            text += "failed" + (failure.Message.empty()
+                                    ? std::string()
+                                    : ": " + failure.Message +
+                                          (failure.Line > 0 ? " (line " + std::to_string(failure.Line) + ")"
+                                                            : std::string()));
         else if (outcome.Report.End == RunEnd::Cancelled && outcome.Report.Summary.StringsByType.empty())
             text += "cancelled";
         else if (outcome.Report.Saved())
@@ -49,25 +88,8 @@ std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes) {
         text += "\n";
     }
     // Then every string that wrote nothing and every warning, file by file.
-    const auto place = [](const std::string& model, const std::string& name, std::size_t line) {
-        return "model \"" + Windows1252ToUtf8(model) + "\", string \"" + Windows1252ToUtf8(name) +
-               "\", line " + std::to_string(line) + ": ";
-    };
-    for (const FileOutcome& outcome : outcomes) {
-        const AssemblySummary& summary = outcome.Report.Summary;
-        if (!summary.Dropped.empty()) {
-            text += "\n" + FileNameOf(outcome.Input) + ", strings that wrote nothing:\n";
-            for (const DroppedString& dropped : summary.Dropped)
-                text += place(dropped.Model, dropped.Name, dropped.Line) + Windows1252ToUtf8(dropped.Reason) +
-                        "\n";
-        }
-        if (!summary.Warnings.empty()) {
-            text += "\n" + FileNameOf(outcome.Input) + ", warnings:\n";
-            for (const StringWarning& warning : summary.Warnings)
-                text +=
-                    place(warning.Model, warning.Name, warning.Line) + Windows1252ToUtf8(warning.Text) + "\n";
-        }
-    }
+    for (const FileOutcome& outcome : outcomes)
+        text += DescribeNotices(outcome.Report.Summary, FileNameOf(outcome.Input) + ": ");
     return text;
 }
 
@@ -76,7 +98,8 @@ std::string OutcomesHeadline(const std::vector<FileOutcome>& outcomes) {
     for (const FileOutcome& outcome : outcomes) {
         saved += outcome.Report.Saved() ? 1 : 0;
         dropped += outcome.Report.Summary.Dropped.size();
-        warnings += outcome.Report.Summary.Warnings.size();
+        for (const StringWarning& warning : outcome.Report.Summary.Warnings)
+            warnings += IsFreeLabel(warning) ? 0 : 1;
     }
     const auto count = [](std::size_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -108,8 +131,7 @@ std::vector<FileOutcome> ConvertFilesOneByOne(const std::vector<std::string>& in
         ui.BeginRunOf(input, k, outcomes.size());
         RunSettings settings;
         settings.InputFileName = input;
-        settings.OutputFileName =
-            (folder.empty() || folder.back() == '/' ? folder : folder + "/") + DefaultOutputName(input);
+        settings.OutputFileName = InFolder(folder, DefaultOutputName(input));
         settings.OneOfSeveral = true;
         settings.UniqueLabels = uniqueLabels;
         const bool result = ProcessFile(settings, ui, outcome.Cancelled, &outcome.Report);
@@ -241,13 +263,13 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
         return outcomes;
     std::string savedAs;
     try {
-        const auto ask = [&] { return ui.AskSaveFileName(DefaultOutputName(inputs.front())); };
+        const auto ask = [&] { return ui.AskSaveFileName(MergedOutputName(inputs)); };
         const auto save = [&](const std::string& name, const SaveProgress& progress) {
             savedAs = name;
             // The header names the merged file by the name it is saved under.
             SaveCopyOf(converted.Path(), name, OutputHeader(name), progress);
         };
-        const std::optional<std::string> name = SaveAsked(ui, inputs, false, ask, save, true);
+        const std::optional<std::string> name = SaveAsked(ui, inputs, false, ask, save);
         if (!name) {
             EndEvery(outcomes, RunEnd::Cancelled);
             return outcomes;

@@ -58,7 +58,16 @@ ConvertButtonResult ConvertButton(const std::string& text, bool batchMode,
                                   const std::string& commandLineOutputName, bool uniqueLabels,
                                   UserInterface& ui);
 
-// The summary's text: one line per file.
+// `name` in `folder`, joined by the system's separator (on Windows the folder's own, when it uses
+// forward slashes alone), never doubled.
+std::string InFolder(const std::string& folder, const std::string& name);
+
+// The name a merge proposes: what the inputs' names begin with alike and " merged.mos" ("MC10.12da",
+// "MC20.12da": "MC merged.mos"), or "merged.mos"; never the conversion of one of them, which a
+// file beside them may already hold.
+std::string MergedOutputName(const std::vector<std::string>& inputs);
+
+// The summary's text: one line per file, with why a file failed.
 std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes);
 
 } // namespace genioconv

@@ -74,12 +74,13 @@ public:
     virtual std::optional<bool> AskMergeFiles(std::size_t /*fileCount*/) { return false; }
     // The folder for the GENIO files of several inputs, proposing `folder`; nothing on cancel.
     virtual std::optional<std::string> AskOutputFolder(const std::string& folder) { return folder; }
-    // Whether an existing file may be replaced by a GENIO file saved without a save dialog.
-    virtual bool ConfirmReplace(const std::string& /*fileName*/) { return true; }
-    // Whether the save dialog itself asks before an existing file is replaced. When it does not,
-    // the run asks (ConfirmReplace) once the name has passed the checks that refuse it outright
-    // (an input, a 12d ASCII file), so that a name never refused is never asked about first.
-    virtual bool SaveDialogAsksBeforeReplacing() { return true; }
+    // Whether an existing file may be replaced by the GENIO file. The run asks it of every name that
+    // names an existing file, however the name was given (the save dialog, the folder of several
+    // files), once the name has passed the checks that refuse it outright (an input, a 12d ASCII
+    // file): a save dialog must not ask it itself, and no front end can pass it over.
+    virtual bool ConfirmReplace(const std::string& fileName) = 0;
+    // The output was saved under this name.
+    virtual void SavedAs(const std::string& /*fileName*/) {}
     // The end of several files converted in turn: what each one came to.
     virtual void ShowSummary(const std::string& text, const std::string& /*details*/) {
         ShowInformation(text);

@@ -61,7 +61,7 @@ void ConvertWindow::BrowseBtnClick() {
     // Several files may be chosen together: they are converted in one go. The buffer holds the
     // folder and then each name, when several are chosen.
     std::vector<wchar_t> buffer(64 * 1024, L'\0');
-    const std::wstring folder = LastFolder("open");
+    const std::wstring folder = Widen(ProgramSettings().LastFolder("open"));
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = Dialog;
@@ -91,7 +91,7 @@ void ConvertWindow::BrowseBtnClick() {
     if (files.empty())
         return;
     SetFileNames(files);
-    RememberFolder("open", FolderPart(files.front()));
+    ProgramSettings().RememberFolder("open", Narrow(FolderPart(files.front())));
 }
 
 void ConvertWindow::ConvertBtnClick() {
@@ -108,17 +108,20 @@ void ConvertWindow::ConvertBtnClick() {
     ConvertButtonResult result;
     {
         WinUserInterface ui(*this);
-        result = ConvertButton(Narrow(text), BatchMode, CommandLineOutputName, UniqueLabelsSetting(), ui);
+        result = ConvertButton(Narrow(text), BatchMode, CommandLineOutputName,
+                               ProgramSettings().UniqueLabels(), ui);
     }
     Outcome = result.Outcome;
     // Recent keeps the files that were converted; a run that failed or was cancelled would push
     // them out.
     for (const std::string& file : result.Saved)
-        RememberRecentFile(Widen(file));
+        ProgramSettings().RememberRecentFile(Narrow(FullPath(Widen(file))), true);
 }
 
 void ConvertWindow::ShowRecentMenu() {
-    Recent = RecentFiles();
+    Recent.clear();
+    for (const std::string& file : ProgramSettings().RecentFiles())
+        Recent.push_back(Widen(file));
     HMENU menu = ::CreatePopupMenu();
     for (std::size_t k = 0; k < Recent.size(); ++k) {
         // An ampersand in a path is a letter of the path, not an Alt key.
@@ -218,7 +221,8 @@ INT_PTR ConvertWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         ::SendMessageW(Dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(BigIcon));
         ::SendMessageW(Dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(SmallIcon));
         ::SetDlgItemTextW(Dialog, IDC_RECENT, L"&Recent \u25BE");
-        ::CheckDlgButton(Dialog, IDC_UNIQUE_LABELS, UniqueLabelsSetting() ? BST_CHECKED : BST_UNCHECKED);
+        ::CheckDlgButton(Dialog, IDC_UNIQUE_LABELS,
+                         ProgramSettings().UniqueLabels() ? BST_CHECKED : BST_UNCHECKED);
         RECT client{};
         ::GetClientRect(Dialog, &client);
         Design = {client.right, client.bottom};
@@ -266,7 +270,8 @@ INT_PTR ConvertWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case IDC_UNIQUE_LABELS:
             if (HIWORD(wParam) == BN_CLICKED)
-                SetUniqueLabelsSetting(::IsDlgButtonChecked(Dialog, IDC_UNIQUE_LABELS) == BST_CHECKED);
+                ProgramSettings().SetUniqueLabels(::IsDlgButtonChecked(Dialog, IDC_UNIQUE_LABELS) ==
+                                                  BST_CHECKED);
             return TRUE;
         case IDCANCEL:
             // Close, and Esc: the window closes, unless a run is under way.

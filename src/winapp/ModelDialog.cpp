@@ -1,9 +1,12 @@
 #include "winapp/ModelDialog.h"
 
 #include "convert/UserInterface.h"
+#include "desktop/DesktopInterface.h"
+#include "desktop/Texts.h"
 #include "winapp/Dialogs.h"
 #include "winapp/PlanControl.h"
 #include "winapp/Resources.h"
+#include "winapp/Settings.h"
 #include "winapp/TestHooks.h"
 #include "winapp/WinText.h"
 
@@ -15,25 +18,28 @@ namespace {
 
 // Ctrl+F: to the filter box.
 constexpr WORD FocusFilterCommand = 250;
-// Pixels between the plan and the window's right and bottom edges.
+// Pixels between the plan and the window's right and bottom edges, at 96 DPI.
 constexpr int PlanGap = 12;
-// The plan's width when it first shows, pixels.
-constexpr int PlanWidth = 380;
+// The plan's width when it first shows, pixels at 96 DPI.
+constexpr int PlanWidth = 420;
+// Room between the name and what its model holds, pixels at 96 DPI.
+constexpr int ContentsGap = 12;
+const std::string PlaceName = "modelSelection";
 
 COLORREF ItemColour(std::uint32_t colour) {
     // Colour values keep red in the low byte, then green, then blue, as a COLORREF does.
     return RGB(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
-std::wstring Lower(std::wstring text) {
-    if (!text.empty())
-        ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
+int TextWidth(HDC dc, const std::wstring& text) {
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
 }
 
 } // namespace
 
-ModelDialog::ModelDialog(HWND owner) : Owner(owner) {
+ModelDialog::ModelDialog(HWND owner, DesktopInterface& ui) : Owner(owner), Ui(ui) {
     Dialog = ::CreateDialogParamW(ProgramInstance(), MAKEINTRESOURCEW(IDD_SELECT_MODELS), owner, &Procedure,
                                   reinterpret_cast<LPARAM>(this));
     ACCEL find{FCONTROL | FVIRTKEY, 'F', FocusFilterCommand};
@@ -50,46 +56,64 @@ ModelDialog::~ModelDialog() {
         ::DestroyAcceleratorTable(Accelerators);
 }
 
-void ModelDialog::AddModel(const std::string& key, std::uint32_t colour) {
-    Item item;
-    item.Key = key;
-    item.Name = FromWindows1252(key);
-    item.Colour = colour;
-    Items.push_back(std::move(item));
-    Fill();
-}
-
-void ModelDialog::SetContents(std::size_t item, const std::wstring& contents) {
-    if (item >= Items.size())
-        return;
-    Items[item].Contents = contents;
-    Fill();
-}
-
-void ModelDialog::SetTicked(std::size_t item, bool ticked) {
-    if (item >= Items.size())
-        return;
-    Items[item].Ticked = ticked;
+void ModelDialog::Refresh() {
     Fill();
     TicksChanged();
 }
 
-std::size_t ModelDialog::TickedCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(Items.begin(), Items.end(), [](const Item& item) { return item.Ticked; }));
-}
-
 bool ModelDialog::Show() {
-    if (!Centred) {
-        // Centred when it first shows; afterwards where the user left it.
-        CentreWindow(Dialog, Owner);
-        Centred = true;
+    ::SetWindowTextW(Dialog, Widen(Ui.SelectionTitle()).c_str());
+    // Of several files with more to come, one choice may serve the rest.
+    HWND same = ::GetDlgItem(Dialog, IDC_SAME_FOR_OTHERS);
+    ::ShowWindow(same, Ui.MoreFilesToCome() ? SW_SHOW : SW_HIDE);
+    ::CheckDlgButton(Dialog, IDC_SAME_FOR_OTHERS, Ui.SameForOthers ? BST_CHECKED : BST_UNCHECKED);
+    if (!Placed) {
+        Placed = true;
+        // Where the user left it last time, whole on its monitor; else centred.
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        const std::optional<WindowPlace> place = ProgramSettings().Place(PlaceName);
+        RECT remembered{};
+        if (place)
+            remembered = {place->Left, place->Top, place->Left + place->Width, place->Top + place->Height};
+        if (place && ::GetMonitorInfoW(::MonitorFromRect(&remembered, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            const RECT& work = monitor.rcWork;
+            const WindowPlace fitted =
+                FitPlaceInto(*place, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+            ::SetWindowPos(Dialog, nullptr, fitted.Left, fitted.Top, fitted.Width, fitted.Height,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+        } else {
+            // No larger than the monitor's free area (at a large scale the plan beside the list may
+            // not fit), then centred.
+            RECT frame{};
+            ::GetWindowRect(Dialog, &frame);
+            if (::GetMonitorInfoW(::MonitorFromWindow(Owner ? Owner : Dialog, MONITOR_DEFAULTTONEAREST),
+                                  &monitor)) {
+                const RECT& work = monitor.rcWork;
+                const WindowPlace fitted =
+                    FitPlaceInto({frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top},
+                                 {work.left, work.top, work.right - work.left, work.bottom - work.top});
+                ::SetWindowPos(Dialog, nullptr, 0, 0, fitted.Width, fitted.Height,
+                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            CentreWindow(Dialog, Owner);
+        }
     }
     // The list has the focus, on its first item, so that the space bar ticks it.
     if (ListView_GetItemCount(List) > 0 && ListView_GetNextItem(List, -1, LVNI_FOCUSED) < 0)
         ListView_SetItemState(List, 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
     ::PostMessageW(Dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(List), TRUE);
-    return RunModal(Dialog, Owner, Accelerators) == IDOK;
+    const bool accepted = RunModal(Dialog, Owner, Accelerators) == IDOK;
+    Ui.SameForOthers = ::IsDlgButtonChecked(Dialog, IDC_SAME_FOR_OTHERS) == BST_CHECKED;
+    RememberPlace();
+    return accepted;
+}
+
+void ModelDialog::RememberPlace() {
+    RECT frame{};
+    ::GetWindowRect(Dialog, &frame);
+    ProgramSettings().RememberPlace(
+        PlaceName, {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top});
 }
 
 int ModelDialog::Scaled(int pixels) const {
@@ -105,7 +129,7 @@ PlanControl& ModelDialog::ShowPlan() {
     ::GetWindowRect(Dialog, &frame);
     ::SetWindowPos(Dialog, nullptr, 0, 0, frame.right - frame.left + Scaled(PlanWidth + PlanGap),
                    frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // After the list in the order of the Tab key.
+    // After None in the order of the Tab key.
     ::SetWindowPos(PlanView->Window(), ::GetDlgItem(Dialog, IDC_NONE), 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     TicksChanged();
@@ -116,23 +140,24 @@ PlanControl& ModelDialog::ShowPlan() {
 void ModelDialog::Fill() {
     if (!List)
         return;
-    const std::wstring filter = Lower(WindowText(Filter));
+    const ModelChoice& choice = Ui.Choice;
+    DrawnLook.resize(choice.Count(), -1);
     Filling = true;
     ::SendMessageW(List, WM_SETREDRAW, FALSE, 0);
     ListView_DeleteAllItems(List);
     int row = 0;
-    for (std::size_t k = 0; k < Items.size(); ++k) {
-        const Item& item = Items[k];
-        if (!filter.empty() && Lower(item.Name).find(filter) == std::wstring::npos)
-            continue;
+    for (const std::size_t k : choice.ShownItems()) {
+        const ModelItem& item = choice.Item(k);
+        std::wstring name = Widen(item.Name);
+        std::wstring contents = Widen(item.Contents);
         LVITEMW entry{};
         entry.mask = LVIF_TEXT | LVIF_PARAM;
         entry.iItem = row;
-        entry.pszText = const_cast<wchar_t*>(item.Name.c_str());
+        entry.pszText = name.data();
         entry.lParam = static_cast<LPARAM>(k);
         const int at =
             static_cast<int>(::SendMessageW(List, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&entry)));
-        ListView_SetItemText(List, at, 1, const_cast<wchar_t*>(item.Contents.c_str()));
+        ListView_SetItemText(List, at, 1, contents.data());
         ListView_SetCheckState(List, at, item.Ticked);
         ++row;
     }
@@ -141,23 +166,47 @@ void ModelDialog::Fill() {
     ::SendMessageW(List, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(List, nullptr, TRUE);
     Filling = false;
-}
-
-void ModelDialog::TickShown(bool ticked) {
-    const int rows = ListView_GetItemCount(List);
-    for (int row = 0; row < rows; ++row)
-        ListView_SetCheckState(List, row, ticked);
+    SizeColumns();
 }
 
 void ModelDialog::TicksChanged() {
-    if (!PlanView)
-        return;
+    // The line under the list: the ticked models the filter hides are converted too.
+    HWND hidden = ::GetDlgItem(Dialog, IDC_HIDDEN_TICKS);
+    const std::string text = Ui.Choice.HiddenTicksText();
+    ::SetWindowTextW(hidden, Widen(text).c_str());
+    ::ShowWindow(hidden, text.empty() ? SW_HIDE : SW_SHOW);
     // The plan shows the ticked models.
-    std::vector<std::string> ticked;
-    for (const Item& item : Items)
-        if (item.Ticked)
-            ticked.push_back(item.Key);
-    PlanView->SetShownModels(std::move(ticked));
+    if (PlanView)
+        PlanView->SetShownModels(Ui.Choice.TickedKeys());
+}
+
+void ModelDialog::SizeColumns() {
+    // What each model holds gets the room it needs at the row's right end, the name the rest; the
+    // name keeps at least a third of the row.
+    RECT list{};
+    ::GetClientRect(List, &list);
+    const int row = std::max<int>(list.right - list.left - ::GetSystemMetrics(SM_CXSMICON) - Scaled(8), 40);
+    HDC dc = ::GetDC(List);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(List, WM_GETFONT, 0, 0)));
+    int contents = 0;
+    int names = 0;
+    for (std::size_t k = 0; k < Ui.Choice.Count(); ++k) {
+        contents = std::max(contents, TextWidth(dc, Widen(Ui.Choice.Item(k).Contents)));
+        names = std::max(names, TextWidth(dc, Widen(Ui.Choice.Item(k).Name)));
+    }
+    ::SelectObject(dc, BoldFont);
+    for (std::size_t k = 0; k < Ui.Choice.Count(); ++k)
+        if (Ui.Choice.Bold(k))
+            names = std::max(names, TextWidth(dc, Widen(Ui.Choice.Item(k).Name)));
+    ::SelectObject(dc, old);
+    ::ReleaseDC(List, dc);
+    // A column's text keeps a margin of its own on either side.
+    const int margin = Scaled(12);
+    const int width = contents == 0 ? 0
+                                    : ModelChoice::ContentsWidth(row, names + margin, contents + margin,
+                                                                 Scaled(ContentsGap));
+    ListView_SetColumnWidth(List, 1, width);
+    ListView_SetColumnWidth(List, 0, std::max<int>(list.right - list.left - width, 40));
 }
 
 void ModelDialog::Layout() {
@@ -174,19 +223,17 @@ void ModelDialog::Layout() {
             r.bottom += taller;
         } else if (id == IDOK || id == IDCANCEL || id == IDC_FILTER) {
             ::OffsetRect(&r, wider, 0);
-        } else if (id == IDC_ALL || id == IDC_NONE) {
+        } else if (id == IDC_ALL || id == IDC_NONE || id == IDC_SAME_FOR_OTHERS) {
             ::OffsetRect(&r, 0, taller);
+        } else if (id == IDC_HIDDEN_TICKS) {
+            ::OffsetRect(&r, 0, taller);
+            r.right += wider;
         }
         moves = ::DeferWindowPos(moves, control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                                  SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ::EndDeferWindowPos(moves);
-    // The name takes what the list gains; what the model holds keeps a third of it.
-    RECT list{};
-    ::GetClientRect(List, &list);
-    const int contentsWidth = std::max<int>((list.right - list.left) / 3, 40);
-    ListView_SetColumnWidth(List, 1, contentsWidth);
-    ListView_SetColumnWidth(List, 0, std::max<int>(list.right - list.left - contentsWidth, 40));
+    SizeColumns();
     if (PlanView) {
         // The controls keep their places; the plan takes the room right of them, from the filter
         // box's top down.
@@ -198,6 +245,9 @@ void ModelDialog::Layout() {
                      std::max<int>(client.right - Design.cx - Scaled(PlanGap), 1),
                      std::max<int>(client.bottom - top - Scaled(PlanGap), 1), TRUE);
     }
+    // Every control drawn anew where it now stands: buttons moved by the resize are not left blank
+    // until the pointer passes over them.
+    ::RedrawWindow(Dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 LRESULT ModelDialog::CustomDraw(NMLVCUSTOMDRAW& draw) {
@@ -211,16 +261,17 @@ LRESULT ModelDialog::CustomDraw(NMLVCUSTOMDRAW& draw) {
         return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
         const auto index = static_cast<std::size_t>(draw.nmcd.lItemlParam);
-        if (index >= Items.size())
+        if (index >= Ui.Choice.Count())
             return CDRF_DODEFAULT;
-        Item& item = Items[index];
+        const ModelItem& item = Ui.Choice.Item(index);
         draw.clrTextBk = RGB(255, 255, 255);
         if (draw.iSubItem == 0) {
-            const bool bold = item.Colour == ModelColourAlignment;
+            const bool bold = Ui.Choice.Bold(index);
             draw.clrText = ItemColour(item.Colour);
             ::SelectObject(draw.nmcd.hdc,
                            bold ? BoldFont : reinterpret_cast<HFONT>(::SendMessageW(List, WM_GETFONT, 0, 0)));
-            item.DrawnLook = static_cast<LRESULT>(draw.clrText) + (bold ? ModelItemBold : 0);
+            if (index < DrawnLook.size())
+                DrawnLook[index] = static_cast<LRESULT>(draw.clrText) + (bold ? ModelItemBold : 0);
         } else {
             draw.clrText = RGB(105, 105, 105);
             ::SelectObject(draw.nmcd.hdc, reinterpret_cast<HFONT>(::SendMessageW(List, WM_GETFONT, 0, 0)));
@@ -253,12 +304,14 @@ INT_PTR ModelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         column.fmt = LVCFMT_RIGHT;
         column.cx = 100;
         ::SendMessageW(List, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
-        ::SendMessageW(Filter, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Filter (Ctrl+F)"));
+        ::SendMessageW(Filter, EM_SETCUEBANNER, TRUE,
+                       reinterpret_cast<LPARAM>(Widen(texts::FilterCue).c_str()));
         LOGFONTW font{};
         ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(List, WM_GETFONT, 0, 0)), sizeof font, &font);
         font.lfWeight = FW_BOLD;
         BoldFont = ::CreateFontIndirectW(&font);
         ::SendMessageW(Dialog, WM_SETICON, ICON_SMALL, 0);
+        ::ShowWindow(::GetDlgItem(Dialog, IDC_HIDDEN_TICKS), SW_HIDE);
         RECT client{};
         ::GetClientRect(Dialog, &client);
         Design = {client.right, client.bottom};
@@ -290,21 +343,31 @@ INT_PTR ModelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             EndModal(Dialog, IDOK);
             return TRUE;
         case IDCANCEL:
+            // Esc in a filter that holds text clears it; Esc elsewhere, or in an empty filter, and the
+            // Cancel button cancel.
+            if (::GetFocus() == Filter && Ui.Choice.EscapeClearsFilter()) {
+                ::SetWindowTextW(Filter, L"");
+                return TRUE;
+            }
             EndModal(Dialog, IDCANCEL);
             return TRUE;
         case IDC_ALL:
-            TickShown(true);
-            return TRUE;
         case IDC_NONE:
-            TickShown(false);
+            // What the filter shows.
+            Ui.Choice.TickShown(LOWORD(wParam) == IDC_ALL);
+            Fill();
+            TicksChanged();
             return TRUE;
         case FocusFilterCommand:
             ::SendMessageW(Dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Filter), TRUE);
             ::SendMessageW(Filter, EM_SETSEL, 0, -1);
             return TRUE;
         case IDC_FILTER:
-            if (HIWORD(wParam) == EN_CHANGE)
+            if (HIWORD(wParam) == EN_CHANGE) {
+                Ui.Choice.SetFilter(Narrow(WindowText(Filter)));
                 Fill();
+                TicksChanged();
+            }
             return TRUE;
         default:
             return FALSE;
@@ -323,8 +386,8 @@ INT_PTR ModelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if ((change->uChanged & LVIF_STATE) &&
                 ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK)) {
                 const auto index = static_cast<std::size_t>(change->lParam);
-                if (index < Items.size()) {
-                    Items[index].Ticked = ListView_GetCheckState(List, change->iItem) != 0;
+                if (index < Ui.Choice.Count()) {
+                    Ui.Choice.SetTicked(index, ListView_GetCheckState(List, change->iItem) != 0);
                     TicksChanged();
                 }
             }
@@ -333,7 +396,7 @@ INT_PTR ModelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case ModelItemLook: {
         const auto index = static_cast<std::size_t>(wParam);
-        ::SetWindowLongPtrW(Dialog, DWLP_MSGRESULT, index < Items.size() ? Items[index].DrawnLook : -1);
+        ::SetWindowLongPtrW(Dialog, DWLP_MSGRESULT, index < DrawnLook.size() ? DrawnLook[index] : -1);
         return TRUE;
     }
     default:

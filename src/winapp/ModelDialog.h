@@ -1,38 +1,32 @@
-// The model selection window: a check list of the models that hold convertible strings, the
-// alignment models in bold red, what each model holds, a filter box (Ctrl+F), All and None acting
-// on what the filter shows, OK and Cancel; resizable.
+// The model selection window: it shows the selection's state of the desktop layer (ModelChoice: the
+// ticks, the filter, what All and None act on, the ticked models the filter hides) as a check list
+// of the models, the alignment models in bold red, with what each model holds; a filter box
+// (Ctrl+F; Esc clears it before it cancels), OK and Cancel, and of several files the box that lets
+// one choice serve the files after it. Resizable; its size and place are remembered.
 #pragma once
 
 #include "winapp/WinHeaders.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace genioconv {
 
+class DesktopInterface;
 class PlanControl;
 
 class ModelDialog {
 public:
-    explicit ModelDialog(HWND owner);
+    ModelDialog(HWND owner, DesktopInterface& ui);
     ~ModelDialog();
     ModelDialog(const ModelDialog&) = delete;
     ModelDialog& operator=(const ModelDialog&) = delete;
 
-    // `key`: the model's name as the input spells it (Windows-1252).
-    void AddModel(const std::string& key, std::uint32_t colour);
-    void SetContents(std::size_t item, const std::wstring& contents);
-    void SetTicked(std::size_t item, bool ticked);
-
+    // The models or their ticks changed outside the window: shows them again.
+    void Refresh();
     // Shows the window modally; true when it was closed by OK. The ticks stay for the next showing.
     bool Show();
-
-    std::size_t Count() const { return Items.size(); }
-    const std::string& Key(std::size_t item) const { return Items[item].Key; }
-    bool IsTicked(std::size_t item) const { return item < Items.size() && Items[item].Ticked; }
-    std::size_t TickedCount() const;
 
     HWND Window() const { return Dialog; }
     // The plan beside the buttons, made on the first call; nullptr before.
@@ -40,36 +34,30 @@ public:
     PlanControl& ShowPlan();
 
 private:
-    struct Item {
-        std::string Key;
-        std::wstring Name;
-        std::uint32_t Colour = 0;
-        std::wstring Contents;
-        bool Ticked = false;
-        LRESULT DrawnLook = -1; // what it was last drawn in (see TestHooks.h)
-    };
-
     static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT CustomDraw(NMLVCUSTOMDRAW& draw);
     // Lists the items that the filter lets through, in the file's order.
     void Fill();
-    void TickShown(bool ticked);
     void Layout();
     void TicksChanged();
+    void SizeColumns();
+    void RememberPlace();
     // Pixels at 96 DPI to the window's.
     int Scaled(int pixels) const;
 
     HWND Owner;
+    DesktopInterface& Ui;
     HWND Dialog = nullptr;
     HWND List = nullptr;
     HWND Filter = nullptr;
     HFONT BoldFont = nullptr;
     HACCEL Accelerators = nullptr;
     PlanControl* PlanView = nullptr;
-    std::vector<Item> Items;
+    // What each item was last drawn in (see TestHooks.h), by its place in the file's order.
+    std::vector<LRESULT> DrawnLook;
     bool Filling = false;
-    bool Centred = false;
+    bool Placed = false;
     // The client size as laid out, the smallest the window takes without a plan, and each
     // control's place in it.
     SIZE Design{};

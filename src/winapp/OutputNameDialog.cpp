@@ -7,6 +7,12 @@
 
 namespace genioconv {
 
+bool AskOverwrite(HWND owner, const std::string& fileName) {
+    // The question names the file; Enter keeps it.
+    return ShowBox(owner, L"Confirm", Widen(fileName) + L" already exists. Overwrite file?",
+                   MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK;
+}
+
 bool OutputNameDialog::Show(HWND owner) {
     HWND dialog = ::CreateDialogParamW(ProgramInstance(), MAKEINTRESOURCEW(IDD_OUTPUT_NAME), owner,
                                        &Procedure, reinterpret_cast<LPARAM>(this));
@@ -35,9 +41,7 @@ bool OutputNameDialog::Accept(HWND dialog) {
         ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
         return false;
     }
-    // The question names the file; Enter keeps it.
-    if (FileExists(name) && ShowBox(dialog, L"Confirm", Widen(name) + L" already exists. Overwrite file?",
-                                    MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+    if (FileExists(name) && !(ConfirmReplace ? ConfirmReplace(name) : AskOverwrite(dialog, name)))
         return false;
     FileName = name;
     return true;

@@ -5,10 +5,15 @@
 #include "convert/OutputName.h"
 #include "winapp/WinHeaders.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace genioconv {
+
+// The question of the output file name window before an existing file is replaced: "... already
+// exists. Overwrite file?", OK and Cancel, Cancel the default; true on OK.
+bool AskOverwrite(HWND owner, const std::string& fileName);
 
 class OutputNameDialog {
 public:
@@ -16,6 +21,9 @@ public:
     std::string FileName;
     // The files being converted, which the output may never replace.
     std::vector<std::string> Inputs;
+    // The question before an existing file is replaced: the run's own, when the run shows the
+    // window; else the window's own box.
+    std::function<bool(const std::string&)> ConfirmReplace;
 
     // Shows the window modally; true when it was closed by OK with a name that may be written.
     bool Show(HWND owner);

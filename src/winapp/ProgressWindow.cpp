@@ -51,9 +51,17 @@ void ProgressWindow::Report(std::size_t done, std::size_t total) {
         ::SetForegroundWindow(Dialog);
         Journal("window", L"Progress", Text);
     }
-    if (Dialog && total > 0)
-        ::SendDlgItemMessageW(Dialog, IDC_PROGRESS_BAR, PBM_SETPOS, static_cast<WPARAM>(done * 1000 / total),
-                              0);
+    if (Dialog && total > 0) {
+        const std::size_t thousandths = done * 1000 / total;
+        ::SendDlgItemMessageW(Dialog, IDC_PROGRESS_BAR, PBM_SETPOS, static_cast<WPARAM>(thousandths), 0);
+        // What is under way and how far it has come, in whole percent.
+        const int percent = static_cast<int>(thousandths / 10);
+        if (percent != Shown) {
+            Shown = percent;
+            ::SetDlgItemTextW(Dialog, IDC_PROGRESS_TEXT,
+                              (Text + L"  " + std::to_wstring(percent) + L" %").c_str());
+        }
+    }
     Pump();
     if (Dialog && first && HoldAtFirstShowing()) {
         MSG message;

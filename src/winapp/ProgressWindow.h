@@ -40,6 +40,7 @@ private:
     std::chrono::steady_clock::time_point Started;
     bool CancelPressed = false;
     bool OwnerDisabled = false;
+    int Shown = -1; // the percentage shown
 };
 
 } // namespace genioconv

@@ -19,6 +19,8 @@
 #define IDC_ALL 204
 #define IDC_NONE 205
 #define IDC_PLAN 206
+#define IDC_HIDDEN_TICKS 207
+#define IDC_SAME_FOR_OTHERS 208
 
 #define IDD_OUTPUT_NAME 300
 #define IDC_OUTPUT_HEADER 301
@@ -28,6 +30,13 @@
 #define IDD_PROGRESS 400
 #define IDC_PROGRESS_TEXT 401
 #define IDC_PROGRESS_BAR 402
+
+#define IDD_SUMMARY 500
+#define IDC_SUMMARY_ICON 501
+#define IDC_SUMMARY_HEADLINE 502
+#define IDC_SUMMARY_DETAILS 503
+#define IDC_OPEN_FOLDER 504
+#define IDC_SAVE_DETAILS 505
 
 // The items of the Recent menu: the first file, the next, ...
 #define IDM_RECENT_FIRST 1000

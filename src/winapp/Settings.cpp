@@ -4,7 +4,6 @@
 #include "winapp/WinHeaders.h"
 #include "winapp/WinText.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -72,31 +71,10 @@ void Save(const Store& store) {
     platform::MoveIntoPlace(Narrow(temporary), Narrow(file));
 }
 
-// Values that may hold any byte (names of models, ends of lines) are kept as hexadecimal.
-std::string Hex(std::string_view bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const char c : bytes) {
-        hex.push_back(digits[static_cast<unsigned char>(c) >> 4]);
-        hex.push_back(digits[static_cast<unsigned char>(c) & 15]);
-    }
-    return hex;
-}
-
-std::string FromHex(std::string_view hex) {
-    std::string bytes;
-    const auto value = [](char c) { return c >= 'a' ? c - 'a' + 10 : c >= 'A' ? c - 'A' + 10 : c - '0'; };
-    for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
-        bytes.push_back(static_cast<char>(value(hex[k]) * 16 + value(hex[k + 1])));
-    return bytes;
-}
-
-// One key for each file, however the name was spelled: its full path, in lower case (Windows
-// does not tell names apart by letter case).
-std::string FileKey(const std::wstring& file) {
-    std::wstring full = FullPath(file);
-    ::CharLowerBuffW(full.data(), static_cast<DWORD>(full.size()));
-    return Hex(Narrow(full));
+std::pair<std::string, std::string> SectionAndKey(const std::string& key) {
+    const std::size_t slash = key.find('/');
+    return slash == std::string::npos ? std::pair{std::string("general"), key}
+                                      : std::pair{key.substr(0, slash), key.substr(slash + 1)};
 }
 
 } // namespace
@@ -105,81 +83,35 @@ std::wstring SettingsFile() {
     return AppDataFolder() + L"\\genioconv\\settings.ini";
 }
 
-std::vector<std::wstring> RecentFiles() {
+std::string IniSettings::Value(const std::string& key) const {
+    const auto [section, name] = SectionAndKey(key);
     Store store = Load();
-    std::vector<std::wstring> files;
-    for (std::size_t k = 1; k <= RecentFileCount; ++k) {
-        const auto found = store["recent"].find("file" + std::to_string(k));
-        if (found != store["recent"].end() && !found->second.empty())
-            files.push_back(Widen(found->second));
-    }
-    return files;
+    return store[section][name];
 }
 
-void RememberRecentFile(const std::wstring& file) {
-    std::vector<std::wstring> files = RecentFiles();
-    const std::wstring path = FullPath(file);
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [&](const std::wstring& f) {
-                                   return ::CompareStringOrdinal(f.c_str(), -1, path.c_str(), -1, TRUE) ==
-                                          CSTR_EQUAL;
-                               }),
-                files.end());
-    files.insert(files.begin(), path);
-    if (files.size() > RecentFileCount)
-        files.resize(RecentFileCount);
+void IniSettings::SetValue(const std::string& key, const std::string& value) {
+    const auto [section, name] = SectionAndKey(key);
     Store store = Load();
-    store["recent"].clear();
-    for (std::size_t k = 0; k < files.size(); ++k)
-        store["recent"]["file" + std::to_string(k + 1)] = Narrow(files[k]);
+    if (value.empty())
+        store[section].erase(name);
+    else
+        store[section][name] = value;
     Save(store);
 }
 
-std::wstring LastFolder(const std::string& purpose) {
-    Store store = Load();
-    return Widen(store["folders"][purpose]);
+SettingsStore& ProgramStore() {
+    static IniSettings store;
+    return store;
 }
 
-void RememberFolder(const std::string& purpose, const std::wstring& folder) {
-    if (folder.empty())
-        return;
-    Store store = Load();
-    store["folders"][purpose] = Narrow(folder);
-    Save(store);
+Remembered ProgramSettings() {
+    return Remembered(ProgramStore());
 }
 
-bool UniqueLabelsSetting() {
-    Store store = Load();
-    return store["output"]["uniqueLabels"] == "true";
-}
-
-void SetUniqueLabelsSetting(bool unique) {
-    Store store = Load();
-    store["output"]["uniqueLabels"] = unique ? "true" : "false";
-    Save(store);
-}
-
-std::vector<std::string> RememberedTicks(const std::wstring& file) {
-    Store store = Load();
-    std::vector<std::string> models;
-    std::istringstream list(store["ticks"][FileKey(file)]);
-    std::string item;
-    while (std::getline(list, item, ','))
-        models.push_back(FromHex(item));
-    return models;
-}
-
-void RememberTicks(const std::wstring& file, const std::vector<std::string>& models) {
-    std::string list;
-    for (const std::string& model : models) {
-        if (!list.empty())
-            list.push_back(',');
-        // An empty name still takes its place in the list.
-        list += model.empty() ? std::string() : Hex(model);
-    }
-    Store store = Load();
-    store["ticks"][FileKey(file)] = list;
-    Save(store);
+std::string FileKeyOf(const std::string& file) {
+    std::wstring full = FullPath(Widen(file));
+    ::CharLowerBuffW(full.data(), static_cast<DWORD>(full.size()));
+    return Narrow(full);
 }
 
 } // namespace genioconv

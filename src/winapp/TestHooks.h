@@ -17,4 +17,9 @@ inline constexpr LRESULT ModelItemBold = 0x1000000;
 // while no drawing of the latest ticks is painted, or when the point lies off the picture.
 inline constexpr UINT PlanColourAt = WM_APP + 102;
 
+// To the plan: the view it is asked to show, as its transform: `wParam` 0 its scale in millionths
+// of a pixel per plan unit, 1 and 2 the plan point at its top-left corner (OriginX, OriginY) in
+// hundredths of a plan unit; -1 while it has no drawing.
+inline constexpr UINT PlanViewQuery = WM_APP + 103;
+
 } // namespace genioconv

@@ -48,6 +48,16 @@ std::wstring DisplayText(std::string_view text) {
     return ok ? wide : FromWindows1252(text);
 }
 
+std::wstring WithCrLf(const std::wstring& text) {
+    std::wstring result;
+    for (const wchar_t c : text) {
+        if (c == L'\n' && (result.empty() || result.back() != L'\r'))
+            result.push_back(L'\r');
+        result.push_back(c);
+    }
+    return result;
+}
+
 std::wstring WindowText(HWND window) {
     const int length = ::GetWindowTextLengthW(window);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');

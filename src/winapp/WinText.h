@@ -18,6 +18,9 @@ std::wstring DisplayText(std::string_view text);
 // A name from the input (Windows-1252).
 std::wstring FromWindows1252(std::string_view text);
 
+// Line ends as the boxes and edit controls of Windows want them: CR LF.
+std::wstring WithCrLf(const std::wstring& text);
+
 // The text of a window or control.
 std::wstring WindowText(HWND window);
 

@@ -2,15 +2,13 @@
 
 #include "convert/ConversionRun.h"
 #include "convert/FileIO.h"
-#include "convert/FilePlan.h"
-#include "convert/Progress.h"
-#include "reader/InputLines.h"
+#include "desktop/Texts.h"
 #include "winapp/ConvertWindow.h"
 #include "winapp/Dialogs.h"
 #include "winapp/ModelDialog.h"
 #include "winapp/PlanControl.h"
 #include "winapp/ProgressWindow.h"
-#include "winapp/Settings.h"
+#include "winapp/SummaryWindow.h"
 #include "winapp/WinText.h"
 
 #include <algorithm>
@@ -25,23 +23,28 @@ std::wstring FileNameOnly(const std::wstring& path) {
     return last == std::wstring::npos ? path : path.substr(last + 1);
 }
 
-// Line ends as the boxes of Windows want them.
-std::wstring WithCrLf(const std::wstring& text) {
-    std::wstring result;
-    for (const wchar_t c : text) {
-        if (c == L'\n' && (result.empty() || result.back() != L'\r'))
-            result.push_back(L'\r');
-        result.push_back(c);
+// The save dialog's filter: each type of texts::SaveTypes, its label with its patterns.
+std::wstring SaveFilter() {
+    std::wstring filter;
+    for (const texts::SaveType& type : texts::SaveTypes) {
+        std::wstring patterns = Widen(std::string(type.Patterns));
+        std::wstring shown = patterns;
+        std::replace(shown.begin(), shown.end(), L';', L',');
+        for (std::size_t at = shown.find(L','); at != std::wstring::npos; at = shown.find(L',', at + 2))
+            shown.insert(at + 1, L" ");
+        filter += Widen(std::string(type.Label)) + L" (" + shown + L")" + L'\0' + patterns + L'\0';
     }
-    return result;
+    return filter + L'\0';
 }
 
 } // namespace
 
-WinUserInterface::WinUserInterface(ConvertWindow& window) : Window(window) {}
+WinUserInterface::WinUserInterface(ConvertWindow& window)
+    : DesktopInterface(ProgramStore(), true), Window(window) {}
 
 WinUserInterface::~WinUserInterface() {
-    StopFilePlan();
+    // The plan's thread ends before the windows it delivers to.
+    ReleaseModelSelection();
     while (BusyDepth > 0)
         SetBusy(false);
 }
@@ -74,7 +77,7 @@ void WinUserInterface::ShowFailure(const RunFailure& failure) {
     std::wstring text = DisplayText(messages::ExceptionPrefix + failure.Message);
     // Where it went wrong, under the message: the file and its line, as the command line says it.
     if (failure.WhileSaving)
-        text += L"\n\nNothing was saved; the converted data is kept. Choose another name.";
+        text += L"\n\n" + Widen(texts::NothingSavedKeepData);
     else if (!failure.File.empty() && failure.Line > 0)
         text += L"\n\nIn " + FileNameOnly(Widen(failure.File)) + L", line " + std::to_wstring(failure.Line) +
                 L".";
@@ -90,124 +93,69 @@ void WinUserInterface::SetBusy(bool busy) {
     }
 }
 
-void WinUserInterface::BeginRun(const std::string& inputFileName) {
-    Input = inputFileName;
+void WinUserInterface::MakeModelWindow() {
+    Models = std::make_unique<ModelDialog>(DialogOwner(), *this);
+    // The plan beside the buttons, waiting for its strings.
+    Models->ShowPlan();
 }
 
-void WinUserInterface::CreateModelSelection() {
-    Models = std::make_unique<ModelDialog>(DialogOwner());
-    SelectionShown = false;
+void WinUserInterface::ModelsChanged() {
+    if (Models)
+        Models->Refresh();
 }
 
-void WinUserInterface::AddModel(const std::string& name, std::uint32_t colour) {
-    Models->AddModel(name, colour);
+bool WinUserInterface::RunModelWindow() {
+    std::wstring listed;
+    for (std::size_t k = 0; k < Choice.Count(); ++k)
+        listed += (k ? L"\n" : L"") + Widen(Choice.Item(k).Name);
+    Journal("window", Widen(SelectionTitle()), listed);
+    return Models->Show();
 }
 
-void WinUserInterface::DescribeModel(std::size_t item, const std::string& contents) {
-    Models->SetContents(item, DisplayText(contents));
+void WinUserInterface::DestroyModelWindow() {
+    Models.reset();
 }
 
-void WinUserInterface::OfferFilePlan(const InputLines& lines) {
-    StopFilePlan();
-    // The window opens at once; the plan follows when the models are converted, on a thread of its
-    // own. The strings go to the plan through its queue, and nowhere if it is gone by then.
-    HWND plan = Models->ShowPlan().Window();
-    StopPlan = false;
-    PlanThread = std::thread([this, &lines, plan]() {
-        std::shared_ptr<const std::vector<PlanString>> strings;
-        std::wstring note;
-        try {
-            FilePlan made = CollectFilePlan(lines, StopPlan);
-            strings = std::make_shared<const std::vector<PlanString>>(std::move(made.Strings));
-            // A value that cannot be read: what came before it is drawn, and the plan says where it
-            // stops (the conversion will end there too).
-            if (!made.Failure.empty())
-                note = L"The plan stops at " + DisplayText(made.Failure);
-        } catch (const RunCancelled&) {
-            return; // no longer wanted
-        } catch (const std::exception&) {
-            // No plan to show; the conversion itself says what is wrong with the file.
-            strings = std::make_shared<const std::vector<PlanString>>();
-        }
-        PlanControl::Deliver(plan, std::move(strings), note);
-    });
+void WinUserInterface::DeliverPlan(std::shared_ptr<const std::vector<PlanString>> strings,
+                                   std::vector<FilePlanStop> stops) {
+    // On the plan's thread: through the control's queue, and nowhere if it is gone by then.
+    if (Models && Models->Plan())
+        PlanControl::Deliver(Models->Plan()->Window(), std::move(strings), std::move(stops));
 }
 
-void WinUserInterface::StopFilePlan() {
-    StopPlan = true;
-    if (PlanThread.joinable())
-        PlanThread.join();
-}
-
-void WinUserInterface::EndModelSelection() {
-    // The run goes on with the lines the plan reads, and lets go of them afterwards.
-    StopFilePlan();
-    // The conversion needs the memory more than the hidden window needs its plan.
+void WinUserInterface::PlanNoLongerNeeded() {
     if (Models && Models->Plan())
         Models->Plan()->SetWaiting();
 }
 
-bool WinUserInterface::ShowModelSelection() {
-    const std::wstring file = Widen(Input);
-    if (!SelectionShown) {
-        SelectionShown = true;
-        // The models ticked when this file was last converted, or its only model.
-        const std::vector<std::string> remembered = RememberedTicks(file);
-        for (std::size_t k = 0; k < Models->Count(); ++k)
-            Models->SetTicked(k, Models->Count() == 1 || std::find(remembered.begin(), remembered.end(),
-                                                                   Models->Key(k)) != remembered.end());
-    }
-    std::wstring listed;
-    for (std::size_t k = 0; k < Models->Count(); ++k)
-        listed += (k ? L"\n" : L"") + FromWindows1252(Models->Key(k));
-    Journal("window", L"Select the 12d Model Data to be Written to GENIO Road File", listed);
-    const bool accepted = Models->Show();
-    if (accepted && Models->TickedCount() > 0) {
-        std::vector<std::string> ticked;
-        for (std::size_t k = 0; k < Models->Count(); ++k)
-            if (Models->IsTicked(k))
-                ticked.push_back(Models->Key(k));
-        RememberTicks(file, ticked);
-    }
-    return accepted;
+std::string WinUserInterface::AbsoluteFolderOf(const std::string& file) const {
+    return file.empty() ? std::string() : Narrow(FolderPart(FullPath(Widen(file))));
 }
 
-std::size_t WinUserInterface::TickedCount() {
-    return Models->TickedCount();
-}
-
-bool WinUserInterface::IsTicked(std::size_t item) {
-    return Models->IsTicked(item);
-}
-
-void WinUserInterface::ReleaseModelSelection() {
-    StopFilePlan();
-    Models.reset();
-}
-
-std::optional<std::string> WinUserInterface::AskSaveFileName(const std::string& defaultName) {
+std::optional<std::string> WinUserInterface::AskSaveFile(const std::string& folder, const std::string& name) {
     CloseProgress();
     std::vector<wchar_t> buffer(32 * 1024, L'\0');
-    const std::wstring proposed = Widen(defaultName);
+    const std::wstring proposed = Widen(name);
     std::copy(proposed.begin(), proposed.begin() + std::min(proposed.size(), buffer.size() - 1),
               buffer.begin());
-    // Beside the input, as the command line saves by default.
-    const std::wstring folder = Input.empty() ? std::wstring() : FolderPart(FullPath(Widen(Input)));
+    const std::wstring start = Widen(folder);
+    const std::wstring filter = SaveFilter();
+    const std::wstring extension = Widen(std::string(texts::SaveTypes.front().Extension));
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = DialogOwner();
     dialog.lpstrTitle = L"Save GENIO File";
-    dialog.lpstrFilter = L"GENIO files (*.inp, *.crd, *.mos)\0*.inp;*.crd;*.mos\0";
+    dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = buffer.data();
     dialog.nMaxFile = static_cast<DWORD>(buffer.size());
-    dialog.lpstrDefExt = L"mos";
-    if (!folder.empty())
-        dialog.lpstrInitialDir = folder.c_str();
+    dialog.lpstrDefExt = extension.c_str();
+    if (!start.empty())
+        dialog.lpstrInitialDir = start.c_str();
     // No replace question here: the run asks it, naming the file, once it has said why a name may
     // not be used at all (an input, a 12d file).
     dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
-    Journal("window", L"Save GENIO File", folder + L"|" + proposed);
+    Journal("window", L"Save GENIO File", start + L"|" + proposed);
     if (!::GetSaveFileNameW(&dialog))
         return std::nullopt;
     return Narrow(buffer.data());
@@ -255,7 +203,7 @@ std::optional<std::string> WinUserInterface::AskOutputFolder(const std::string& 
     dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
     dialog->SetTitle(L"Folder for the GENIO Files");
     // The folder chosen last time, or the one beside the files.
-    std::wstring start = LastFolder("output");
+    std::wstring start = Widen(Settings().LastFolder("output"));
     if (start.empty() || ::GetFileAttributesW(start.c_str()) == INVALID_FILE_ATTRIBUTES)
         start = FullPath(Widen(folder.empty() ? std::string(".") : folder));
     IShellItem* startItem = nullptr;
@@ -270,7 +218,7 @@ std::optional<std::string> WinUserInterface::AskOutputFolder(const std::string& 
         if (SUCCEEDED(dialog->GetResult(&item))) {
             PWSTR path = nullptr;
             if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
-                RememberFolder("output", path);
+                Settings().RememberFolder("output", Narrow(path));
                 chosen = Narrow(path);
                 ::CoTaskMemFree(path);
             }
@@ -281,65 +229,88 @@ std::optional<std::string> WinUserInterface::AskOutputFolder(const std::string& 
     return chosen;
 }
 
-bool WinUserInterface::ConfirmReplace(const std::string& fileName) {
+DesktopInterface::ReplaceAnswer WinUserInterface::AskReplace(const std::string& fileName, bool offerAll,
+                                                             bool outputNameWindow) {
     CloseProgress();
-    return ShowBox(DialogOwner(), L"Confirm",
-                   Widen(fileName) + L" already exists.\r\nDo you want to replace it?",
-                   MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) == IDOK;
-}
-
-void WinUserInterface::ShowSummary(const std::string& text, const std::string& details) {
-    CloseProgress();
-    const std::wstring content = DisplayText(text);
-    const std::wstring more = WithCrLf(DisplayText(details));
-    Journal("summary", L"Information", content + L"\n" + DisplayText(details));
-    // What the run came to, under the details, open at once.
+    if (outputNameWindow)
+        return AskOverwrite(::GetActiveWindow(), fileName) ? ReplaceAnswer::Yes : ReplaceAnswer::No;
+    const std::wstring text = Widen(fileName) + L" already exists.\r\nDo you want to replace it?";
+    if (!offerAll)
+        return ShowBox(DialogOwner(), L"Confirm", text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES
+                   ? ReplaceAnswer::Yes
+                   : ReplaceAnswer::No;
+    // Of several files, one answer may do for the rest. Enter never replaces: No is the default.
+    constexpr int YesToAll = 1001;
+    constexpr int NoToAll = 1002;
+    const TASKDIALOG_BUTTON buttons[] = {
+        {IDYES, L"&Yes"}, {IDNO, L"&No"}, {YesToAll, L"Yes to &all"}, {NoToAll, L"N&o to all"}};
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
     config.hwndParent = DialogOwner();
-    config.dwFlags =
-        TDF_ALLOW_DIALOG_CANCELLATION | TDF_EXPANDED_BY_DEFAULT | TDF_POSITION_RELATIVE_TO_WINDOW;
-    // Room for a path and a dropped string's reason on a line of their own (dialog units).
-    config.cxWidth = 320;
-    config.pszWindowTitle = L"Information";
-    config.pszMainIcon = TD_INFORMATION_ICON;
-    config.pszMainInstruction = content.c_str();
-    config.pszExpandedInformation = more.empty() ? nullptr : more.c_str();
-    config.pszExpandedControlText = L"Hide details";
-    config.pszCollapsedControlText = L"Show details";
-    config.dwCommonButtons = TDCBF_OK_BUTTON;
-    if (FAILED(::TaskDialogIndirect(&config, nullptr, nullptr, nullptr)))
-        ::MessageBoxW(DialogOwner(), (content + L"\r\n\r\n" + more).c_str(), L"Information",
-                      MB_OK | MB_ICONINFORMATION);
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+    config.pszWindowTitle = L"Confirm";
+    config.pszMainIcon = TD_WARNING_ICON;
+    config.pszContent = text.c_str();
+    config.cButtons = 4;
+    config.pButtons = buttons;
+    config.nDefaultButton = IDNO;
+    Journal("box", L"Confirm", text);
+    int pressed = IDNO;
+    if (FAILED(::TaskDialogIndirect(&config, &pressed, nullptr, nullptr)))
+        return ReplaceAnswer::No;
+    switch (pressed) {
+    case IDYES:
+        return ReplaceAnswer::Yes;
+    case YesToAll:
+        return ReplaceAnswer::YesToAll;
+    case NoToAll:
+        return ReplaceAnswer::NoToAll;
+    default:
+        return ReplaceAnswer::No;
+    }
+}
+
+void WinUserInterface::PresentSummary(const SummaryContent& summary) {
+    CloseProgress();
+    Journal("summary", Widen(summary.Title()),
+            DisplayText(summary.Headline) + L"\n" + DisplayText(summary.Details));
+    ShowSummaryWindow(DialogOwner(), summary);
 }
 
 std::optional<std::string> WinUserInterface::AskOutputFileName(const std::string& fileName) {
     CloseProgress();
     OutputNameDialog& form = Window.OutputName();
     form.FileName = fileName;
-    form.Inputs = {Input};
-    if (!form.Show(DialogOwner()))
+    form.Inputs = {InputFile()};
+    // The window asks the run's own question before its name replaces a file.
+    form.ConfirmReplace = [this](const std::string& name) {
+        return ConfirmReplaceFromOutputNameWindow(name);
+    };
+    const bool accepted = form.Show(DialogOwner());
+    form.ConfirmReplace = nullptr;
+    if (!accepted)
         return std::nullopt;
     return form.FileName;
 }
 
 void WinUserInterface::ShowProgress(std::size_t done, std::size_t total) {
-    Report(L"Converting the chosen models...", done, total);
+    Report(texts::Converting, done, total);
 }
 
 void WinUserInterface::ShowSaveProgress(std::size_t written, std::size_t total) {
-    Report(L"Saving the GENIO file...", written, total);
+    Report(texts::Saving, written, total);
 }
 
-void WinUserInterface::Report(const wchar_t* label, std::size_t done, std::size_t total) {
+void WinUserInterface::Report(const char* label, std::size_t done, std::size_t total) {
     if (done >= total) {
         CloseProgress();
         return;
     }
-    if (Progress && Progress->Label() != label)
+    const std::wstring text = Widen(label);
+    if (Progress && Progress->Label() != text)
         Progress.reset(); // the conversion's window is over; the save has its own
     if (!Progress)
-        Progress = std::make_unique<ProgressWindow>(DialogOwner(), label);
+        Progress = std::make_unique<ProgressWindow>(DialogOwner(), text.c_str());
     Progress->Report(done, total);
     if (Progress->Cancelled())
         CancelPressed = true;

@@ -3,6 +3,7 @@
 #include "ScratchFolder.h"
 #include "convert/FakeUserInterface.h"
 #include "convert/FileIO.h"
+#include "convert/SeveralFiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -278,41 +279,72 @@ TEST_F(ConversionRunTest, TheSaveDialogCannotReplaceTheInput) {
 }
 
 // A name that may never be saved under (the input, another 12d ASCII file by its extension or by
-// what it holds) is refused at once in a box naming it, and never asked about replacing first;
-// a GENIO file that is there is asked about, naming it. Where the save dialog asks that question
-// itself, the run does not ask it again.
+// what it holds) is refused at once in a box naming it, and never asked about replacing first; a
+// GENIO file that is there is asked about, naming it: the run asks, whatever dialog gave the name.
 TEST_F(ConversionRunTest, RefusedNamesAreNeverAskedAboutReplacing) {
     const std::string input = Write("site.12da", TwoModels);
     const std::string other = Write("other.12DAZ", "not even a zip");
     const std::string export_ = Write("export.mos", "\xEF\xBB\xBF\r\nModel \"Survey\"\n{\n}\n");
     const std::string zipped = Write("zipped.mos", std::string("PK\x03\x04rest", 8));
     const std::string old = Write("old.mos", "GENIO   OLD\r\n");
-    for (const bool dialogAsks : {false, true}) {
+    FakeUserInterface ui;
+    ui.SelectionAnswers = {{{0}, true, false}};
+    ui.SaveAnswers = {input, other, export_, zipped, old};
+    EXPECT_TRUE(ConvertRequested(RunSettings{input, false, ""}, ui));
+    Events asked;
+    for (const std::string& event : ui.Events)
+        if (event.rfind("Error: ", 0) == 0 || event.rfind("Replace question: ", 0) == 0)
+            asked.push_back(event);
+    const auto twelveD = [](const std::string& file) {
+        return "Error: " + file +
+               " is a 12d ASCII file: the GENIO file is never saved over one; choose another name (.mos)";
+    };
+    const Events expected{
+        "Error: " + input +
+            ": the GENIO file cannot replace the 12d ASCII file it is converted from; choose "
+            "another name",
+        twelveD(other), twelveD(export_), twelveD(zipped), "Replace question: " + old};
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(Read(input), TwoModels);
+    EXPECT_EQ(Read(other), "not even a zip");
+    EXPECT_EQ(Read(zipped), std::string("PK\x03\x04rest", 8));
+    EXPECT_EQ(Read(old).substr(0, 15), "GENIO   SITE\r\n0");
+    EXPECT_EQ(ui.SavedNames, std::vector<std::string>{old});
+}
+
+// Every way a name comes to the run asks before an existing file is replaced: the save dialog, the
+// output file name window and a merge's save dialog; a No keeps the file as it was.
+TEST_F(ConversionRunTest, AnExistingFileIsNeverReplacedWithoutAYes) {
+    const std::string input = Write("site.12da", TwoModels);
+    const std::string old = Write("old.mos", "keep me");
+    {
         FakeUserInterface ui;
-        ui.DialogAsksReplace = dialogAsks;
+        ui.ReplaceAnswer = false;
         ui.SelectionAnswers = {{{0}, true, false}};
-        ui.SaveAnswers = {input, other, export_, zipped, old};
-        EXPECT_TRUE(ConvertRequested(RunSettings{input, false, ""}, ui));
-        Events asked;
-        for (const std::string& event : ui.Events)
-            if (event.rfind("Error: ", 0) == 0 || event.rfind("Replace question: ", 0) == 0)
-                asked.push_back(event);
-        const auto twelveD = [](const std::string& file) {
-            return "Error: " + file +
-                   " is a 12d ASCII file: the GENIO file is never saved over one; choose another name (.mos)";
-        };
-        Events expected{"Error: " + input +
-                            ": the GENIO file cannot replace the 12d ASCII file it is converted from; choose "
-                            "another name",
-                        twelveD(other), twelveD(export_), twelveD(zipped)};
-        if (!dialogAsks)
-            expected.push_back("Replace question: " + old);
-        EXPECT_EQ(asked, expected) << (dialogAsks ? "dialog asks" : "run asks");
-        EXPECT_EQ(Read(input), TwoModels);
-        EXPECT_EQ(Read(other), "not even a zip");
-        EXPECT_EQ(Read(zipped), std::string("PK\x03\x04rest", 8));
-        EXPECT_EQ(Read(old).substr(0, 15), "GENIO   SITE\r\n0");
+        ui.SaveAnswers = {old};
+        ConvertRequested(RunSettings{input, false, ""}, ui);
+        EXPECT_EQ(std::count(ui.Events.begin(), ui.Events.end(), "Replace question: " + old), 1);
     }
+    {
+        FakeUserInterface ui;
+        ui.ReplaceAnswer = false;
+        ui.SelectionAnswers = {{{0}, true, false}};
+        ui.OutputNameAnswers = {old};
+        ConvertRequested(RunSettings{input, true, PathOf("given.mos")}, ui);
+        EXPECT_EQ(std::count(ui.Events.begin(), ui.Events.end(), "Replace question: " + old), 1);
+    }
+    {
+        const std::string second = Write("second.12da", TwoModels);
+        FakeUserInterface ui;
+        ui.ReplaceAnswer = false;
+        ui.MergeAnswer = true;
+        ui.SelectionAnswers = {{{0}, true, false}, {{0}, true, false}};
+        ui.SaveAnswers = {old};
+        ConvertSeveralRequested({input, second}, ui);
+        EXPECT_EQ(std::count(ui.Events.begin(), ui.Events.end(), "Replace question: " + old), 1);
+        EXPECT_EQ(std::count(ui.Events.begin(), ui.Events.end(), "Save dialog:  merged.mos"), 0);
+    }
+    EXPECT_EQ(Read(old), "keep me");
 }
 
 // The run asks before replacing, and a No asks for another name rather than ending the run.
@@ -320,7 +352,6 @@ TEST_F(ConversionRunTest, NoToReplacingAsksForAnotherName) {
     const std::string input = Write("site.12da", TwoModels);
     const std::string old = Write("old.mos", "keep me");
     FakeUserInterface ui;
-    ui.DialogAsksReplace = false;
     ui.ReplaceAnswer = false;
     ui.SelectionAnswers = {{{0}, true, false}};
     ui.SaveAnswers = {old, PathOf("new.mos")};
@@ -535,4 +566,61 @@ TEST_F(ConversionRunTest, CancelWhileSavingLeavesNoFile) {
     ASSERT_FALSE(ui.SaveReports.empty());
     EXPECT_EQ(ui.SaveReports.front().first, SaveStep);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+// Strings that share a label: without Unique labels the summary counts them as warnings and says
+// how to mend them; with it, every label given a free one is said in the details and counted as no
+// warning.
+TEST_F(ConversionRunTest, TheSummaryCountsLabelsAsTheyWereWritten) {
+    const std::string input = PathOf("labels.12da");
+    fs::copy_file(fs::path(GENIOCONV_E2E_DIR) / "labels.12da", input);
+    for (const bool unique : {false, true}) {
+        FakeUserInterface ui;
+        ui.SelectionAnswers = {{{0, 1}, true, false}};
+        ui.SaveAnswers = {PathOf(unique ? "unique.mos" : "shared.mos")};
+        RunSettings settings{input, false, ""};
+        settings.UniqueLabels = unique;
+        ASSERT_TRUE(ConvertRequested(settings, ui));
+        const std::string& details = ui.SummaryDetails;
+        const bool mentionsBox = details.find("tick Unique labels in the main window") != std::string::npos;
+        const auto shown = [&ui](const std::string& summary) {
+            return std::find(ui.Events.begin(), ui.Events.end(), summary) != ui.Events.end();
+        };
+        if (unique) {
+            // "Kerb right" and "MC10 old" took free labels: nothing is left to look at.
+            EXPECT_TRUE(shown("Summary: File processing completed")) << details;
+            EXPECT_NE(details.find("\n2 labels given a free one (Unique labels):\n"), std::string::npos)
+                << details;
+            EXPECT_FALSE(mentionsBox) << details;
+        } else {
+            EXPECT_TRUE(shown("Warning summary: File processing completed; 2 warnings")) << details;
+            EXPECT_NE(details.find("\n2 strings share their labels with another string"), std::string::npos)
+                << details;
+            EXPECT_TRUE(mentionsBox) << details;
+        }
+    }
+}
+
+// A merge proposes a name of its own: what its files' names begin with alike.
+TEST(MergedOutputName, WhatTheNamesBeginWithAlike) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"/jobs/MC10.12da", "/jobs/MC20.12da", "/jobs/MC30.12daz"}, "MC merged.mos"},
+        {{"site_a.12da", "site_b.12da"}, "site merged.mos"},
+        {{"north.12da", "south.12da"}, "merged.mos"},
+        {{"/x/road.12da", "/y/road.12da"}, "road merged.mos"},
+    };
+    for (const auto& [inputs, expected] : cases)
+        EXPECT_EQ(MergedOutputName(inputs), expected);
+}
+
+TEST(InFolder, OneSeparatorOfTheSystemsOwn) {
+#ifdef _WIN32
+    EXPECT_EQ(InFolder("Z:\\data\\out", "MC20.mos"), "Z:\\data\\out\\MC20.mos");
+    EXPECT_EQ(InFolder("Z:\\data\\out\\", "MC20.mos"), "Z:\\data\\out\\MC20.mos");
+    EXPECT_EQ(InFolder("C:/data", "a.mos"), "C:/data/a.mos");
+#else
+    EXPECT_EQ(InFolder("/data/out", "MC20.mos"), "/data/out/MC20.mos");
+    EXPECT_EQ(InFolder("/data/out/", "MC20.mos"), "/data/out/MC20.mos");
+#endif
+    EXPECT_EQ(InFolder("", "a.mos"), "a.mos");
 }

@@ -114,8 +114,8 @@ public:
         Events.push_back("Warning summary: " + text);
         SummaryDetails = details;
     }
-    bool DialogAsksReplace = true; // the save dialog asks itself before replacing a file
-    bool SaveDialogAsksBeforeReplacing() override { return DialogAsksReplace; }
+    std::vector<std::string> SavedNames; // told after each save
+    void SavedAs(const std::string& fileName) override { SavedNames.push_back(fileName); }
     void RequestTerminate() override { Events.push_back("Terminate"); }
     void ReportDroppedString(const DroppedString& dropped) override { Dropped.push_back(dropped); }
 

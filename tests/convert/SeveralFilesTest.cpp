@@ -51,9 +51,11 @@ TEST_F(SeveralFiles, EachIntoTheChosenFolderThenOneSummary) {
     // Each file as a run on it alone writes it, named after itself.
     EXPECT_EQ(Read(PathOf("out/kerbs.mos")).substr(0, 15), "GENIO   KERBS\r\n");
     EXPECT_NE(Read(PathOf("out/fences.mos")).find("080,fenc,"), std::string::npos);
-    EXPECT_EQ(ui.SummaryDetails, "kerbs.12da: wrote 1 design string to " + PathOf("out/kerbs.mos") + "\n" +
-                                     "fences.12da: wrote 1 design string to " + PathOf("out/fences.mos") +
-                                     "\n");
+    // Each named with one kind of separator, the system's.
+    const std::string out = (folder_ / "out").string();
+    const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+    EXPECT_EQ(ui.SummaryDetails, "kerbs.12da: wrote 1 design string to " + out + separator + "kerbs.mos\n" +
+                                     "fences.12da: wrote 1 design string to " + out + separator + "fences.mos\n");
 }
 
 TEST_F(SeveralFiles, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
@@ -66,7 +68,8 @@ TEST_F(SeveralFiles, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
     EXPECT_EQ(Read(PathOf("out/kerbs.mos")), "keep me");
     EXPECT_FALSE(outcomes[0].Report.Saved());
     EXPECT_TRUE(outcomes[1].Report.Saved());
-    EXPECT_NE(std::find(ui.Events.begin(), ui.Events.end(), "Replace question: " + PathOf("out/kerbs.mos")),
+    EXPECT_NE(std::find(ui.Events.begin(), ui.Events.end(),
+                        "Replace question: " + (folder_ / "out" / "kerbs.mos").string()),
               ui.Events.end());
     EXPECT_EQ(ui.SummaryDetails.substr(0, 36), "kerbs.12da: 1 design string, not sav");
 }
@@ -101,9 +104,11 @@ TEST_F(SeveralFiles, MergedIsAllOrNothing) {
                         "Exception: Exception 'two' is not a valid floating point value"),
               ui.Events.end());
     // Every file's models are chosen before any is converted; the summary says which file kept the
-    // merge from being saved, and what the others would have written.
+    // merge from being saved, and why (its fifth line, "1 two 3"), and what the others would have
+    // written.
     EXPECT_EQ(std::count(ui.Events.begin(), ui.Events.end(), "Selection shown"), 3);
-    EXPECT_EQ(ui.SummaryDetails, "kerbs.12da: 1 design string, not saved\nbad.12da: failed\n"
+    EXPECT_EQ(ui.SummaryDetails, "kerbs.12da: 1 design string, not saved\n"
+                                 "bad.12da: failed: 'two' is not a valid floating point value (line 5)\n"
                                  "fences.12da: 1 design string, not saved\n");
     EXPECT_EQ(std::count(ui.Events.begin(), ui.Events.end(), "Save dialog: kerbs.mos"), 0);
     // Cancelling the question converts nothing.
@@ -144,7 +149,7 @@ TEST_F(SeveralFiles, SummaryListsWarningsAndWhatStoppedAMerge) {
     ui.SelectionAnswers = {{{0}, true, false}, {{0}, true, false}};
     ConvertSeveralRequested({kerbs_, origin}, ui);
     const std::string& details = ui.SummaryDetails;
-    EXPECT_NE(details.find("\norigin.12da, warnings:\nmodel \"Spots\", string \"spot\", line 6: "),
+    EXPECT_NE(details.find("\norigin.12da: 1 warning:\nmodel \"Spots\", string \"spot\", line 6: "),
               std::string::npos)
         << details;
 

@@ -68,6 +68,7 @@ private slots:
     void nothingTickedAsksAgainThenCancelEndsSilently();
     void savedThroughTheSaveDialog();
     void saveDialogAsksBeforeReplacing();
+    void outputNameWindowAsksOnceBeforeReplacing();
     void savingOverTheInputIsRefusedAtOnce();
     void recentKeepsTheFilesConverted();
     void severalFilesReplaceQuestionHasYesToAll();
@@ -352,7 +353,7 @@ void ConvertFormTest::savedThroughTheSaveDialog() {
             script.Note(dialog->acceptMode() == QFileDialog::AcceptSave ? "save" : "open");
             script.Note(dialog->nameFilters().join('|'));
             script.Note(dialog->defaultSuffix());
-            // The run asks before replacing, after its own refusals (saveDialogAsksBeforeReplacing).
+            // The run asks before replacing, after its own refusals: the dialog never asks itself.
             script.Note(dialog->testOption(QFileDialog::DontConfirmOverwrite)
                             ? "run asks before replacing"
                             : "dialog asks before replacing");
@@ -369,7 +370,8 @@ void ConvertFormTest::savedThroughTheSaveDialog() {
     QVERIFY(!script.WatchdogFired());
     QCOMPARE(script.Seen,
              (QStringList{SelectionTitle, "File dialog: Save GENIO File", "save",
-                          "GENIO files (*.inp *.crd *.mos)", "mos", "run asks before replacing",
+                          // .mos first: the pattern a dialog may take a bare name's extension from
+                          "GENIO files (*.mos *.inp *.crd)", "mos", "run asks before replacing",
                           "proposed two.mos", "Information: File processing completed", "information icon"}));
     const QByteArray text = Scratch::Read(output);
     QVERIFY(text.startsWith("GENIO   TWO\r\n017,RADI\r\n"));
@@ -630,6 +632,41 @@ void ConvertFormTest::severalFilesReplaceQuestionHasYesToAll() {
     QCOMPARE(script.Seen.value(8), QStringLiteral("information icon"));
     QVERIFY(Scratch::Read(folder + "/kerbs.mos").startsWith("GENIO"));
     QVERIFY(Scratch::Read(folder + "/fences.mos").startsWith("GENIO"));
+}
+
+// A run started with an output name that names a file there: the output file name window asks
+// before replacing it (OK and Cancel), and the run takes that answer, asking no second time.
+void ConvertFormTest::outputNameWindowAsksOnceBeforeReplacing() {
+    Scratch scratch;
+    const QString input = scratch.Write(QStringLiteral("two.12da"), TwoModels);
+    const QString output = scratch.Write(QStringLiteral("old.mos"), "old");
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(input);
+    form.BatchMode = true;
+    form.CommandLineOutputName = output.toStdString();
+    WindowScript script;
+    script
+        .Then([](QWidget* window) {
+            auto* selection = qobject_cast<TSelectModelsForm*>(window);
+            selection->SetTicked(0, true);
+            selection->OKBtn->click();
+        })
+        .Then([&](QWidget*) { outputForm.btnOK->click(); })
+        .Then([&](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            script.Note(box && box->standardButtons() == (QMessageBox::Ok | QMessageBox::Cancel)
+                            ? "OK and Cancel"
+                            : "other buttons");
+            box->button(QMessageBox::Ok)->click();
+        });
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen,
+             (QStringList{SelectionTitle, "Specify output file name",
+                          "Confirm: " + output + " already exists. Overwrite file?", "OK and Cancel"}));
+    QVERIFY(Scratch::Read(output).startsWith("GENIO   TWO\r\n"));
+    QCOMPARE(form.LastRunOutcome(), RunOutcome::Saved);
 }
 
 QTEST_MAIN(ConvertFormTest)

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -126,6 +127,8 @@ private slots:
     void planSaysWhereAnUnreadableValueStopsIt();
     void planStopIsSaidOnlyForATickedModel();
     void mainWindowSizeAndPlaceAreRemembered();
+    void summarySavesItsDetailsAsText();
+    void oneChoiceServesTheOtherFiles();
 };
 
 void DesignerUseTest::summaryNamesTheSavedFileAndTheStringsThatWroteNothing() {
@@ -139,7 +142,7 @@ void DesignerUseTest::summaryNamesTheSavedFileAndTheStringsThatWroteNothing() {
     WindowScript script;
     script.Then(TickAndOk({0, 1})).Then(SaveAs(output)).Then([&](QWidget* window) {
         auto* box = qobject_cast<QMessageBox*>(window);
-        script.Note(box->icon() == QMessageBox::Information ? "information icon" : "other icon");
+        script.Note(box->icon() == QMessageBox::Warning ? "warning icon" : "other icon");
         // The details are open and can be selected for copying.
         auto* details = box->findChild<QTextEdit*>();
         script.Note(details && details->isVisible() ? "details open" : "details closed");
@@ -152,7 +155,9 @@ void DesignerUseTest::summaryNamesTheSavedFileAndTheStringsThatWroteNothing() {
     form.ConvertBtnClick();
     QVERIFY(!script.WatchdogFired());
     QCOMPARE(script.Seen,
-             (QStringList{SelectionTitle, "File dialog: Save GENIO File", Completed, "information icon",
+             // A string that wrote nothing needs a look: the summary counts it, as a warning.
+             (QStringList{SelectionTitle, "File dialog: Save GENIO File",
+                          "Warning: File processing completed; 1 string wrote nothing", "warning icon",
                           "details open", "selectable",
                           "Wrote 1 design string from 2 models to " + output +
                               "\n\n1 string wrote nothing:\nmodel \"Roads\", string \"mc\", line 12: "
@@ -830,6 +835,91 @@ void DesignerUseTest::mainWindowSizeAndPlaceAreRemembered() {
     // The controls follow the remembered width.
     QCOMPARE(again.FileNameEdit->width(), 345 + 700 - again.minimumWidth());
     again.close();
+}
+
+// The summary's Save Details... writes its headline and details to a text file beside the file
+// saved; its Open Folder is offered for the file saved. Neither closes the summary.
+void DesignerUseTest::summarySavesItsDetailsAsText() {
+    Scratch scratch;
+    const QString input = scratch.Write(
+        QStringLiteral("kerbs.12da"),
+        "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n   4 5 6\n  }\n }\n}\n");
+    const QString output = scratch.Path(QStringLiteral("kerbs.mos"));
+    const QString details = scratch.Path(QStringLiteral("kerbs summary.txt"));
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(input);
+    WindowScript script;
+    QPointer<QMessageBox> summary;
+    script.Then(TickAndOk({0}))
+        .Then(SaveAs(output))
+        .Then([&](QWidget* window) {
+            summary = qobject_cast<QMessageBox*>(window);
+            auto* open = window->findChild<QPushButton*>(QStringLiteral("OpenFolderBtn"));
+            script.Note(open && open->isEnabled() ? "open folder offered" : "no open folder");
+            auto* save = window->findChild<QPushButton*>(QStringLiteral("SaveDetailsBtn"));
+            QVERIFY(save);
+            save->click();
+            script.Note(summary && summary->isVisible() ? "summary still open" : "summary gone");
+            summary->button(QMessageBox::Ok)->click();
+        })
+        .Then([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            script.Note("proposed " + QFileInfo(dialog->selectedFiles().value(0)).fileName());
+            SaveAs(details)(window);
+        });
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen, (QStringList{SelectionTitle, "File dialog: Save GENIO File", Completed,
+                                       "open folder offered", "File dialog: Save the Details",
+                                       "proposed kerbs summary.txt", "summary still open"}));
+    QCOMPARE(QString::fromUtf8(Scratch::Read(details)),
+             QStringLiteral("File processing completed\r\n\r\nWrote 1 design string from 1 model to ") +
+                 output + QStringLiteral("\r\n"));
+}
+
+// Of two files each on its own, "Same models for the other files" in the first's selection serves
+// the second, whose selection is not shown.
+void DesignerUseTest::oneChoiceServesTheOtherFiles() {
+    Scratch scratch;
+    const QString first = scratch.Write(QStringLiteral("a.12da"), TwoModels);
+    const QString second = scratch.Write(QStringLiteral("b.12da"), TwoModels);
+    QDir().mkpath(scratch.Path(QStringLiteral("out")));
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.SetFileNames({first, second});
+    WindowScript script;
+    script
+        .Then([](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            for (QAbstractButton* button : box->buttons())
+                if (button->text().remove('&').startsWith(QStringLiteral("Each")))
+                    button->click();
+        })
+        .Then([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            dialog->setDirectory(scratch.Path(QStringLiteral("out")));
+            dialog->selectFile(scratch.Path(QStringLiteral("out")));
+            static_cast<QDialog*>(dialog)->accept();
+        })
+        .Then([&](QWidget* window) {
+            auto* selection = qobject_cast<TSelectModelsForm*>(window);
+            QVERIFY(selection->SameForOthersBox && selection->SameForOthersBox->isVisible());
+            selection->SetTicked(0, true);
+            selection->SameForOthersBox->setChecked(true);
+            selection->OKBtn->click();
+        })
+        .Then([&](QWidget* window) {
+            if (auto* box = qobject_cast<QMessageBox*>(window))
+                box->button(QMessageBox::Ok)->click();
+        });
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    QCOMPARE(script.Seen.size(), 4);
+    QCOMPARE(script.Seen[2], SelectionTitle + QStringLiteral(" \u2013 a.12da (1 of 2)"));
+    QCOMPARE(script.Seen[3], Completed);
+    QVERIFY(Scratch::Read(scratch.Path(QStringLiteral("out/b.mos"))).contains("kerb"));
+    QVERIFY(!Scratch::Read(scratch.Path(QStringLiteral("out/b.mos"))).contains("080,mc"));
 }
 
 QTEST_MAIN(DesignerUseTest)

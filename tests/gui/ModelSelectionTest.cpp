@@ -63,6 +63,7 @@ private slots:
     void opensWholeOnItsScreen();
     void sizePlaceAndSplitAreRemembered();
     void titleNamesTheFile();
+    void theKeyboardStartsInTheListSoSpaceTicks();
 };
 
 void ModelSelectionTest::layout() {
@@ -377,6 +378,28 @@ void ModelSelectionTest::titleNamesTheFile() {
     form.SetInputFile(QStringLiteral("site.12da"));
     QCOMPARE(form.windowTitle(),
              QStringLiteral("Select the 12d Model Data to be Written to GENIO Road File \u2013 site.12da"));
+}
+
+// The dialog opens with the keyboard in the list, on its first model (the plan beside it
+// notwithstanding): the space bar ticks that model at once, and again unticks it.
+void ModelSelectionTest::theKeyboardStartsInTheListSoSpaceTicks() {
+    ForgetSettings();
+    TSelectModelsForm form;
+    form.AddModel(QStringLiteral("Kerbs"), ModelColourPlain);
+    form.AddModel(QStringLiteral("Roads"), ModelColourAlignment);
+    form.ShowPlan();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.ModelsListBox));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(form.IsTicked(0));
+    QCOMPARE(form.TickedCount(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(form.IsTicked(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!form.IsTicked(1));
+    form.hide();
 }
 
 QTEST_MAIN(ModelSelectionTest)

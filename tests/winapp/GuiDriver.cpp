@@ -173,6 +173,19 @@ void Press(WORD key, bool alt, bool control) {
     Settle();
 }
 
+void Click(HWND window, int x, int y) {
+    POINT at{x, y};
+    ::ClientToScreen(window, &at);
+    ::SetCursorPos(at.x, at.y);
+    INPUT inputs[2]{};
+    for (int k = 0; k < 2; ++k) {
+        inputs[k].type = INPUT_MOUSE;
+        inputs[k].mi.dwFlags = k ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+    }
+    ::SendInput(2, inputs, sizeof(INPUT));
+    Settle();
+}
+
 std::wstring TextOf(HWND window) {
     // WM_GETTEXT crosses processes; GetWindowText does not read another process's controls.
     const auto length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);

@@ -44,6 +44,8 @@ void Activate(HWND window);
 void Type(const std::wstring& text);
 // Presses and releases a key, with Alt or Ctrl held when asked.
 void Press(WORD key, bool alt = false, bool control = false);
+// Clicks the left mouse button at the point (x, y) of the window's client area.
+void Click(HWND window, int x, int y);
 // The text of a window or control.
 std::wstring TextOf(HWND window);
 // The child control of `parent` with that identifier and class, found among all its descendants.

@@ -4,8 +4,11 @@
 #include "app/WindowLook.h"
 #include "app/widgets/PlanPreview.h"
 #include "convert/UserInterface.h"
+#include "desktop/DesktopInterface.h"
+#include "desktop/Texts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +19,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -41,7 +45,6 @@ constexpr int PlanLeastHeight = 100;
 constexpr int HiddenTicksTop = 312;
 const QString PlaceName = QStringLiteral("modelSelection");
 const QString SplitName = QStringLiteral("modelSelectionSplit");
-const QString Title = QStringLiteral("Select the 12d Model Data to be Written to GENIO Road File");
 
 } // namespace
 
@@ -88,9 +91,10 @@ QSize ModelsListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     return size;
 }
 
-TSelectModelsForm::TSelectModelsForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setWindowTitle(Title);
+TSelectModelsForm::TSelectModelsForm(QWidget* parent, ModelChoice* choice)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      Choice(choice ? *choice : OwnChoice) {
+    setWindowTitle(QString::fromUtf8(texts::SelectionTitle));
     // Files with hundreds of models, or long names: the dialog can be made larger, never smaller.
     resize(DesignWidth, DesignHeight);
     setMinimumSize(DesignWidth, DesignHeight);
@@ -117,6 +121,7 @@ TSelectModelsForm::TSelectModelsForm(QWidget* parent)
     ModelsListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     ModelsListBox->setUniformItemSizes(true);
     ModelsListBox->setItemDelegate(new ModelsListDelegate(*this, ModelsListBox));
+    ModelsListBox->installEventFilter(this);
     {
         QPalette palette = ModelsListBox->palette();
         palette.setColor(QPalette::Base, Qt::white);
@@ -126,9 +131,9 @@ TSelectModelsForm::TSelectModelsForm(QWidget* parent)
     FilterEdit = new QLineEdit(Controls);
     FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
     FilterEdit->setGeometry(436, 17, 127, 24);
-    FilterEdit->setPlaceholderText(QStringLiteral("Filter (Ctrl+F)"));
+    FilterEdit->setPlaceholderText(QString::fromUtf8(texts::FilterCue));
     FilterEdit->setClearButtonEnabled(true);
-    FilterEdit->setToolTip(QStringLiteral("Shows only the models whose names hold this text"));
+    FilterEdit->setToolTip(QString::fromUtf8(texts::FilterTip));
     connect(FilterEdit, &QLineEdit::textChanged, this, &TSelectModelsForm::FilterChanged);
     // Esc in the filter clears it; only Esc in an empty filter cancels the dialog.
     FilterEdit->installEventFilter(this);
@@ -143,7 +148,14 @@ TSelectModelsForm::TSelectModelsForm(QWidget* parent)
         HiddenTicksLabel->setPalette(palette);
     }
     HiddenTicksLabel->hide();
-    connect(ModelsListBox, &QListWidget::itemChanged, this, &TSelectModelsForm::ShowHiddenTicks);
+    // A tick given in the list is the state's.
+    connect(ModelsListBox, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (Syncing)
+            return;
+        Choice.SetTicked(static_cast<std::size_t>(ModelsListBox->row(item)),
+                         item->checkState() == Qt::Checked);
+        ShowHiddenTicks();
+    });
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, FilterEdit, [this]() {
         FilterEdit->setFocus();
@@ -183,20 +195,69 @@ TSelectModelsForm::TSelectModelsForm(QWidget* parent)
                                                             NoneBtn, FilterEdit, HiddenTicksLabel})
         control->setFont(controlFont);
 
-    setTabOrder(FilterEdit, ModelsListBox);
+    // The list first, as laid out, so that the space bar ticks its current model at once; the filter
+    // after the buttons (Ctrl+F goes to it from anywhere).
     setTabOrder(ModelsListBox, OKBtn);
     setTabOrder(OKBtn, CancelBtn);
     setTabOrder(CancelBtn, AllBtn);
     setTabOrder(AllBtn, NoneBtn);
+    setTabOrder(NoneBtn, FilterEdit);
     ModelsListBox->setFocus();
 }
 
 void TSelectModelsForm::AddModel(const QString& name, std::uint32_t colour, const std::string& key) {
-    auto* item = new QListWidgetItem(name, ModelsListBox);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
-    item->setData(ColourRole, static_cast<unsigned int>(colour));
-    item->setData(ModelKeyRole, QByteArray(key.data(), static_cast<qsizetype>(key.size())));
+    Choice.Add(key.empty() ? name.toStdString() : key, colour, name.toStdString());
+    SyncRows();
+}
+
+void TSelectModelsForm::Refresh() {
+    SyncRows();
+    ShowTickedInPlan();
+}
+
+// The rows as the state has them: one for each model, its tick, what it holds, whether the filter
+// shows it.
+void TSelectModelsForm::SyncRows() {
+    Syncing = true;
+    for (std::size_t k = 0; k < Choice.Count(); ++k) {
+        const ModelItem& model = Choice.Item(k);
+        QListWidgetItem* item = ModelsListBox->item(static_cast<int>(k));
+        if (!item) {
+            item = new QListWidgetItem(QString::fromStdString(model.Name), ModelsListBox);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setData(ColourRole, static_cast<unsigned int>(model.Colour));
+            item->setData(ModelKeyRole,
+                          QByteArray(model.Key.data(), static_cast<qsizetype>(model.Key.size())));
+        }
+        const QString contents = QString::fromStdString(model.Contents);
+        if (item->data(ContentsRole).toString() != contents) {
+            item->setData(ContentsRole, contents);
+            // The whole name, also where the row cuts it short.
+            item->setToolTip(contents.isEmpty() ? item->text()
+                                                : item->text() + QStringLiteral("\n") + contents);
+        }
+        const Qt::CheckState state = model.Ticked ? Qt::Checked : Qt::Unchecked;
+        if (item->checkState() != state)
+            item->setCheckState(state);
+        item->setHidden(!Choice.Shown(k));
+    }
+    Syncing = false;
+    ShowHiddenTicks();
+}
+
+void TSelectModelsForm::OfferSameForOthers(bool ticked) {
+    if (!SameForOthersBox) {
+        SameForOthersBox = new QCheckBox(QString::fromUtf8(texts::SameForOthers), Controls);
+        SameForOthersBox->setObjectName(QStringLiteral("SameForOthersBox"));
+        SameForOthersBox->setFont(AllBtn->font());
+        SameForOthersBox->setToolTip(
+            QStringLiteral("The models ticked here are converted from the files after this one as well, "
+                           "without asking again (a file that holds none of them is asked about)"));
+        setTabOrder(NoneBtn, SameForOthersBox);
+        PlaceControls();
+    }
+    SameForOthersBox->setChecked(ticked);
+    SameForOthersBox->show();
 }
 
 void TSelectModelsForm::ShowPlan() {
@@ -236,14 +297,11 @@ void TSelectModelsForm::ShowPlan() {
 }
 
 void TSelectModelsForm::SetInputFile(const QString& fileName, std::size_t index, std::size_t count) {
-    QString title = Title + QStringLiteral(" \u2013 ") + QFileInfo(fileName).fileName();
-    if (count > 1)
-        title += QStringLiteral(" (%1 of %2)").arg(index + 1).arg(count);
-    setWindowTitle(title);
+    setWindowTitle(QString::fromStdString(ModelChoice::Title(fileName.toStdString(), index, count)));
 }
 
 void TSelectModelsForm::SetPlanStrings(std::shared_ptr<const std::vector<PlanString>> strings,
-                                       std::vector<PlanStop> stops) {
+                                       std::vector<FilePlanStop> stops) {
     if (!Plan)
         return;
     Stops = std::move(stops);
@@ -254,80 +312,46 @@ void TSelectModelsForm::SetPlanStrings(std::shared_ptr<const std::vector<PlanStr
 void TSelectModelsForm::ShowTickedInPlan() {
     if (!Plan)
         return;
-    std::vector<std::string> ticked;
-    for (int row = 0; row < ModelsListBox->count(); ++row) {
-        if (IsTicked(row)) {
-            const QByteArray key = ModelsListBox->item(row)->data(ModelKeyRole).toByteArray();
-            ticked.emplace_back(key.constData(), static_cast<std::size_t>(key.size()));
-        }
-    }
-    // The plan says where it stops only where it draws: a model left unticked is not converted, and
-    // its unreadable value stops nothing.
-    QString note;
-    for (const PlanStop& stop : Stops) {
-        if (stop.Model.empty() || std::find(ticked.begin(), ticked.end(), stop.Model) != ticked.end()) {
-            note = stop.Note;
-            break;
-        }
-    }
-    Plan->SetNote(note);
+    std::vector<std::string> ticked = Choice.TickedKeys();
+    Plan->SetNote(ToDisplayText(PlanStopNote(Stops, ticked)));
     Plan->SetShownModels(std::move(ticked));
 }
 
 void TSelectModelsForm::SetModelContents(int index, const QString& contents) {
-    QListWidgetItem* item = ModelsListBox->item(index);
-    if (!item)
-        return;
-    item->setData(ContentsRole, contents);
-    // The whole name, also where the row cuts it short.
-    item->setToolTip(contents.isEmpty() ? item->text() : item->text() + QStringLiteral("\n") + contents);
+    Choice.Describe(static_cast<std::size_t>(index), contents.toStdString());
+    SyncRows();
 }
 
 void TSelectModelsForm::SetTicked(int index, bool ticked) {
-    if (QListWidgetItem* item = ModelsListBox->item(index))
-        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    Choice.SetTicked(static_cast<std::size_t>(index), ticked);
+    SyncRows();
 }
 
 int TSelectModelsForm::VisibleCount() const {
-    int count = 0;
-    for (int row = 0; row < ModelsListBox->count(); ++row)
-        count += ModelsListBox->item(row)->isHidden() ? 0 : 1;
-    return count;
+    return static_cast<int>(Choice.ShownItems().size());
 }
 
 void TSelectModelsForm::FilterChanged(const QString& text) {
-    for (int row = 0; row < ModelsListBox->count(); ++row) {
-        QListWidgetItem* item = ModelsListBox->item(row);
-        item->setHidden(!text.isEmpty() && !item->text().contains(text, Qt::CaseInsensitive));
-    }
-    ShowHiddenTicks();
+    Choice.SetFilter(text.toStdString());
+    SyncRows();
 }
 
 int TSelectModelsForm::HiddenTickedCount() const {
-    int count = 0;
-    for (int row = 0; row < ModelsListBox->count(); ++row)
-        count += IsTicked(row) && ModelsListBox->item(row)->isHidden() ? 1 : 0;
-    return count;
+    return static_cast<int>(Choice.HiddenTickedCount());
 }
 
 void TSelectModelsForm::ShowHiddenTicks() {
-    const int hidden = HiddenTickedCount();
-    HiddenTicksLabel->setText(
-        hidden == 1 ? QStringLiteral("1 ticked model hidden by the filter is converted too")
-                    : QStringLiteral("%1 ticked models hidden by the filter are converted too").arg(hidden));
-    HiddenTicksLabel->setVisible(hidden > 0);
+    const std::string text = Choice.HiddenTicksText();
+    HiddenTicksLabel->setText(QString::fromStdString(text));
+    HiddenTicksLabel->setVisible(!text.empty());
 }
 
 int TSelectModelsForm::TickedCount() const {
-    int count = 0;
-    for (int row = 0; row < ModelsListBox->count(); ++row)
-        count += IsTicked(row) ? 1 : 0;
-    return count;
+    return static_cast<int>(Choice.TickedCount());
 }
 
 bool TSelectModelsForm::IsTicked(int index) const {
-    const QListWidgetItem* item = ModelsListBox->item(index);
-    return item && item->checkState() == Qt::Checked;
+    return Choice.IsTicked(static_cast<std::size_t>(index));
 }
 
 QColor TSelectModelsForm::ItemColour(std::uint32_t colour) {
@@ -393,10 +417,9 @@ void TSelectModelsForm::NoneBtnClick() {
 }
 
 void TSelectModelsForm::SetAllTicks(Qt::CheckState state) {
-    for (int row = 0; row < ModelsListBox->count(); ++row) {
-        if (!ModelsListBox->item(row)->isHidden())
-            ModelsListBox->item(row)->setCheckState(state);
-    }
+    Choice.TickShown(state == Qt::Checked);
+    SyncRows();
+    ShowTickedInPlan();
 }
 
 void TSelectModelsForm::PlaceControls() {
@@ -408,6 +431,8 @@ void TSelectModelsForm::PlaceControls() {
     CancelBtn->move(572 + wider, 94);
     AllBtn->move(12, 338 + taller);
     NoneBtn->move(109, 338 + taller);
+    if (SameForOthersBox)
+        SameForOthersBox->setGeometry(206, 340 + taller, 340, 21);
     HiddenTicksLabel->setGeometry(12, HiddenTicksTop + taller, 551 + wider, HiddenTicksLabel->height());
     // The list shows whole items only: its height drops to the last whole item.
     const int frame = 2 * ModelsListBox->frameWidth();
@@ -438,8 +463,17 @@ void TSelectModelsForm::resizeEvent(QResizeEvent* event) {
 bool TSelectModelsForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Controls && event->type() == QEvent::Resize)
         PlaceControls();
+    // The space bar ticks or unticks the list's current model.
+    if (watched == ModelsListBox && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && ModelsListBox->currentRow() >= 0) {
+        Choice.Toggle(static_cast<std::size_t>(ModelsListBox->currentRow()));
+        SyncRows();
+        ShowTickedInPlan();
+        return true;
+    }
     if (watched == FilterEdit && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !FilterEdit->text().isEmpty()) {
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && Choice.EscapeClearsFilter()) {
         FilterEdit->clear();
         return true;
     }
@@ -454,8 +488,17 @@ void TSelectModelsForm::showEvent(QShowEvent* event) {
             Split->restoreState(RememberedWindowState(SplitName));
         else
             CentreOnScreen(this);
-        FitToScreen(this);
+        FitToScreen(this, Controls);
+        // Once the window manager has given the window its frame, whole on the screen with it.
+        QTimer::singleShot(0, this, [this]() { FitToScreen(this, Controls); });
+        // The keyboard in the list, on its first model, so that the space bar ticks it.
+        if (ModelsListBox->count() > 0 && !ModelsListBox->currentItem()) {
+            const std::vector<std::size_t> shown = Choice.ShownItems();
+            if (!shown.empty())
+                ModelsListBox->setCurrentRow(static_cast<int>(shown.front()), QItemSelectionModel::NoUpdate);
+        }
     }
+    ModelsListBox->setFocus(Qt::OtherFocusReason);
     QDialog::showEvent(event);
 }
 

@@ -1,10 +1,16 @@
-// The model selection dialog: the user ticks the models of the input file to convert. Models that
-// hold alignment strings are drawn in bold red; each row says what its model holds. The dialog can
-// be made larger (the list grows with it), and a filter narrows the list to the matching names (Esc
-// clears it; a line under the list says how many ticked models it hides). Given the file's plan, it
-// shows the ticked models' strings beside the list, the two sharing the width through a splitter;
-// its size, place and split are remembered from one use to the next.
+// The model selection dialog: the user ticks the models of the input file to convert. Its state
+// (the ticks, the filter, what All and None act on, the ticked models the filter hides, the title)
+// is the desktop layer's ModelChoice; the dialog shows it. Models that hold alignment strings are
+// drawn in bold red; each row says what its model holds. The dialog can be made larger (the list
+// grows with it), and a filter narrows the list to the matching names (Esc clears it; a line under
+// the list says how many ticked models it hides). Given the file's plan, it shows the ticked models'
+// strings beside the list, the two sharing the width through a splitter; its size, place and split
+// are remembered from one use to the next. It opens whole on its screen, with the keyboard in the
+// list.
 #pragma once
+
+#include "convert/FilePlan.h"
+#include "desktop/ModelChoice.h"
 
 #include <QColor>
 #include <QDialog>
@@ -16,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -60,7 +67,11 @@ public:
     static constexpr int PlanWidth = 600;
     static constexpr int PlanOpeningHeight = 620;
 
-    explicit TSelectModelsForm(QWidget* parent = nullptr);
+    // `choice`: the state it shows, held by the caller; none: a state of its own.
+    explicit TSelectModelsForm(QWidget* parent = nullptr, ModelChoice* choice = nullptr);
+
+    // Of several files with more to come: "Same models for the other files"; null when not shown.
+    QCheckBox* SameForOthersBox = nullptr;
 
     QLabel* Label1;
     QListWidget* ModelsListBox;
@@ -92,16 +103,15 @@ public:
     // Gives the dialog its plan beside the controls, widening it; it draws "Drawing the plan..."
     // until SetPlanStrings.
     void ShowPlan();
-    // Where the plan of a model ends early: the model (the converter's text; empty for every model)
-    // and why, said under the plan while that model is ticked.
-    struct PlanStop {
-        std::string Model;
-        QString Note;
-    };
     // Every string of the file (see TPlanPreview::SetStrings); the ticked models' are drawn.
-    // `stops` say why the strings of a model end early, when they do.
+    // `stops` say why the strings of a model end early, when they do: said under the plan while that
+    // model is ticked.
     void SetPlanStrings(std::shared_ptr<const std::vector<PlanString>> strings,
-                        std::vector<PlanStop> stops = {});
+                        std::vector<FilePlanStop> stops = {});
+    // The state changed outside the dialog (models added, ticks set): shows it again.
+    void Refresh();
+    // Offers "Same models for the other files", ticked or not.
+    void OfferSameForOthers(bool ticked);
     int TickedCount() const;
     bool IsTicked(int index) const;
     // The ticked models that the filter hides.
@@ -135,7 +145,11 @@ private:
     // Places the controls for the size of their part of the dialog: the list takes what it gains.
     void PlaceControls();
     void ShowHiddenTicks();
-    std::vector<PlanStop> Stops;
+    void SyncRows();
+    std::vector<FilePlanStop> Stops;
+    ModelChoice OwnChoice;
+    ModelChoice& Choice;
+    bool Syncing = false;
     // The controls: the whole dialog, or its left part beside the plan.
     QWidget* Controls;
     bool Centred = false;

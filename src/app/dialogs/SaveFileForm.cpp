@@ -61,6 +61,17 @@ TOutputFileNameForm::TOutputFileNameForm(QWidget* parent)
     edtFileName->setFocus();
 }
 
+int AskOverwrite(QWidget* parent, const std::string& fileName) {
+    // The question names the file; Enter keeps it.
+    QMessageBox confirm(QMessageBox::Question, QStringLiteral("Confirm"),
+                        FileNameToQString(fileName) + QStringLiteral(" already exists. Overwrite file?"),
+                        QMessageBox::Ok | QMessageBox::Cancel, parent);
+    confirm.setTextFormat(Qt::PlainText);
+    confirm.setDefaultButton(QMessageBox::Cancel);
+    confirm.setEscapeButton(QMessageBox::Cancel);
+    return confirm.exec();
+}
+
 void TOutputFileNameForm::FormShow() {
     Parts = SplitFileName(FileName);
     edtFileName->setText(FileNameToQString(Parts.Name));
@@ -90,15 +101,12 @@ void TOutputFileNameForm::btnOKClick() {
     }
     FileName = name;
     if (FileExists(FileName)) {
-        // The question names the file; Enter keeps it.
-        QMessageBox confirm(QMessageBox::Question, QStringLiteral("Confirm"),
-                            FileNameToQString(FileName) + QStringLiteral(" already exists. Overwrite file?"),
-                            QMessageBox::Ok | QMessageBox::Cancel, this);
-        confirm.setTextFormat(Qt::PlainText);
-        confirm.setDefaultButton(QMessageBox::Cancel);
-        confirm.setEscapeButton(QMessageBox::Cancel);
-        if (confirm.exec() != QMessageBox::Ok)
-            return; // stays open for another name
+        if (ConfirmReplace) {
+            if (!ConfirmReplace(FileName))
+                return; // stays open for another name
+        } else if (AskOverwrite(this, FileName) != QMessageBox::Ok) {
+            return;
+        }
     }
     accept();
 }

@@ -5,6 +5,7 @@
 #include "convert/OutputName.h"
 
 #include <QDialog>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ class QLineEdit;
 class QPushButton;
 
 namespace genioconv {
+
+// The question of the output file name window before an existing file is replaced: "... already
+// exists. Overwrite file?", OK and Cancel, Cancel the default; the button pressed.
+int AskOverwrite(QWidget* parent, const std::string& fileName);
 
 class TOutputFileNameForm : public QDialog {
     Q_OBJECT
@@ -23,6 +28,9 @@ public:
     std::string FileName;
     // The files being converted: never saved over.
     std::vector<std::string> Inputs;
+    // The question before an existing file is replaced: the run's own, when the run shows the
+    // window; else the window's own box.
+    std::function<bool(const std::string&)> ConfirmReplace;
 
     QLabel* lblHeader;
     QLabel* lblFileName;

@@ -1,5 +1,7 @@
 #include "app/widgets/PlanPainter.h"
 
+#include "desktop/PlanCanvas.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
@@ -15,9 +17,6 @@
 namespace genioconv {
 
 namespace {
-
-// A polyline whose points all coincide is a dot of at least this radius, pixels (as in the SVG).
-constexpr double MinDotRadius = 1.5;
 
 QColor ToQColor(PlanColour colour) {
     return QColor(colour.R, colour.G, colour.B);
@@ -53,32 +52,6 @@ QPolygonF ToPolygon(const std::vector<PlanPixel>& points) {
     return polygon;
 }
 
-bool AllCoincide(const std::vector<PlanPixel>& points) {
-    return std::all_of(points.begin(), points.end(), [&](const PlanPixel& p) {
-        return p.X == points.front().X && p.Y == points.front().Y;
-    });
-}
-
-void PaintPolyline(QPainter& painter, const PlanPolyline& line) {
-    if (line.Points.empty())
-        return;
-    if (AllCoincide(line.Points)) {
-        const double radius = std::max(line.Style.Width, MinDotRadius);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ToQColor(line.Style.Colour));
-        painter.drawEllipse(QPointF(line.Points.front().X, line.Points.front().Y), radius, radius);
-        return;
-    }
-    painter.setPen(StrokePen(line.Style));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(ToPolygon(line.Points));
-}
-
-void PaintLine(QPainter& painter, PlanPixel from, PlanPixel to, const PlanStyle& style) {
-    painter.setPen(StrokePen(style));
-    painter.drawLine(QPointF(from.X, from.Y), QPointF(to.X, to.Y));
-}
-
 // The SVG's font-family "sans-serif" at the label's size in pixels.
 QFont LabelFont(const PlanLabel& label) {
     QFont font(QStringLiteral("Sans Serif"));
@@ -88,88 +61,85 @@ QFont LabelFont(const PlanLabel& label) {
     return font;
 }
 
-// A label: the text from its position along its baseline (turned by Rotation, clockwise), placed
-// by its anchor; with a halo, a band of `halo` colour HaloWidth wide round the letters under them
-// (SVG's stroke painted first).
-void PaintLabel(QPainter& painter, const PlanLabel& label, PlanColour halo) {
-    if (label.Text.empty())
-        return;
-    const QString text = QString::fromUtf8(label.Text.data(), static_cast<qsizetype>(label.Text.size()));
-    const QFont font = LabelFont(label);
-    const double advance = QFontMetricsF(font).horizontalAdvance(text);
-    const double start = label.Anchor == PlanAnchor::Middle ? -advance / 2
-                         : label.Anchor == PlanAnchor::End  ? -advance
-                                                            : 0.0;
-    painter.save();
-    painter.translate(label.Position.X, label.Position.Y);
-    if (label.Rotation != 0)
-        painter.rotate(label.Rotation);
-    if (label.HaloWidth > 0) {
-        QPainterPath outline;
-        outline.addText(QPointF(start, 0), font, text);
-        painter.strokePath(outline,
-                           QPen(ToQColor(halo), label.HaloWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+// The drawing's shapes through QPainter, antialiased.
+class QtCanvas : public PlanCanvas {
+public:
+    explicit QtCanvas(QPainter& painter) : Painter(painter) {
+        Painter.save();
+        Painter.setRenderHint(QPainter::Antialiasing, true);
+        Painter.setRenderHint(QPainter::TextAntialiasing, true);
     }
-    painter.setFont(font);
-    painter.setPen(ToQColor(label.Colour));
-    painter.drawText(QPointF(start, 0), text);
-    painter.restore();
-}
+    ~QtCanvas() override { Painter.restore(); }
+    QtCanvas(const QtCanvas&) = delete;
+    QtCanvas& operator=(const QtCanvas&) = delete;
 
-void PrepareAntialiased(QPainter& painter) {
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-}
+    void Fill(const PlanRect& rect, PlanColour colour) override {
+        Painter.fillRect(QRectF(rect.Left, rect.Top, rect.Width, rect.Height), ToQColor(colour));
+    }
+    void Line(const std::vector<PlanPixel>& points, const PlanStyle& style) override {
+        Painter.setPen(StrokePen(style));
+        Painter.setBrush(Qt::NoBrush);
+        Painter.drawPolyline(ToPolygon(points));
+    }
+    void Dot(PlanPixel centre, double radius, PlanColour colour) override {
+        Painter.setPen(Qt::NoPen);
+        Painter.setBrush(ToQColor(colour));
+        Painter.drawEllipse(QPointF(centre.X, centre.Y), radius, radius);
+    }
+    void Shape(const std::vector<PlanPixel>& outline, PlanColour colour) override {
+        Painter.setPen(Qt::NoPen);
+        Painter.setBrush(ToQColor(colour));
+        Painter.drawPolygon(ToPolygon(outline));
+    }
+    void Box(const PlanRect& rect, PlanColour fill, PlanColour border) override {
+        Painter.setPen(QPen(ToQColor(border), 1));
+        Painter.setBrush(ToQColor(fill));
+        Painter.drawRect(QRectF(rect.Left, rect.Top, rect.Width, rect.Height));
+    }
+    void Text(const PlanLabel& label, PlanColour halo) override {
+        if (label.Text.empty())
+            return;
+        const QString text = QString::fromUtf8(label.Text.data(), static_cast<qsizetype>(label.Text.size()));
+        const QFont font = LabelFont(label);
+        const double advance = QFontMetricsF(font).horizontalAdvance(text);
+        const double start = label.Anchor == PlanAnchor::Middle ? -advance / 2
+                             : label.Anchor == PlanAnchor::End  ? -advance
+                                                                : 0.0;
+        Painter.save();
+        Painter.translate(label.Position.X, label.Position.Y);
+        if (label.Rotation != 0)
+            Painter.rotate(label.Rotation);
+        if (label.HaloWidth > 0) {
+            QPainterPath outline;
+            outline.addText(QPointF(start, 0), font, text);
+            Painter.strokePath(
+                outline, QPen(ToQColor(halo), label.HaloWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
+        Painter.setFont(font);
+        Painter.setPen(ToQColor(label.Colour));
+        Painter.drawText(QPointF(start, 0), text);
+        Painter.restore();
+    }
+
+private:
+    QPainter& Painter;
+};
 
 } // namespace
 
 void PaintPlanStrings(QPainter& painter, const PlanDrawing& drawing) {
-    painter.save();
-    PrepareAntialiased(painter);
-    for (const PlanPolyline& line : drawing.Polylines)
-        PaintPolyline(painter, line);
-    for (const PlanMark& mark : drawing.Marks)
-        PaintLine(painter, mark.From, mark.To, mark.Style);
-    for (const PlanLabel& label : drawing.Labels)
-        PaintLabel(painter, label, drawing.Background);
-    painter.restore();
+    QtCanvas canvas(painter);
+    genioconv::PaintPlanStrings(static_cast<PlanCanvas&>(canvas), drawing);
 }
 
 void PaintPlanPanel(QPainter& painter, const PlanDrawing& drawing) {
-    painter.save();
-    PrepareAntialiased(painter);
-    const PlanRect& panel = drawing.Panel;
-    painter.setPen(QPen(ToQColor(drawing.PanelBorder), 1));
-    painter.setBrush(ToQColor(drawing.PanelBackground));
-    painter.drawRect(QRectF(panel.Left, panel.Top, panel.Width, panel.Height));
-
-    const PlanNorthArrow& arrow = drawing.NorthArrow;
-    if (!arrow.Outline.empty()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ToQColor(arrow.Colour));
-        painter.drawPolygon(ToPolygon(arrow.Outline));
-        PaintLabel(painter, arrow.Label, drawing.PanelBackground);
-    }
-    painter.setBrush(Qt::NoBrush);
-    for (const PlanLegendEntry& entry : drawing.Legend) {
-        if (entry.HasSwatch)
-            PaintLine(painter, entry.SwatchFrom, entry.SwatchTo, entry.Style);
-        PaintLabel(painter, entry.Label, drawing.PanelBackground);
-    }
-    const PlanScaleBar& bar = drawing.ScaleBar;
-    if (!bar.Shape.empty()) {
-        painter.setPen(StrokePen(bar.Style));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(ToPolygon(bar.Shape));
-        PaintLabel(painter, bar.Label, drawing.PanelBackground);
-    }
-    painter.restore();
+    QtCanvas canvas(painter);
+    genioconv::PaintPlanPanel(static_cast<PlanCanvas&>(canvas), drawing);
 }
 
 void PaintPlan(QPainter& painter, const PlanDrawing& drawing) {
-    painter.fillRect(QRectF(0, 0, drawing.Width, drawing.Height), ToQColor(drawing.Background));
-    PaintPlanStrings(painter, drawing);
-    PaintPlanPanel(painter, drawing);
+    QtCanvas canvas(painter);
+    genioconv::PaintPlan(static_cast<PlanCanvas&>(canvas), drawing);
 }
 
 } // namespace genioconv
