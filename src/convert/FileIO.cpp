@@ -818,7 +818,7 @@ ScratchFile::ScratchFile(Nowhere)
       nowhere_(true) {}
 
 StreamedOutputFile::StreamedOutputFile(ScratchFile& scratch)
-    : path_("the temporary folder"), writeFn_(scratch.writeFn_), ifExists_(IfExists::Replace), scratch_(&scratch) {
+    : path_("the temporary folder"), scratch_(&scratch), writeFn_(scratch.writeFn_), ifExists_(IfExists::Replace) {
     if (!scratch.Usable())
         throw SaveError("Cannot create a file in the temporary folder " + platform::TemporaryFolder());
 }
