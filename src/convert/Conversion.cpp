@@ -49,17 +49,25 @@ bool IsStream(const ConversionOptions& options, const std::string& name) {
 }
 
 // The output of one input: beside it, or in the folder that Output names, under the input's own
-// name with ".mos"; or the file that Output names. Standard input has no name to give its output:
-// none (the call is refused).
+// name with the extension of the format asked for (".mos" when none is); or the file that Output
+// names. Standard input has no name to give its output: none (the call is refused).
 std::string OutputFor(const ConversionOptions& options, const std::string& input) {
+    const std::string named = OutputNameFor(input, options.Format.value_or(OutputFormat::Genio));
     if (options.Output.empty())
-        return IsStream(options, input) ? std::string() : FolderOf(input) + DefaultOutputName(input);
+        return IsStream(options, input) ? std::string() : FolderOf(input) + named;
     if (IsFolder(options.Output)) {
         const char last = options.Output.back();
         const std::string folder = last == '/' || last == '\\' ? options.Output : options.Output + "/";
-        return folder + DefaultOutputName(input);
+        return folder + named;
     }
     return options.Output;
+}
+
+// The format `output` is written in: the one asked for, or the one its name says.
+OutputFormat FormatFor(const ConversionOptions& options, const std::string& output) {
+    if (options.Format)
+        return *options.Format;
+    return IsStream(options, output) ? OutputFormat::Genio : FormatOfName(output);
 }
 
 // An input, or the call, that ends with `status` for the reason `message` about `file`.

@@ -158,6 +158,12 @@ struct ModelListing {
     ModelContents Holds;        // and in numbers
 };
 
+// The format an output is written in.
+enum class OutputFormat {
+    Genio,  // MX GENIO (.mos): records of 3D, 12D geometry and master alignment strings
+    LandXml // LandXML 1.2 (.xml): alignments with their geometry and profile, point strings as plan features
+};
+
 // How far a conversion has come.
 struct ConversionProgress {
     std::size_t InputsDone = 0;         // inputs finished
@@ -192,8 +198,11 @@ struct ConversionOptions {
     // was changed since it was listed: that input fails, converting nothing.
     std::vector<ChosenModels> ModelsAt;
     // A file; with several inputs (not merged) an existing folder for their outputs. Empty: each
-    // input's name with ".mos", beside it.
+    // input's name with ".mos" (".xml" for LandXML), beside it.
     std::string Output;
+    // The format written. Nothing: as the output's name says (".xml", in any letter case, is
+    // LandXML; any other name GENIO); GENIO for outputs named after their inputs.
+    std::optional<OutputFormat> Format;
     // Several inputs into the one file that Output names: one header, the strings of every input in
     // the order given, one names table; written only when every input converts.
     bool Merge = false;
