@@ -67,6 +67,7 @@ struct Options {
     std::string Plot;  // the SVG file of the plan, when asked for
     unsigned Jobs = 0; // threads at most; 0: one per core
     std::string Report = "text"; // "json": the report as JSON on standard output
+    std::string Format;          // "genio" or "landxml"; empty: as the output's name says
 };
 
 std::string Models(std::size_t count) {
@@ -398,6 +399,11 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->option_text("NAME");
     app.add_flag("--merge", options.Merge, "write all inputs into the one GENIO file that -o names");
+    app.add_option("--format", options.Format,
+                   "write genio (MX GENIO) or landxml (LandXML 1.2); default: as the output's name "
+                   "says (.xml is LandXML), else genio")
+        ->check(CLI::IsMember({"genio", "landxml"}).description(""))
+        ->option_text("FORMAT");
     app.add_option("--plot", options.Plot,
                    "also draw the plan of what is converted into this SVG file (- for standard output)")
         ->option_text("FILE");
@@ -446,6 +452,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     conversion.Plot = options.Plot;
     conversion.Workers = options.Jobs;
     conversion.StandardStreams = true;
+    if (!options.Format.empty())
+        conversion.Format = options.Format == "landxml" ? OutputFormat::LandXml : OutputFormat::Genio;
     conversion.Progress = [&messages](const ConversionProgress& progress) { messages.Progress(progress); };
     conversion.NoticeFound = [&](const std::string& input, const genioconv::Notice& notice) {
         messages.Notice(input, notice);

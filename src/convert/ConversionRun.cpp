@@ -470,11 +470,12 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
         SaveOneFile(
             settings, ui,
             [&](const std::string& name, const SaveProgress& progress, IfExists ifExists) {
-                if (!straight) {
+                // A GENIO file is the conversion made; a LandXML file (or one the temporary folder
+                // could not hold) is converted again, straight into the file named.
+                if (!straight && FormatOfName(name) == OutputFormat::Genio) {
                     SaveCopyOf(converted, name, {}, progress, ifExists);
                     return;
                 }
-                // Converted again, straight into the file named.
                 const ConversionReport into =
                     ConvertChosen({settings.InputFileName}, {chosen}, name, settings.UniqueLabels, ui, nullptr, ifExists);
                 ThrowUnlessSaved(into);

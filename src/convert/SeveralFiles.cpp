@@ -276,7 +276,7 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
         const auto save = [&](const std::string& name, const SaveProgress& progress, IfExists ifExists) {
             savedAs = name;
             // The header names the merged file by the name it is saved under.
-            if (!straight) {
+            if (!straight && FormatOfName(name) == OutputFormat::Genio) {
                 SaveCopyOf(converted, name, OutputHeader(name), progress, ifExists);
                 return;
             }
