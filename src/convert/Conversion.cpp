@@ -201,10 +201,10 @@ OutputLines StreamInto(StreamedOutputFile& file) {
     return OutputLines::Streaming([&file](std::string_view piece) { file.Write(piece); });
 }
 
-// Whether one input (or a merge) is converted on two cores: not when the call is held to one
-// worker, nor for one of several inputs, which are converted side by side already.
-bool BothCores(const ConversionOptions& options, bool alone) {
-    return alone && options.Workers != 1;
+// The threads that the call may use in all: as many as it is given, or one for each processor the
+// program may use.
+unsigned CallWorkers(const ConversionOptions& options) {
+    return options.Workers != 0 ? options.Workers : platform::UsableProcessors();
 }
 
 // A failure to write the output: the run failed while saving it.
@@ -285,9 +285,9 @@ std::optional<LoadedInput> LoadAndChoose(const ConversionOptions& options, std::
     return loaded;
 }
 
-// One input into its own output. `alone`: the only input of the call (a model name it does not
-// hold is then a usage error, and the plan may be drawn).
-InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool alone,
+// One input into its own output, converted by at most `workers` threads. `alone`: the only input
+// of the call (a model name it does not hold is then a usage error, and the plan may be drawn).
+InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool alone, unsigned workers,
                        const ProgressHooks& hooks, const std::function<void(const Notice&)>& notices) {
     const std::string& input = options.Inputs[which];
     InputReport report;
@@ -323,7 +323,7 @@ InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool
         const std::unique_ptr<StreamedOutputFile> output = OpenOutput(options, report.Output);
         StreamedOutputFile& file = *output;
         OutputAssembly assembly({options.UniqueLabels, alone && !options.Plot.empty() ? &plan : nullptr,
-                                 nullptr, BothCores(options, alone), notices},
+                                 nullptr, workers, notices},
                                 HeaderNameFor(options, input, report.Output), StreamInto(file));
         report.Summary = assembly.Add(loaded->Lines, loaded->Selection, hooks);
         loaded.reset(); // the input's text is no longer needed
@@ -390,7 +390,8 @@ ConversionReport ConvertSingle(const ConversionOptions& options) {
     std::function<void(const Notice&)> notices;
     if (options.NoticeFound)
         notices = [&options, &input](const Notice& notice) { options.NoticeFound(input, notice); };
-    report.Inputs.push_back(ConvertOne(options, 0, true, HooksFor(options, input, 0, 1), notices));
+    report.Inputs.push_back(
+        ConvertOne(options, 0, true, CallWorkers(options), HooksFor(options, input, 0, 1), notices));
     if (options.InputDone)
         options.InputDone(report.Inputs.front());
     report.End = report.Inputs.front().End;
@@ -470,6 +471,9 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<std::size_t> next{0};
+    // The call's workers shared out: each input converted at once takes its share.
+    const std::size_t workerCount = std::min<std::size_t>(count, CallWorkers(options));
+    const unsigned each = std::max(1u, static_cast<unsigned>(CallWorkers(options) / workerCount));
     const auto work = [&]() {
         for (std::size_t n; (n = next++) < count;) {
             const std::size_t i = order[n];
@@ -483,7 +487,7 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
             std::function<void(const Notice&)> notices;
             if (options.NoticeFound)
                 notices = [spool = &spools[i]](const Notice& notice) { spool->Add(notice); };
-            InputReport one = ConvertOne(options, i, false, hooks, notices);
+            InputReport one = ConvertOne(options, i, false, each, hooks, notices);
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 report.Inputs[i] = std::move(one);
@@ -493,8 +497,6 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
             changed.notify_all();
         }
     };
-    const unsigned cores = platform::UsableProcessors();
-    const std::size_t workerCount = std::min<std::size_t>(count, options.Workers ? options.Workers : cores);
     std::vector<std::thread> workers;
     for (std::size_t w = 0; w < workerCount; ++w)
         workers.emplace_back(work);
@@ -701,7 +703,7 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
         if (options.NoticeFound)
             notices = [&options, &merging](const Notice& notice) { options.NoticeFound(*merging, notice); };
         OutputAssembly assembly({options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr,
-                                 BothCores(options, true), notices},
+                                 CallWorkers(options), notices},
                                 HeaderNameFor(options, options.Output, firstFile), StreamInto(file));
         for (const std::optional<LoadedInput>& input : loaded)
             if (input)

@@ -1,0 +1,86 @@
+// The threads of one conversion beside the one that calls it, and how that thread waits for them.
+//
+// The calling thread writes the output in order; the threads here take work from sources that it
+// offers them: the pieces of a large block of points it is converting, and the strings ahead of
+// the one it writes. A thread with nothing to take looks again for a while, then sleeps until a
+// source says there is more.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace genioconv {
+
+class ConversionWorkers {
+public:
+    // Somewhere the threads take work from.
+    class Source {
+    public:
+        virtual ~Source() = default;
+        // Runs one job and returns true, or returns false when there is none to take now. Keeps
+        // its own failures: nothing may leave it.
+        virtual bool RunOne() noexcept = 0;
+
+    private:
+        friend class ConversionWorkers;
+        int users_ = 0; // threads in RunOne, under the workers' mutex
+    };
+
+    // Starts `threads` threads (fewer when the system gives fewer).
+    explicit ConversionWorkers(unsigned threads);
+    // Ends the threads once each has left the job it runs.
+    ~ConversionWorkers();
+    ConversionWorkers(const ConversionWorkers&) = delete;
+    ConversionWorkers& operator=(const ConversionWorkers&) = delete;
+
+    unsigned Threads() const { return static_cast<unsigned>(threads_.size()); }
+
+    // Offers `source` to the threads; `first`: before those offered already.
+    void Add(Source& source, bool first = false);
+    // Takes `source` away; returns once no thread runs a job of it.
+    void Remove(Source& source);
+    // A source has work again: the threads look.
+    void Wake();
+
+    // The threads that a conversion held to `workers` threads in all (0: as many as the program
+    // may use processors) starts beside the calling one: never more than the processors the
+    // program may use give room for, none where it may use one.
+    static unsigned BesideTheCaller(unsigned workers);
+
+private:
+    void Loop();
+    // Runs one job of the first source that has one; false when none had.
+    bool RunSomething();
+
+    std::mutex mutex_;
+    std::condition_variable changed_; // the generation moved, or a source lost its last user
+    std::vector<Source*> sources_;
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<int> sleepers_{0};
+    std::atomic<bool> quit_{false};
+    std::vector<std::thread> threads_;
+};
+
+// Tells one waiting thread that something it waits for may have changed: it looks again for a
+// while before it sleeps, so that work of tens of microseconds is not slowed by sleeps and wake-ups.
+class WakeSignal {
+public:
+    // How many times Notify was called: what a wait takes as seen.
+    std::uint64_t Count() const { return count_.load(std::memory_order_acquire); }
+    void Notify();
+    // Returns once Notify was called after `seen` was counted, or after about `longest`.
+    void WaitPast(std::uint64_t seen, std::chrono::milliseconds longest);
+
+private:
+    std::atomic<std::uint64_t> count_{0};
+    std::atomic<int> sleepers_{0};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
+} // namespace genioconv
