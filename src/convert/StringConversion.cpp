@@ -479,8 +479,9 @@ private:
             std::size_t next = k;
             return next_.compare_exchange_strong(next, k + 1, std::memory_order_acq_rel);
         }
-        // The slot of piece `k`, once the thread that took it is done with it. Hears now and then of
-        // a wish to stop.
+        // The slot of piece `k`, once the thread that took it is done with it; meanwhile this
+        // thread converts pieces ahead that no thread has taken. Hears now and then of a wish to
+        // stop.
         converted::PieceSlot& Wait(std::size_t k, ProgressMeter* progress) {
             converted::PieceSlot& slot = *slots_[k % ahead_];
             auto asked = std::chrono::steady_clock::now();
@@ -488,7 +489,8 @@ private:
                 const std::uint64_t seen = done_.Count();
                 if (slot.Done.load(std::memory_order_acquire))
                     return slot;
-                done_.WaitPast(seen, std::chrono::milliseconds(50));
+                if (!RunOne())
+                    done_.WaitPast(seen, std::chrono::milliseconds(50));
                 if (progress && std::chrono::steady_clock::now() - asked > std::chrono::milliseconds(50)) {
                     progress->CheckCancel();
                     asked = std::chrono::steady_clock::now();

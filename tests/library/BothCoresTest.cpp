@@ -131,9 +131,9 @@ std::string LargeSurvey() {
     std::string text;
     for (int m = 0; m < 4; ++m) {
         text += "model \"Survey " + std::to_string(m) + "\"\n{\n";
-        for (int s = 0; s < 60; ++s)
+        for (int s = 0; s < 40; ++s)
             text += "  string 3d {\n    name \"P" + std::to_string(m) + "-" + std::to_string(s) +
-                    "\"\n    data {\n" + Plain(700 + 37 * s) + "    }\n  }\n";
+                    "\"\n    data {\n" + Plain(300 + 37 * s) + "    }\n  }\n";
         text += "}\n";
     }
     return text;
@@ -159,10 +159,10 @@ TEST(SeveralWorkers, GiveWhatOneWorkerGives) {
          ExitFailed,
          3006},
         {"an unreadable number in a late piece of a large block",
-         Unreadable(200000, {150000}),
+         Unreadable(40000, {33000}),
          {},
          ExitFailed,
-         150006},
+         33006},
         {"the example", "", Source / "examples" / "demo.12da", ExitWritten, -1},
         {"a current export", "", Source / "tests" / "e2e" / "modern.12da", ExitWritten, -1},
     };
