@@ -185,8 +185,8 @@ namespace {
 
 // The strings converted ahead of their turn go in tasks of a few strings each, about this many
 // lines of points (an alignment's line counts for AlignmentLineWeight: it makes many records).
-constexpr std::size_t TaskLines = 2048;
-constexpr std::size_t AlignmentLineWeight = 16;
+constexpr std::size_t TaskLines = 4096;
+constexpr std::size_t AlignmentLineWeight = 32;
 // A string of points of at least this many lines is converted by the writing thread itself,
 // which shares its blocks with the others in pieces.
 constexpr std::size_t LargeStringLines = 16384;
