@@ -202,8 +202,6 @@ constexpr std::size_t HelpBytes = std::size_t{8} << 20;
 // Empty pieces kept for the next to be made, their room made once: as many as a window of
 // pieces holds.
 constexpr std::size_t MostSpare = WindowBytes / PieceBytes;
-// An input of this many bytes goes to the other threads from its first string on.
-constexpr std::size_t LargeInputBytes = std::size_t{4} << 20;
 // How often a thread that waits for others hears of a wish to stop.
 constexpr std::chrono::milliseconds AskEvery(50);
 
@@ -266,6 +264,7 @@ public:
                     job.Kind = line.Kind;
                     job.Model = model_;
                     job.Draw = draw_;
+                    autoBefore_ = autoCounter_;
                     job.Name = GetStringName(lines_, inner_);
                     if (job.Name.empty())
                         job.Name = UnnamedPrefix + std::to_string(autoCounter_++);
@@ -286,6 +285,8 @@ public:
 
     // The string given last (in order) ended at `last`: the walk goes on after it.
     void GoOnAfter(std::size_t last) { inner_ = last + 1; }
+    // The string given last (in order) is not converted yet: the walk gives it again.
+    void GiveBack() { autoCounter_ = autoBefore_; }
     // The string `job` given at `place` ended at `last`: the walk goes on after it, as if the
     // strings given after it had not been.
     void GoOnAfter(const StringJob& job, const Place& place, std::size_t last) {
@@ -328,6 +329,7 @@ private:
     const bool draw_;
     ProgressMeter* progress_;
     long autoCounter_;
+    long autoBefore_ = 0; // the number before the string given last
     StringBlockTracker tracker_;
     LineWords words_;
     std::size_t outer_ = 0; // where the walk over the blocks goes on
@@ -386,6 +388,12 @@ public:
     }
 
     bool Full() const { return held_.load(std::memory_order_relaxed) > WindowBytes; }
+
+    // How many tasks are offered and not taken (about: the others take them meanwhile).
+    std::size_t Offered() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return offered_.size();
+    }
 
     // The tasks are no longer wanted: those not taken are not taken, those taken stop.
     void Abandon(const std::deque<std::shared_ptr<Task>>& tasks) {
@@ -616,11 +624,11 @@ AssemblySummary OutputAssembly::Add(const InputLines& lines, const ModelSelectio
         }
         Walk walk(lines, selection, autoCounter_, writer_.Plan() != nullptr, progress_);
         // An input converted within aloneFor_ never waits for the other threads to start.
-        // A large input goes to the other threads at once; a small one once it has taken aloneFor_.
+        // The other threads start once the input has taken aloneFor_ and more strings are left, or at
+        // a string of points large enough to share: a small input is done before they start.
         const bool withWorkers = threadsBeside_ > 0;
-        const bool large = lines.Text().size() >= LargeInputBytes;
         const bool done =
-            (withWorkers && (workers_ || large))
+            (withWorkers && workers_)
                 ? false
                 : AddInOrder(lines, walk, summary,
                              withWorkers ? std::optional(std::chrono::steady_clock::now() + aloneFor_)
@@ -654,10 +662,13 @@ bool OutputAssembly::AddInOrder(const InputLines& lines, Walk& walk, AssemblySum
     const WritingHelp help{&progress_, nullptr, nullptr};
     StringJob job;
     for (;;) {
-        if (until && std::chrono::steady_clock::now() >= *until)
-            return false;
         if (!walk.Next(job))
             return true;
+        if (until && (std::chrono::steady_clock::now() >= *until ||
+                      (OfPoints(job.Kind) && StringEnd(lines, job.Header) - job.Header + 1 >= LargeStringLines))) {
+            walk.GiveBack();
+            return false;
+        }
         writer_.BeginString(job.Model, job.Name, job.Header);
         const StringOutcome outcome = ConvertString(lines, job, records, help);
         std::vector<StringWarning> warnings = writer_.EndString();
@@ -745,7 +756,7 @@ void OutputAssembly::AddWithWorkers(const InputLines& lines, Walk& walk, Assembl
             if (!task->WriterOnly)
                 ahead.Offer(std::move(task));
         }
-        workers_->Wake();
+        workers_->Wake(ahead.Offered());
         if (window.empty())
             return;
         const std::shared_ptr<Task> task = window.front();

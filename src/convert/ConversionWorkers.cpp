@@ -63,12 +63,17 @@ void ConversionWorkers::Remove(Source& source) {
     changed_.wait(lock, [&] { return source.users_ == 0; });
 }
 
-void ConversionWorkers::Wake() {
+void ConversionWorkers::Wake(std::size_t jobs) {
     generation_.fetch_add(1);
-    if (sleepers_.load() > 0) {
-        { const std::lock_guard<std::mutex> lock(mutex_); }
+    if (jobs == 0 || sleepers_.load() == 0)
+        return;
+    { const std::lock_guard<std::mutex> lock(mutex_); }
+    if (jobs >= threads_.size()) {
         changed_.notify_all();
+        return;
     }
+    for (std::size_t k = 0; k < jobs; ++k)
+        changed_.notify_one();
 }
 
 unsigned ConversionWorkers::BesideTheCaller(unsigned workers) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -44,8 +45,9 @@ public:
     void Add(Source& source, bool first = false);
     // Takes `source` away; returns once no thread runs a job of it.
     void Remove(Source& source);
-    // A source has work again: the threads look.
-    void Wake();
+    // A source has work again, `jobs` of them: the threads that look for work look again, and as
+    // many as there are jobs of those asleep wake (the others would only find nothing and sleep).
+    void Wake(std::size_t jobs = static_cast<std::size_t>(-1));
 
     // The threads that a conversion held to `workers` threads in all (0: as many as the program
     // may use processors) starts beside the calling one: never more than the processors the

@@ -501,7 +501,7 @@ private:
         void Written(std::size_t k) {
             slots_[k % ahead_]->Done.store(false, std::memory_order_relaxed);
             written_.store(k + 1, std::memory_order_release);
-            workers_.Wake();
+            workers_.Wake(1);
         }
         // No piece is taken any more.
         void Stop() { stopped_.store(true); }
