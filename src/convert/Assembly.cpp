@@ -583,8 +583,10 @@ private:
 OutputAssembly::OutputAssembly(Settings settings, std::optional<std::string> headerName, OutputLines output)
     : noticeFound_(std::move(settings.NoticeFound)), output_(std::move(output)),
       writer_(settings.UniqueLabels, settings.Plan, output_), stop_(settings.Stop),
-      threadsBeside_(settings.Workers > 1 ? ConversionWorkers::BesideTheCaller(settings.Workers) : 0),
-      aloneFor_(settings.AloneFor), pieces_(PieceBytes, MostSpare) {
+      threadsBeside_(settings.Workers > 1 && !settings.Shared
+                         ? ConversionWorkers::BesideTheCaller(settings.Workers)
+                         : 0),
+      aloneFor_(settings.AloneFor), pieces_(PieceBytes, MostSpare), workers_(settings.Shared) {
     if (headerName)
         BeginOutput(*headerName, output_);
 }
@@ -626,16 +628,18 @@ AssemblySummary OutputAssembly::Add(const InputLines& lines, const ModelSelectio
         // An input converted within aloneFor_ never waits for the other threads to start.
         // The other threads start once the input has taken aloneFor_ and more strings are left, or at
         // a string of points large enough to share: a small input is done before they start.
-        const bool withWorkers = threadsBeside_ > 0;
+        const bool withWorkers = threadsBeside_ > 0 || workers_ != nullptr;
         const bool done =
-            (withWorkers && workers_)
+            (withWorkers && ownWorkers_)
                 ? false
                 : AddInOrder(lines, walk, summary,
                              withWorkers ? std::optional(std::chrono::steady_clock::now() + aloneFor_)
                                          : std::nullopt);
         if (!done) {
-            if (!workers_)
-                workers_ = std::make_unique<ConversionWorkers>(threadsBeside_);
+            if (!workers_) {
+                ownWorkers_ = std::make_unique<ConversionWorkers>(threadsBeside_);
+                workers_ = ownWorkers_.get();
+            }
             AddWithWorkers(lines, walk, summary);
         }
         autoCounter_ = walk.AutoCounter();
@@ -656,6 +660,10 @@ AssemblySummary OutputAssembly::Add(const InputLines& lines, const ModelSelectio
     return summary;
 }
 
+bool OutputAssembly::HelpAtHand() const {
+    return threadsBeside_ > 0 || (workers_ != nullptr && workers_->Threads() > 0);
+}
+
 bool OutputAssembly::AddInOrder(const InputLines& lines, Walk& walk, AssemblySummary& summary,
                                 std::optional<std::chrono::steady_clock::time_point> until) {
     StringRecords records(writer_);
@@ -664,8 +672,9 @@ bool OutputAssembly::AddInOrder(const InputLines& lines, Walk& walk, AssemblySum
     for (;;) {
         if (!walk.Next(job))
             return true;
-        if (until && (std::chrono::steady_clock::now() >= *until ||
-                      (OfPoints(job.Kind) && StringEnd(lines, job.Header) - job.Header + 1 >= LargeStringLines))) {
+        if (until && HelpAtHand() &&
+            (std::chrono::steady_clock::now() >= *until ||
+             (OfPoints(job.Kind) && StringEnd(lines, job.Header) - job.Header + 1 >= LargeStringLines))) {
             walk.GiveBack();
             return false;
         }
@@ -695,7 +704,8 @@ void OutputAssembly::AddWithWorkers(const InputLines& lines, Walk& walk, Assembl
         }
     } leave{*workers_, ahead, window};
 
-    const std::size_t mostAhead = TasksAheadPerThread * (workers_->Threads() + 1);
+    // (Threads shared with other outputs come as those finish.)
+    const auto mostAhead = [this] { return TasksAheadPerThread * (workers_->Threads() + 1); };
     std::uint64_t numbered = 0;
     bool walked = false;
     // A string of points too large for a task that the walk gave while a task was being filled:
@@ -746,9 +756,9 @@ void OutputAssembly::AddWithWorkers(const InputLines& lines, Walk& walk, Assembl
     };
 
     StringRecords here(writer_);
-    const WritingHelp help{&progress_, workers_.get(), &pieceRoom_};
+    const WritingHelp help{&progress_, workers_, &pieceRoom_};
     for (;;) {
-        while (!(walked && !held) && window.size() < mostAhead && !ahead.Full()) {
+        while (!(walked && !held) && window.size() < mostAhead() && !ahead.Full()) {
             std::shared_ptr<Task> task = nextTask();
             if (!task)
                 break;

@@ -93,6 +93,9 @@ public:
         // How long the calling thread converts alone before the others start: an input done by
         // then never waits for threads to start.
         std::chrono::microseconds AloneFor = std::chrono::milliseconds(1);
+        // When set, the threads that help are these, shared with the other outputs converted at
+        // the same time (Workers is then not asked): they help from when they serve.
+        ConversionWorkers* Shared = nullptr;
     };
 
     // `headerName` names the output in its header (an input's name, or the output's own); when
@@ -126,8 +129,10 @@ private:
     class Walk;
     class Ahead;
 
+    // True when threads other than this one may help now.
+    bool HelpAtHand() const;
     // The strings of the walk one after the other on this thread, until the walk is done (true)
-    // or, with `until` given, until then (false).
+    // or, with `until` given, until then if help is at hand (false).
     bool AddInOrder(const InputLines& lines, Walk& walk, AssemblySummary& summary,
                     std::optional<std::chrono::steady_clock::time_point> until);
     // The rest of the walk's strings with the other threads.
@@ -150,7 +155,8 @@ private:
     // whole output (and given back once the threads are gone).
     RecordPieceRoom pieces_;
     PointPieceRoom pieceRoom_;
-    std::unique_ptr<ConversionWorkers> workers_; // started once an input is worth it
+    std::unique_ptr<ConversionWorkers> ownWorkers_; // started once an input is worth it
+    ConversionWorkers* workers_ = nullptr;          // the threads that help: own or shared
     bool finished_ = false;
     // The inputs told of by Foresee and not added yet.
     std::vector<const InputLines*> foreseen_;

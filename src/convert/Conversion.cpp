@@ -285,10 +285,12 @@ std::optional<LoadedInput> LoadAndChoose(const ConversionOptions& options, std::
     return loaded;
 }
 
-// One input into its own output, converted by at most `workers` threads. `alone`: the only input
+// One input into its own output, converted by at most `workers` threads, or helped by `shared`
+// (threads shared with other inputs converted at the same time) when given. `alone`: the only input
 // of the call (a model name it does not hold is then a usage error, and the plan may be drawn).
 InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool alone, unsigned workers,
-                       const ProgressHooks& hooks, const std::function<void(const Notice&)>& notices) {
+                       const ProgressHooks& hooks, const std::function<void(const Notice&)>& notices,
+                       ConversionWorkers* shared = nullptr) {
     const std::string& input = options.Inputs[which];
     InputReport report;
     report.Input = input;
@@ -322,9 +324,12 @@ InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool
         // whole conversion succeeded, and is removed otherwise.
         const std::unique_ptr<StreamedOutputFile> output = OpenOutput(options, report.Output);
         StreamedOutputFile& file = *output;
-        OutputAssembly assembly({options.UniqueLabels, alone && !options.Plot.empty() ? &plan : nullptr,
-                                 nullptr, workers, notices},
-                                HeaderNameFor(options, input, report.Output), StreamInto(file));
+        OutputAssembly::Settings settings{options.UniqueLabels,
+                                          alone && !options.Plot.empty() ? &plan : nullptr, nullptr, workers,
+                                          notices};
+        settings.Shared = shared;
+        OutputAssembly assembly(std::move(settings), HeaderNameFor(options, input, report.Output),
+                                StreamInto(file));
         report.Summary = assembly.Add(loaded->Lines, loaded->Selection, hooks);
         loaded.reset(); // the input's text is no longer needed
         if (report.Summary.StringsByType.empty()) {
@@ -471,9 +476,12 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<std::size_t> next{0};
-    // The call's workers shared out: each input converted at once takes its share.
+    // The call's workers: a thread for each input converted at once, and threads that help any of
+    // them, shared; the thread of an input done serves too once no input is left to start.
+    const unsigned usable = std::min(CallWorkers(options), platform::UsableProcessors());
     const std::size_t workerCount = std::min<std::size_t>(count, CallWorkers(options));
-    const unsigned each = std::max(1u, static_cast<unsigned>(CallWorkers(options) / workerCount));
+    ConversionWorkers shared(usable > workerCount ? static_cast<unsigned>(usable - workerCount) : 0);
+    std::atomic<bool> allDone{false};
     const auto work = [&]() {
         for (std::size_t n; (n = next++) < count;) {
             const std::size_t i = order[n];
@@ -487,7 +495,7 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
             std::function<void(const Notice&)> notices;
             if (options.NoticeFound)
                 notices = [spool = &spools[i]](const Notice& notice) { spool->Add(notice); };
-            InputReport one = ConvertOne(options, i, false, each, hooks, notices);
+            InputReport one = ConvertOne(options, i, false, 1, hooks, notices, &shared);
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 report.Inputs[i] = std::move(one);
@@ -496,8 +504,25 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
             }
             changed.notify_all();
         }
+        shared.Serve(allDone);
     };
     std::vector<std::thread> workers;
+    // However the telling below ends, the threads are ended.
+    struct End {
+        std::atomic<bool>& Stop;
+        std::atomic<bool>& AllDone;
+        ConversionWorkers& Shared;
+        std::vector<std::thread>& Workers;
+        ~End() {
+            // (Left before every input was done, only by a failure of this thread's own.)
+            if (!AllDone.load())
+                Stop.store(true);
+            AllDone.store(true);
+            Shared.StopServing();
+            for (std::thread& worker : Workers)
+                worker.join();
+        }
+    } end{stop, allDone, shared, workers};
     for (std::size_t w = 0; w < workerCount; ++w)
         workers.emplace_back(work);
 
@@ -543,8 +568,6 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
             }
         }
     }
-    for (std::thread& worker : workers)
-        worker.join();
 }
 
 ConversionReport ConvertSeveral(const ConversionOptions& options) {

@@ -27,15 +27,23 @@ void Pause() {
 
 } // namespace
 
-ConversionWorkers::ConversionWorkers(unsigned threads) {
-    threads_.reserve(threads);
-    for (unsigned k = 0; k < threads; ++k) {
+ConversionWorkers::ConversionWorkers(unsigned threads) : planned_(threads) {}
+
+void ConversionWorkers::StartThreads() {
+    // Under mutex_.
+    if (started_)
+        return;
+    started_ = true;
+    const unsigned wanted = planned_.load();
+    threads_.reserve(wanted);
+    for (unsigned k = 0; k < wanted; ++k) {
         try {
-            threads_.emplace_back([this] { Loop(); });
+            threads_.emplace_back([this] { Work(nullptr); });
         } catch (const std::system_error&) {
             break; // the system gives no more threads: the ones started serve
         }
     }
+    planned_ = static_cast<unsigned>(threads_.size());
 }
 
 ConversionWorkers::~ConversionWorkers() {
@@ -52,9 +60,24 @@ ConversionWorkers::~ConversionWorkers() {
 void ConversionWorkers::Add(Source& source, bool first) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
+        StartThreads();
         sources_.insert(first ? sources_.begin() : sources_.end(), &source);
     }
     Wake();
+}
+
+void ConversionWorkers::Serve(const std::atomic<bool>& stop) {
+    serving_.fetch_add(1);
+    Work(&stop);
+    serving_.fetch_sub(1);
+}
+
+void ConversionWorkers::StopServing() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        generation_.fetch_add(1);
+    }
+    changed_.notify_all();
 }
 
 void ConversionWorkers::Remove(Source& source) {
@@ -68,7 +91,7 @@ void ConversionWorkers::Wake(std::size_t jobs) {
     if (jobs == 0 || sleepers_.load() == 0)
         return;
     { const std::lock_guard<std::mutex> lock(mutex_); }
-    if (jobs >= threads_.size()) {
+    if (jobs >= Threads()) {
         changed_.notify_all();
         return;
     }
@@ -98,11 +121,12 @@ bool ConversionWorkers::RunSomething() {
     return false;
 }
 
-void ConversionWorkers::Loop() {
+void ConversionWorkers::Work(const std::atomic<bool>* stop) {
+    const auto over = [&] { return quit_.load() || (stop && stop->load()); };
     for (;;) {
         // The generation is read before the sources are looked at: work offered meanwhile moves it.
         const std::uint64_t seen = generation_.load();
-        if (quit_.load())
+        if (over())
             return;
         if (RunSomething())
             continue;
@@ -113,7 +137,7 @@ void ConversionWorkers::Loop() {
             continue;
         std::unique_lock<std::mutex> lock(mutex_);
         sleepers_.fetch_add(1);
-        changed_.wait(lock, [&] { return quit_.load() || generation_.load() != seen; });
+        changed_.wait(lock, [&] { return over() || generation_.load() != seen; });
         sleepers_.fetch_sub(1);
     }
 }

@@ -32,14 +32,16 @@ public:
         int users_ = 0; // threads in RunOne, under the workers' mutex
     };
 
-    // Starts `threads` threads (fewer when the system gives fewer).
+    // `threads` threads of their own (fewer when the system gives fewer), started when work is
+    // first offered; any number of others may serve besides (Serve).
     explicit ConversionWorkers(unsigned threads);
     // Ends the threads once each has left the job it runs.
     ~ConversionWorkers();
     ConversionWorkers(const ConversionWorkers&) = delete;
     ConversionWorkers& operator=(const ConversionWorkers&) = delete;
 
-    unsigned Threads() const { return static_cast<unsigned>(threads_.size()); }
+    // The threads that take work: those of their own, started or to be, and those serving now.
+    unsigned Threads() const { return planned_.load() + serving_.load(); }
 
     // Offers `source` to the threads; `first`: before those offered already.
     void Add(Source& source, bool first = false);
@@ -49,13 +51,20 @@ public:
     // many as there are jobs of those asleep wake (the others would only find nothing and sleep).
     void Wake(std::size_t jobs = static_cast<std::size_t>(-1));
 
+    // The calling thread takes work as the threads here do, until `stop` is true and StopServing
+    // was called after it turned so.
+    void Serve(const std::atomic<bool>& stop);
+    void StopServing();
+
     // The threads that a conversion held to `workers` threads in all (0: as many as the program
     // may use processors) starts beside the calling one: never more than the processors the
     // program may use give room for, none where it may use one.
     static unsigned BesideTheCaller(unsigned workers);
 
 private:
-    void Loop();
+    void StartThreads();
+    // Takes work until the workers end, or `stop` (when given) is true.
+    void Work(const std::atomic<bool>* stop);
     // Runs one job of the first source that has one; false when none had.
     bool RunSomething();
 
@@ -65,6 +74,9 @@ private:
     std::atomic<std::uint64_t> generation_{0};
     std::atomic<int> sleepers_{0};
     std::atomic<bool> quit_{false};
+    std::atomic<unsigned> planned_;    // threads of their own
+    std::atomic<unsigned> serving_{0}; // threads serving from outside
+    bool started_ = false;             // under mutex_
     std::vector<std::thread> threads_;
 };
 

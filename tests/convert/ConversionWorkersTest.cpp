@@ -1,6 +1,7 @@
 // The threads beside the converting one take jobs from the sources offered them: each job runs
 // once, on one of them; a source taken away is left by every thread first; a thread asleep wakes
-// when work is offered again. The waiting thread's signal wakes it when told.
+// when work is offered again; a thread from outside serves until stopped. The waiting thread's
+// signal wakes it when told.
 #include "convert/ConversionWorkers.h"
 
 #include <atomic>
@@ -120,6 +121,32 @@ TEST(ConversionWorkers, ThreadsAsleepWakeWhenWorkIsOfferedAgain) {
     EXPECT_TRUE(Eventually([&] { return second.Done() == 10; }));
     workers.Remove(second);
     workers.Remove(first);
+}
+
+TEST(ConversionWorkers, AThreadFromOutsideServesUntilStopped) {
+    // Workers without threads of their own: the jobs are run by the serving thread alone, and it
+    // comes back once told to stop.
+    ConversionWorkers workers(0);
+    EXPECT_EQ(workers.Threads(), 0u);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> back{false};
+    std::thread server([&] {
+        workers.Serve(stop);
+        back.store(true);
+    });
+    ASSERT_TRUE(Eventually([&] { return workers.Threads() == 1; }));
+    CountedJobs jobs(1000);
+    workers.Add(jobs);
+    ASSERT_TRUE(Eventually([&] { return jobs.Done() == 1000; }));
+    EXPECT_EQ(jobs.Threads(), 1u);
+    workers.Remove(jobs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // asleep by now
+    EXPECT_FALSE(back.load());
+    stop.store(true);
+    workers.StopServing();
+    server.join();
+    EXPECT_TRUE(back.load());
+    EXPECT_EQ(workers.Threads(), 0u);
 }
 
 TEST(WakeSignal, AWaitEndsWhenToldOrAfterItsLongest) {

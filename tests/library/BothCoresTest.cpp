@@ -313,6 +313,56 @@ TEST(SeveralWorkers, EveryCallbackOnTheCallingThreadAndTheThreadsBounded) {
     fs::remove_all(folder);
 }
 
+TEST(SeveralWorkers, InputsSideBySideGiveWhatOneWorkerGives) {
+    // The threads of inputs done help those still converting: the outputs and each input's notices,
+    // in order, are those of one worker.
+    const fs::path folder = genioconv::testing::FreshFolder("several-workers-side-by-side");
+    std::ofstream(folder / "large.12da", std::ios::binary) << LargeSurvey();
+    std::ofstream(folder / "kinds.12da", std::ios::binary) << ManyKinds();
+    std::ofstream(folder / "warned.12da", std::ios::binary) << Unreadable(3000, {});
+    std::ofstream(folder / "failing.12da", std::ios::binary) << Unreadable(30000, {20000});
+    const std::vector<std::string> names = {"large", "kinds", "warned", "failing"};
+    struct Run {
+        std::vector<std::string> Outputs;
+        std::vector<std::string> Notices;
+        std::vector<int> Statuses;
+    };
+    const auto run = [&](unsigned workers) {
+        const fs::path into = folder / ("out" + std::to_string(workers));
+        fs::create_directories(into);
+        ConversionOptions options;
+        for (const std::string& name : names)
+            options.Inputs.push_back((folder / (name + ".12da")).string());
+        options.Output = into.string();
+        options.Force = true;
+        options.Workers = workers;
+        Run result;
+        options.NoticeFound = [&](const std::string& input, const Notice& notice) {
+            result.Notices.push_back(fs::path(input).filename().string() + ": " +
+                                     (notice.Warning
+                                          ? notice.Warning->Text + " " + std::to_string(notice.Warning->Line)
+                                          : notice.Dropped->Reason));
+        };
+        const ConversionReport report = Convert(options);
+        for (const InputReport& input : report.Inputs)
+            result.Statuses.push_back(input.ExitStatus);
+        for (const std::string& name : names)
+            result.Outputs.push_back(ReadWhole(into / (name + ".mos")));
+        return result;
+    };
+    const Run one = run(1);
+    EXPECT_EQ(one.Statuses, (std::vector<int>{ExitWritten, ExitWritten, ExitWritten, ExitFailed}));
+    EXPECT_TRUE(one.Outputs.back().empty()); // nothing saved of the failing input
+    for (const unsigned workers : {2u, 3u, 8u}) {
+        SCOPED_TRACE(workers);
+        const Run several = run(workers);
+        EXPECT_EQ(several.Statuses, one.Statuses);
+        EXPECT_TRUE(several.Outputs == one.Outputs);
+        EXPECT_EQ(several.Notices, one.Notices);
+    }
+    fs::remove_all(folder);
+}
+
 TEST(SeveralWorkers, AWishToStopIsHeardAndNothingIsSaved) {
     const fs::path folder = genioconv::testing::FreshFolder("several-workers-stop");
     std::ofstream(folder / "large.12da", std::ios::binary) << LargeSurvey();
