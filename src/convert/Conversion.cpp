@@ -172,7 +172,10 @@ std::string AppearedMeanwhile(const ConversionOptions& options, const OutputExis
 }
 
 // The GENIO file of the call, streamed into its place or to standard output.
-std::unique_ptr<StreamedOutputFile> OpenOutput(const ConversionOptions& options, const std::string& output) {
+std::unique_ptr<StreamedOutputFile> OpenOutput(const ConversionOptions& options, const std::string& output,
+                                               ScratchFile* into) {
+    if (into)
+        return std::make_unique<StreamedOutputFile>(*into);
     if (IsStream(options, output))
         return std::make_unique<StreamedOutputFile>(StreamedOutputFile::ToStandardOutput{}, OutputsMay(options));
     return std::make_unique<StreamedOutputFile>(output, nullptr, OutputsMay(options));
@@ -288,9 +291,10 @@ std::optional<LoadedInput> LoadAndChoose(const ConversionOptions& options, std::
 // One input into its own output, converted by at most `workers` threads, or helped by `shared`
 // (threads shared with other inputs converted at the same time) when given. `alone`: the only input
 // of the call (a model name it does not hold is then a usage error, and the plan may be drawn).
+// `into`: a scratch file taking the output instead of a file of its own.
 InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool alone, unsigned workers,
                        const ProgressHooks& hooks, const std::function<void(const Notice&)>& notices,
-                       ConversionWorkers* shared = nullptr) {
+                       ConversionWorkers* shared = nullptr, ScratchFile* into = nullptr) {
     const std::string& input = options.Inputs[which];
     InputReport report;
     report.Input = input;
@@ -305,7 +309,7 @@ InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool
                "output)");
         return report;
     }
-    if (std::string why = WhyOutputNot(options, report.Output, {input}); !why.empty()) {
+    if (std::string why = into ? std::string() : WhyOutputNot(options, report.Output, {input}); !why.empty()) {
         Refuse(report, ExitUsage, OutputFileNamed(options, report.Output), std::move(why));
         return report;
     }
@@ -322,7 +326,7 @@ InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool
         PlanCollector plan;
         // The output is written while the input is converted; it goes into place only once the
         // whole conversion succeeded, and is removed otherwise.
-        const std::unique_ptr<StreamedOutputFile> output = OpenOutput(options, report.Output);
+        const std::unique_ptr<StreamedOutputFile> output = OpenOutput(options, report.Output, into);
         StreamedOutputFile& file = *output;
         OutputAssembly::Settings settings{options.UniqueLabels,
                                           alone && !options.Plot.empty() ? &plan : nullptr, nullptr, workers,
@@ -389,14 +393,14 @@ ProgressHooks HooksFor(const ConversionOptions& options, const std::string& inpu
     return hooks;
 }
 
-ConversionReport ConvertSingle(const ConversionOptions& options) {
+ConversionReport ConvertSingle(const ConversionOptions& options, ScratchFile* into) {
     ConversionReport report;
     const std::string& input = options.Inputs.front();
     std::function<void(const Notice&)> notices;
     if (options.NoticeFound)
         notices = [&options, &input](const Notice& notice) { options.NoticeFound(input, notice); };
-    report.Inputs.push_back(
-        ConvertOne(options, 0, true, CallWorkers(options), HooksFor(options, input, 0, 1), notices));
+    report.Inputs.push_back(ConvertOne(options, 0, true, CallWorkers(options), HooksFor(options, input, 0, 1),
+                                       notices, nullptr, into));
     if (options.InputDone)
         options.InputDone(report.Inputs.front());
     report.End = report.Inputs.front().End;
@@ -666,7 +670,7 @@ bool MergeStrings(const ConversionOptions& options, ConversionReport& report,
 }
 
 // Several inputs into one GENIO file: all or nothing.
-ConversionReport ConvertMerged(const ConversionOptions& options) {
+ConversionReport ConvertMerged(const ConversionOptions& options, ScratchFile* into) {
     ConversionReport report;
     if (options.Output.empty() || IsFolder(options.Output))
         return RefuseCall(std::move(report), ExitUsage, options.Output,
@@ -688,7 +692,8 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
     };
     if (const int status = CombinedStatus(report); status != ExitWritten)
         return stopped(status);
-    if (std::string why = WhyOutputNot(options, options.Output, options.Inputs); !why.empty())
+    if (std::string why = into ? std::string() : WhyOutputNot(options, options.Output, options.Inputs);
+        !why.empty())
         return RefuseCall(std::move(report), ExitUsage, OutputFileNamed(options, options.Output), std::move(why));
     if (std::string why = WhyNoPlot(options, options.Output); !why.empty())
         return RefuseCall(std::move(report), ExitUsage, OutputFileNamed(options, options.Plot), std::move(why));
@@ -713,7 +718,7 @@ ConversionReport ConvertMerged(const ConversionOptions& options) {
         return report;
     };
     try {
-        const std::unique_ptr<StreamedOutputFile> output = OpenOutput(options, options.Output);
+        const std::unique_ptr<StreamedOutputFile> output = OpenOutput(options, options.Output, into);
         StreamedOutputFile& file = *output;
         PlanCollector plan;
         std::string firstFile;
@@ -907,7 +912,7 @@ std::string WhyNotWritable(const std::string& output, const std::vector<std::str
     return {};
 }
 
-ConversionReport ConvertInProgramText(const ConversionOptions& options) {
+ConversionReport ConvertInProgramText(const ConversionOptions& options, ScratchFile* into) {
     if (options.Inputs.empty())
         return RefuseCall({}, ExitUsage, {}, messages::NoFileSelected);
     if (!options.ModelsAt.empty()) {
@@ -937,9 +942,9 @@ ConversionReport ConvertInProgramText(const ConversionOptions& options) {
     CallerCallbacks callbacks(options);
     const ConversionOptions& guarded = callbacks.Options();
     try {
-        ConversionReport report = guarded.Merge                ? ConvertMerged(guarded)
+        ConversionReport report = guarded.Merge                ? ConvertMerged(guarded, into)
                                   : guarded.Inputs.size() > 1 ? ConvertSeveral(guarded)
-                                                              : ConvertSingle(guarded);
+                                                              : ConvertSingle(guarded, into);
         callbacks.Settle(report);
         return report;
     } catch (const std::exception& error) {
@@ -1032,7 +1037,7 @@ ConversionReport Convert(const ConversionOptions& options) {
             InUtf8(shown);
             options.InputDone(shown);
         };
-    ConversionReport report = ConvertInProgramText(inProgramText);
+    ConversionReport report = ConvertInProgramText(inProgramText, nullptr);
     for (InputReport& input : report.Inputs)
         InUtf8(input);
     report.Failure.Message = MessageInUtf8(report.Failure.Message);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "convert/Assembly.h"
+#include "convert/FileIO.h"
 #include "convert/Progress.h"
 #include "convert/UserInterface.h"
 
@@ -19,7 +20,9 @@ namespace genioconv {
 // Convert as the public call makes it, but with the names and messages that the report quotes from
 // a file left in Windows-1252, as the program holds them everywhere else (the desktop programs show
 // them through their own conversion).
-ConversionReport ConvertInProgramText(const ConversionOptions& options);
+// With `into`, the output (one input's, or a merge's) is converted into that scratch file instead
+// of the file Output names, which then only names it in its header.
+ConversionReport ConvertInProgramText(const ConversionOptions& options, ScratchFile* into = nullptr);
 
 // ListFileModels with the models' names in Windows-1252.
 ModelsReport ListFileModelsInProgramText(const std::string& input, bool standardStreams = false);

@@ -80,8 +80,7 @@ namespace {
 // Saves the converted output of one file, asking for its name as the run was started: the name
 // given beforehand (one of several files), the output file name window (started from the command
 // line with an output name), or the save dialog.
-void SaveOneFile(const RunSettings& settings, UserInterface& ui, const std::string& converted,
-                 RunReport& run) {
+void SaveOneFile(const RunSettings& settings, UserInterface& ui, const SaveFunction& saveAs, RunReport& run) {
     const bool outputNameDialog = settings.BatchMode && !settings.CommandLineOutputName.empty();
     const bool fixedName = !settings.OutputFileName.empty();
     const auto ask = [&]() -> std::optional<std::string> {
@@ -90,9 +89,9 @@ void SaveOneFile(const RunSettings& settings, UserInterface& ui, const std::stri
         return outputNameDialog ? ui.AskOutputFileName(settings.CommandLineOutputName)
                                 : ui.AskSaveFileName(DefaultOutputName(settings.InputFileName));
     };
-    const auto save = [&](const std::string& name, const SaveProgress& progress) {
+    const auto save = [&](const std::string& name, const SaveProgress& progress, IfExists ifExists) {
         run.Failure.File = name; // should it fail
-        SaveCopyOf(converted, name, {}, progress);
+        saveAs(name, progress, ifExists);
     };
     run.End = RunEnd::Cancelled; // until saved
     const std::optional<std::string> name = SaveAsked(ui, {settings.InputFileName}, fixedName, ask, save);
@@ -318,10 +317,9 @@ std::optional<ModelSelection> ChooseModels(const InputLines& lines, UserInterfac
     }
 }
 
-std::optional<std::string>
-SaveAsked(UserInterface& ui, const std::vector<std::string>& inputs, bool fixed,
-          const std::function<std::optional<std::string>()>& ask,
-          const std::function<void(const std::string&, const SaveProgress&)>& save) {
+std::optional<std::string> SaveAsked(UserInterface& ui, const std::vector<std::string>& inputs, bool fixed,
+                                     const std::function<std::optional<std::string>()>& ask,
+                                     const SaveFunction& save) {
     const SaveProgress progress = [&ui](std::size_t written, std::size_t total) {
         ui.ShowSaveProgress(written, total);
         if (written < total && ui.CancelRequested())
@@ -339,13 +337,14 @@ SaveAsked(UserInterface& ui, const std::vector<std::string>& inputs, bool fixed,
             return std::nullopt;
         // An existing file is never replaced without a Yes: a fixed name is then given up, a name
         // from a dialog asked for again.
-        if (FileExists(*name) && !ui.ConfirmReplace(*name)) {
+        const bool there = FileExists(*name);
+        if (there && !ui.ConfirmReplace(*name)) {
             if (fixed)
                 return std::nullopt;
             continue;
         }
         try {
-            save(*name, progress);
+            save(*name, progress, there ? IfExists::Replace : IfExists::Refuse);
             ui.SavedAs(*name);
             return name;
         } catch (const std::exception& error) {
@@ -363,7 +362,7 @@ SaveAsked(UserInterface& ui, const std::vector<std::string>& inputs, bool fixed,
 
 ConversionReport ConvertChosen(const std::vector<std::string>& inputs,
                                std::vector<std::vector<std::size_t>> chosen, const std::string& output,
-                               bool uniqueLabels, UserInterface& ui) {
+                               bool uniqueLabels, UserInterface& ui, ScratchFile* scratch, IfExists ifExists) {
     ConversionOptions options;
     options.Inputs = inputs;
     // The run holds the lines it chose from and sees itself whether the file changed meanwhile.
@@ -374,15 +373,33 @@ ConversionReport ConvertChosen(const std::vector<std::string>& inputs,
     }
     options.Merge = inputs.size() > 1;
     options.Output = output;
-    options.Force = true; // the run's own file, made for this conversion
+    options.Force = ifExists == IfExists::Replace;
     options.UniqueLabels = uniqueLabels;
     options.Progress = [&ui](const ConversionProgress& progress) {
         ui.ShowProgress(static_cast<std::size_t>(progress.BytesDone),
                         static_cast<std::size_t>(progress.BytesTotal));
     };
     options.Cancelled = [&ui] { return ui.CancelRequested(); };
-    return ConvertInProgramText(options);
+    return ConvertInProgramText(options, scratch);
 }
+
+namespace {
+
+// A conversion straight into the file named, which the user is then told of as a save: saved, or
+// cancelled, or failed (a failure to write it the save's own, so that a full disk can be met by
+// another name).
+void ThrowUnlessSaved(const ConversionReport& conversion) {
+    const InputReport* input = conversion.Inputs.empty() ? nullptr : &conversion.Inputs.front();
+    if (conversion.End == Outcome::Saved && (!input || input->End == Outcome::Saved))
+        return;
+    if (conversion.End == Outcome::Cancelled || (input && input->End == Outcome::Cancelled))
+        throw RunCancelled{};
+    const RunFailure& failure =
+        conversion.Failure.Message.empty() && input ? input->Failure : conversion.Failure;
+    throw SaveError(failure.Message);
+}
+
+} // namespace
 
 bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled, RunReport* report) {
     cancelled = false;
@@ -406,11 +423,24 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
             return false;
         }
         // The output is converted before the user says where it goes: into a file of the run's own,
-        // copied into place once named, and removed however the run ends.
-        const ScratchFile converted;
-        const ConversionReport conversion =
-            ConvertChosen({settings.InputFileName}, {selection->HeaderLines()}, converted.Path(),
-                          settings.UniqueLabels, ui);
+        // copied into place once named, which goes however the run (or the program) ends. Where the
+        // temporary folder cannot hold it, it is converted straight into the file named instead.
+        const std::vector<std::size_t> chosen = selection->HeaderLines();
+        ScratchFile converted(settings.ScratchWrites);
+        ConversionReport conversion;
+        if (converted.Usable())
+            conversion = ConvertChosen({settings.InputFileName}, {chosen}, settings.InputFileName,
+                                       settings.UniqueLabels, ui, &converted);
+        const bool straight = !converted.Usable() ||
+                              (converted.OutOfRoom() && !conversion.Inputs.empty() &&
+                               conversion.Inputs.front().Failure.WhileSaving);
+        if (straight) {
+            // What the conversion comes to is seen first, as ever, with nothing kept; once the
+            // file is named, it is converted into it.
+            ScratchFile nowhere{ScratchFile::Nowhere{}};
+            conversion = ConvertChosen({settings.InputFileName}, {chosen}, settings.InputFileName,
+                                       settings.UniqueLabels, ui, &nowhere);
+        }
         if (lines.BytesLost())
             throw RunError(messages::FileChangedWhileRead);
         if (conversion.Inputs.empty())
@@ -437,7 +467,19 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
             break;
         }
         assembled = true;
-        SaveOneFile(settings, ui, converted.Path(), run);
+        SaveOneFile(
+            settings, ui,
+            [&](const std::string& name, const SaveProgress& progress, IfExists ifExists) {
+                if (!straight) {
+                    SaveCopyOf(converted, name, {}, progress, ifExists);
+                    return;
+                }
+                // Converted again, straight into the file named.
+                const ConversionReport into =
+                    ConvertChosen({settings.InputFileName}, {chosen}, name, settings.UniqueLabels, ui, nullptr, ifExists);
+                ThrowUnlessSaved(into);
+            },
+            run);
         ending.End();
     } catch (const RunCancelled&) {
         // Cancel while converting or saving: nothing saved, no box.

@@ -37,6 +37,9 @@ struct RunSettings {
     // Strings whose labels (the first four characters of their names) another string of the
     // output already holds get a free label of the same form instead.
     bool UniqueLabels = false;
+    // The writes of the run's scratch file in the temporary folder (tests stand for a full folder
+    // with one that fails).
+    WriteFunction ScratchWrites = nullptr;
 };
 
 // How a run ended. Both front ends decide from it what to say and which exit status to give.
@@ -108,11 +111,14 @@ std::optional<ModelSelection> ChooseModels(const InputLines& lines, UserInterfac
                                            bool* nothingOffered = nullptr);
 
 // The work of a desktop run once the user has chosen: the models ticked in each input (their header
-// lines) converted by the one conversion call into `output`, a file of the run's own (several
-// inputs merged into it), with the progress dialog and its Cancel.
+// lines) converted by the one conversion call (several inputs merged into one), with the progress
+// dialog and its Cancel: into `scratch`, the run's own file, named `output` in its header; or,
+// without it, straight into the file `output` (which may then replace a file that is there only as
+// `ifExists` says).
 ConversionReport ConvertChosen(const std::vector<std::string>& inputs,
                                std::vector<std::vector<std::size_t>> chosen, const std::string& output,
-                               bool uniqueLabels, UserInterface& ui);
+                               bool uniqueLabels, UserInterface& ui, ScratchFile* scratch,
+                               IfExists ifExists = IfExists::Refuse);
 
 // The run: load, list the models, let the user tick models, convert, save. Returns true when the
 // output was assembled (whether or not it was then saved); `cancelled` is set when the run ended
@@ -128,13 +134,14 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
 // (WhyNotSavedAs; asked again, or given up when the name is `fixed`, given beforehand); then asks
 // before the name replaces a file that is there, whoever gave the name (a No asks for a name again,
 // or gives a fixed one up); saves with `save`, showing progress with Cancel (RunCancelled goes
-// through); and after a failed save shows why and asks again where the user interface offers that,
-// the output kept meanwhile. Returns the name saved under, or nothing when the user gave up. A
-// failure that is not asked again about is thrown.
-std::optional<std::string>
-SaveAsked(UserInterface& ui, const std::vector<std::string>& inputs, bool fixed,
-          const std::function<std::optional<std::string>()>& ask,
-          const std::function<void(const std::string&, const SaveProgress&)>& save);
+// through), told whether it may replace a file (only one the user said Yes to: a file that appears
+// after the question is never replaced); and after a failed save shows why and asks again where
+// the user interface offers that, the output kept meanwhile. Returns the name saved under, or
+// nothing when the user gave up. A failure that is not asked again about is thrown.
+using SaveFunction = std::function<void(const std::string& name, const SaveProgress& progress, IfExists ifExists)>;
+std::optional<std::string> SaveAsked(UserInterface& ui, const std::vector<std::string>& inputs, bool fixed,
+                                     const std::function<std::optional<std::string>()>& ask,
+                                     const SaveFunction& save);
 
 // Tells the user interface of every string that wrote nothing and every warning, in the order they
 // arose.

@@ -750,15 +750,23 @@ void StreamedOutputFile::Write(std::string_view bytes) {
     };
     if (done_)
         throw SaveError("Cannot write file \"" + path_ + "\". It is no longer open");
-    platform::File& file = pending_ ? pending_->File.File() : stream_;
+    platform::File& file = pending_ ? pending_->File.File() : scratch_ ? scratch_->file_ : stream_;
     while (!bytes.empty()) {
         const platform::IoResult write = writeFn_(file, bytes.data(), bytes.size());
-        if (write.Error != 0)
-            fail(write.Error);
-        if (write.Bytes == 0)
-            fail(platform::ErrorDiskFull);
+        if (write.Error != 0 || write.Bytes == 0) {
+            const ErrorCode error = write.Error != 0 ? write.Error : platform::ErrorDiskFull;
+            if (scratch_) {
+                scratch_->outOfRoom_ = scratch_->outOfRoom_ || platform::IsOutOfRoom(error);
+                done_ = true;
+                throw SaveError("Cannot write in the temporary folder " + platform::TemporaryFolder() + ". " +
+                                platform::ErrorText(error));
+            }
+            fail(error);
+        }
         bytes.remove_prefix(write.Bytes);
         written_ += write.Bytes;
+        if (scratch_)
+            scratch_->size_ = written_;
     }
 }
 
@@ -766,6 +774,13 @@ void StreamedOutputFile::Commit(const std::vector<OutputFile>& others) {
     if (done_)
         throw SaveError("Cannot write file \"" + path_ + "\". It is no longer open");
     try {
+        if (scratch_) {
+            // The scratch file keeps what was written; saving it is SaveCopyOf's.
+            done_ = true;
+            if (!others.empty())
+                SaveOutputFiles(others, writeFn_, {}, ifExists_);
+            return;
+        }
         if (!pending_) {
             // Standard output has had every byte; the others are saved once it has.
             done_ = true;
@@ -793,45 +808,45 @@ void StreamedOutputFile::Commit(const std::vector<OutputFile>& others) {
     }
 }
 
-ScratchFile::ScratchFile() {
-    static std::atomic<unsigned> counter{0};
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    const std::u8string name = (error ? std::filesystem::path(".") : folder).u8string() + u8"/genioconv-" +
-                               std::filesystem::path(std::to_string(platform::ProcessId()) + "-" +
-                                                     std::to_string(counter++) + ".mos")
-                                   .u8string();
-    path_.assign(name.begin(), name.end());
-}
-
-ScratchFile::~ScratchFile() {
-    platform::RemoveFile(path_);
-}
-
-void SaveCopyOf(const std::string& source, const std::string& path, const std::string& firstLine,
-                const SaveProgress& progress, IfExists ifExists) {
+ScratchFile::ScratchFile(WriteFunction writeFn) : writeFn_(writeFn != nullptr ? writeFn : WriteToFile) {
     ErrorCode error = 0;
-    platform::File input = platform::File::OpenForReading(source, error);
-    EntryKind kind = EntryKind::Other;
-    std::uint64_t total = 0;
-    if (!input.IsOpen() || !input.Describe(kind, total, error))
-        throw SaveError("Cannot read file \"" + source + "\". " + platform::ErrorText(error));
+    file_ = platform::File::CreateScratch(platform::TemporaryFolder(), error);
+}
+
+ScratchFile::ScratchFile(Nowhere)
+    : writeFn_([](platform::File&, const void*, std::size_t size) { return platform::IoResult{size, 0}; }),
+      nowhere_(true) {}
+
+StreamedOutputFile::StreamedOutputFile(ScratchFile& scratch)
+    : path_("the temporary folder"), scratch_(&scratch), writeFn_(scratch.writeFn_), ifExists_(IfExists::Replace) {
+    if (!scratch.Usable())
+        throw SaveError("Cannot create a file in the temporary folder " + platform::TemporaryFolder());
+}
+
+void SaveCopyOf(const ScratchFile& source, const std::string& path, const std::string& firstLine,
+                const SaveProgress& progress, IfExists ifExists) {
+    const std::uint64_t total = source.size_;
+    const auto cannotRead = [](ErrorCode error) {
+        return SaveError("Cannot read the converted file back from the temporary folder. " +
+                         platform::ErrorText(error));
+    };
     StreamedOutputFile output(path, nullptr, ifExists);
     std::vector<char> buffer(std::size_t{1} << 20);
     bool lineReplaced = firstLine.empty();
     std::uint64_t done = 0, told = 0;
-    for (;;) {
-        const platform::IoResult read = input.Read(buffer.data(), buffer.size());
-        if (read.Error != 0)
-            throw SaveError("Cannot read file \"" + source + "\". " + platform::ErrorText(read.Error));
-        if (read.Bytes == 0)
-            break;
+    platform::File& file = const_cast<platform::File&>(source.file_);
+    while (done < total) {
+        const platform::IoResult read =
+            file.ReadAt(done, buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), total - done)));
+        if (read.Error != 0 || read.Bytes == 0)
+            throw cannotRead(read.Error != 0 ? read.Error : platform::ErrorDiskFull);
         std::string_view piece(buffer.data(), read.Bytes);
         if (!lineReplaced) {
             // The first line lies within the first piece: a header record is short.
             const std::size_t end = piece.find('\n');
             if (end == std::string_view::npos)
-                throw SaveError("Cannot read file \"" + source + "\". Its first line does not end");
+                throw SaveError("Cannot read the converted file back from the temporary folder. Its first line does "
+                                "not end");
             const bool crlf = end > 0 && piece[end - 1] == '\r';
             output.Write(firstLine + (crlf ? "\r\n" : "\n"));
             piece.remove_prefix(end + 1);

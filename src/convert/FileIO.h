@@ -118,6 +118,8 @@ struct OutputFile {
 void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn = nullptr,
                      const SaveProgress& progress = {}, IfExists ifExists = IfExists::Replace);
 
+class ScratchFile;
+
 // An output written piece by piece while the conversion goes on, so that it is never held whole in
 // memory: the pieces go into a file of its own for `path` (as SaveOutputFile's), which Commit puts
 // in its place. Left without Commit (a failure, a cancel, nothing worth saving) that file is
@@ -131,6 +133,9 @@ public:
     // put in place), and a failure part-way leaves what went out before it.
     struct ToStandardOutput {};
     explicit StreamedOutputFile(ToStandardOutput, IfExists ifExists = IfExists::Replace);
+    // A scratch file, from its start: Commit keeps what was written there (nothing is put in
+    // place), a write that fails for want of room says so to the scratch file (OutOfRoom).
+    explicit StreamedOutputFile(ScratchFile& scratch);
     ~StreamedOutputFile();
     StreamedOutputFile(const StreamedOutputFile&) = delete;
     StreamedOutputFile& operator=(const StreamedOutputFile&) = delete;
@@ -151,33 +156,54 @@ private:
     std::string path_;
     std::unique_ptr<Pending> pending_; // the file to put in place; none for standard output
     platform::File stream_;            // standard output
+    ScratchFile* scratch_ = nullptr;   // the scratch file written into
     WriteFunction writeFn_;
     IfExists ifExists_;
     std::uint64_t written_ = 0;
     bool done_ = false;
 };
 
-// A file name of its own in the system's temporary folder, for an output converted before anyone
-// has chosen where it goes (a desktop run asks after converting). The file, once made, is removed
-// when this goes.
+// A file of its own in the system's temporary folder for an output converted before anyone has
+// chosen where it goes (a desktop run asks after converting). It has no name there that outlives
+// the program (Linux: none at all; other POSIX systems: removed as soon as it is made; Windows:
+// deleted when the program lets go of it, however it ends), so that a program killed while its
+// save dialog is open leaves nothing behind. The conversion writes it through a StreamedOutputFile
+// made on it; SaveCopyOf copies it into place.
 class ScratchFile {
 public:
-    ScratchFile();
-    ~ScratchFile();
+    // `writeFn` performs its writes (tests pass one that fails to stand for a full folder).
+    explicit ScratchFile(WriteFunction writeFn = nullptr);
+    // One that keeps nothing: what is written to it is counted and let go (to see what a
+    // conversion comes to without keeping its output).
+    struct Nowhere {};
+    explicit ScratchFile(Nowhere);
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 
-    const std::string& Path() const { return path_; }
+    // False when the temporary folder could not give one (missing, not writable).
+    bool Usable() const { return nowhere_ || file_.IsOpen(); }
+    // True once a write failed for want of room (a full or too small temporary folder, a file
+    // size limit): the conversion must then go elsewhere.
+    bool OutOfRoom() const { return outOfRoom_; }
+    std::uint64_t Size() const { return size_; }
 
 private:
-    std::string path_;
+    friend class StreamedOutputFile;
+    friend void SaveCopyOf(const ScratchFile&, const std::string&, const std::string&, const SaveProgress&,
+                           IfExists);
+    platform::File file_;
+    WriteFunction writeFn_;
+    std::uint64_t size_ = 0;
+    bool outOfRoom_ = false;
+    bool nowhere_ = false;
 };
 
-// Saves a copy of the file `source` under `path` as SaveOutputFile saves a text: read and written
-// piece by piece, put in place whole or not at all, `progress` told as it goes. `firstLine`, when
-// not empty, takes the place of the source's first line (its text without the line break).
-// Throws SaveError when `source` cannot be read or `path` cannot be written.
-void SaveCopyOf(const std::string& source, const std::string& path, const std::string& firstLine = {},
+// Saves a copy of `source` under `path` as SaveOutputFile saves a text: read and written piece by
+// piece, put in place whole or not at all, `progress` told as it goes. `firstLine`, when not empty,
+// takes the place of the source's first line (its text without the line break). Throws SaveError
+// when `source` cannot be read or `path` cannot be written (OutputExists, under IfExists::Refuse,
+// for a file that appeared meanwhile).
+void SaveCopyOf(const ScratchFile& source, const std::string& path, const std::string& firstLine = {},
                 const SaveProgress& progress = {}, IfExists ifExists = IfExists::Replace);
 
 } // namespace genioconv

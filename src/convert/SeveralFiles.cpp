@@ -220,7 +220,7 @@ bool TakeMerged(FileOutcome& outcome, const InputReport& input, UserInterface& u
 } // namespace
 
 std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inputs, UserInterface& ui,
-                                            bool uniqueLabels) {
+                                            bool uniqueLabels, WriteFunction scratchWrites) {
     std::vector<FileOutcome> outcomes;
     for (const std::string& input : inputs)
         outcomes.push_back({input, {}, false, false});
@@ -240,10 +240,19 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
         }
         chosen.push_back(selection->HeaderLines());
     }
-    // Converted into a file of the run's own, saved under the name chosen at the end.
-    const ScratchFile converted;
-    const ConversionReport conversion =
-        ConvertChosen(inputs, std::move(chosen), converted.Path(), uniqueLabels, ui);
+    // Converted into a file of the run's own, saved under the name chosen at the end; where the
+    // temporary folder cannot hold it, what the conversion comes to is seen first with nothing kept,
+    // and it is converted into the file named.
+    ScratchFile converted(scratchWrites);
+    ConversionReport conversion;
+    if (converted.Usable())
+        conversion = ConvertChosen(inputs, chosen, MergedOutputName(inputs), uniqueLabels, ui, &converted);
+    const bool straight =
+        !converted.Usable() || (converted.OutOfRoom() && conversion.Failure.WhileSaving);
+    if (straight) {
+        ScratchFile nowhere{ScratchFile::Nowhere{}};
+        conversion = ConvertChosen(inputs, chosen, MergedOutputName(inputs), uniqueLabels, ui, &nowhere);
+    }
     bool complete = conversion.Inputs.size() == outcomes.size();
     for (std::size_t k = 0; k < conversion.Inputs.size() && k < outcomes.size(); ++k) {
         InputReport input = conversion.Inputs[k];
@@ -264,10 +273,18 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
     std::string savedAs;
     try {
         const auto ask = [&] { return ui.AskSaveFileName(MergedOutputName(inputs)); };
-        const auto save = [&](const std::string& name, const SaveProgress& progress) {
+        const auto save = [&](const std::string& name, const SaveProgress& progress, IfExists ifExists) {
             savedAs = name;
             // The header names the merged file by the name it is saved under.
-            SaveCopyOf(converted.Path(), name, OutputHeader(name), progress);
+            if (!straight) {
+                SaveCopyOf(converted, name, OutputHeader(name), progress, ifExists);
+                return;
+            }
+            const ConversionReport into = ConvertChosen(inputs, chosen, name, uniqueLabels, ui, nullptr, ifExists);
+            if (into.End == Outcome::Cancelled)
+                throw RunCancelled{};
+            if (into.End != Outcome::Saved)
+                throw SaveError(into.Failure.Message);
         };
         const std::optional<std::string> name = SaveAsked(ui, inputs, false, ask, save);
         if (!name) {

@@ -34,9 +34,9 @@ std::vector<FileOutcome> ConvertFilesOneByOne(const std::vector<std::string>& in
 
 // All files into one GENIO file, chosen in the save dialog at the end: the strings of every file in
 // the order given, one names table. All or nothing: a file that fails or is cancelled ends the run
-// without saving.
+// without saving. `scratchWrites`: see RunSettings::ScratchWrites.
 std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inputs, UserInterface& ui,
-                                            bool uniqueLabels = false);
+                                            bool uniqueLabels = false, WriteFunction scratchWrites = nullptr);
 
 // The summary's first line: "File processing completed" when every file was saved and nothing
 // needs a look; otherwise what needs one ("Nothing was saved", "1 of 3 files saved", how many

@@ -89,9 +89,7 @@ std::optional<PlanDrawing> BuildShown(const std::shared_ptr<const std::vector<Pl
     }
     if (chosen.empty())
         return std::nullopt;
-    PlanDrawing drawing = BuildPlanDrawing(std::span<const PlanString* const>(chosen), view);
-    ColourModelsApart(drawing);
-    return drawing;
+    return BuildPlanDrawing(std::span<const PlanString* const>(chosen), view);
 }
 
 } // namespace
@@ -106,84 +104,6 @@ std::string PlaceReadout(const PlanString& string, PlanPoint at) {
            "  Y: " + Fixed3(place->Y);
 }
 
-PlanColour ModelColour(std::size_t k) {
-    // The drawing's own muted set, as it colours the first ten models.
-    static constexpr std::array<PlanColour, 10> First = {{{90, 110, 130},
-                                                          {46, 139, 87},
-                                                          {160, 110, 60},
-                                                          {70, 130, 180},
-                                                          {128, 128, 0},
-                                                          {112, 84, 160},
-                                                          {0, 128, 128},
-                                                          {140, 140, 140},
-                                                          {188, 120, 120},
-                                                          {85, 107, 47}}};
-    if (k < First.size())
-        return First[k];
-    // Then hues a golden angle apart (no two alike however many), in three shades that alternate,
-    // saturation and lightness muted like the first ten: HSL to RGB.
-    const double hue = std::fmod(static_cast<double>(k - First.size()) * 137.50776405 + 15.0, 360.0);
-    constexpr std::array<double, 3> Lightness = {0.36, 0.48, 0.28};
-    const double l = Lightness[(k - First.size()) % Lightness.size()];
-    const double s = 0.55;
-    const double c = (1 - std::abs(2 * l - 1)) * s;
-    const double h = hue / 60;
-    const double x = c * (1 - std::abs(std::fmod(h, 2.0) - 1));
-    double r = 0, g = 0, b = 0;
-    if (h < 1)
-        r = c, g = x;
-    else if (h < 2)
-        r = x, g = c;
-    else if (h < 3)
-        g = c, b = x;
-    else if (h < 4)
-        g = x, b = c;
-    else if (h < 5)
-        r = x, b = c;
-    else
-        r = c, b = x;
-    const double m = l - c / 2;
-    const auto byte = [m](double v) {
-        return static_cast<std::uint8_t>(std::lround(std::clamp(v + m, 0.0, 1.0) * 255));
-    };
-    return {byte(r), byte(g), byte(b)};
-}
-
-void ColourModelsApart(PlanDrawing& drawing) {
-    // The models of the point strings in the order the drawing meets them, as it orders its legend.
-    std::vector<std::string> models;
-    for (PlanPolyline& line : drawing.Polylines) {
-        if (line.Kind == PlanStringKind::Alignment)
-            continue;
-        auto found = std::find(models.begin(), models.end(), line.Model);
-        if (found == models.end())
-            found = models.insert(models.end(), line.Model);
-        line.Style.Colour = ModelColour(static_cast<std::size_t>(found - models.begin()));
-    }
-    // The legend's rows of models come last, after the alignments and the key to interface cuts; each
-    // reads the model's name (the row of what was left out has no swatch).
-    std::size_t k = 0;
-    for (PlanLegendEntry& entry : drawing.Legend) {
-        if (!entry.HasSwatch || entry.Style.Width != 2 || !entry.Style.Dashes.empty())
-            continue;
-        const auto found = std::find(models.begin(), models.end(), entry.Label.Text);
-        if (found != models.end())
-            k = static_cast<std::size_t>(found - models.begin());
-        else if (entry.Label.Text.size() >= 3 &&
-                 entry.Label.Text.compare(entry.Label.Text.size() - 3, 3, "\xE2\x80\xA6") == 0) {
-            // A name cut short: the model whose name it begins.
-            const std::string start = entry.Label.Text.substr(0, entry.Label.Text.size() - 3);
-            const auto begun = std::find_if(models.begin(), models.end(),
-                                            [&](const std::string& m) { return m.rfind(start, 0) == 0; });
-            if (begun == models.end())
-                continue;
-            k = static_cast<std::size_t>(begun - models.begin());
-        } else {
-            continue;
-        }
-        entry.Style.Colour = ModelColour(k);
-    }
-}
 
 // ---- the builder ----------------------------------------------------------------------------
 

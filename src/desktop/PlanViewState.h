@@ -54,13 +54,6 @@ struct PlanPick {
 // designers give chainages and coordinates.
 std::string PlaceReadout(const PlanString& string, PlanPoint at);
 
-// The colour of the k-th model of point strings (in the order met): the drawing's own ten first,
-// then colours of other hues and shades, none the same as another of the first hundred.
-PlanColour ModelColour(std::size_t k);
-// Gives the point strings of `drawing`, and their rows of the legend, the colours of ModelColour
-// by model, in the order the drawing meets them.
-void ColourModelsApart(PlanDrawing& drawing);
-
 class PlanViewState {
 public:
     static constexpr double WheelZoomFactor = 1.25;

@@ -17,17 +17,6 @@ namespace {
 
 // ---- look -----------------------------------------------------------------------------------
 
-// Point strings take the colour of their model, from this muted set in turn.
-constexpr std::array<PlanColour, 10> ModelColours = {{{90, 110, 130},
-                                                      {46, 139, 87},
-                                                      {160, 110, 60},
-                                                      {70, 130, 180},
-                                                      {128, 128, 0},
-                                                      {112, 84, 160},
-                                                      {0, 128, 128},
-                                                      {140, 140, 140},
-                                                      {188, 120, 120},
-                                                      {85, 107, 47}}};
 // Each alignment takes the next of these strong colours.
 constexpr std::array<PlanColour, 5> AlignmentColours = {
     {{220, 0, 0}, {0, 0, 230}, {210, 0, 190}, {240, 120, 0}, {0, 150, 200}}};
@@ -1088,7 +1077,7 @@ PlanDrawing BuildPlanDrawing(std::span<const PlanString* const> strings, const P
             continue;
         }
         const auto found = std::find(models.begin(), models.end(), s.Model);
-        colourOf[i] = ModelColours[static_cast<std::size_t>(found - models.begin()) % ModelColours.size()];
+        colourOf[i] = ModelColour(static_cast<std::size_t>(found - models.begin()));
         if (found == models.end()) {
             models.push_back(s.Model);
             modelItems.push_back({Windows1252ToUtf8(s.Model), {colourOf[i], 2, {}}});
@@ -1231,5 +1220,49 @@ std::optional<std::size_t> PolylineAt(const PlanDrawing& drawing, PlanPixel pixe
     }
     return nearest;
 }
+
+PlanColour ModelColour(std::size_t k) {
+    // Point strings take the colour of their model: this muted set first.
+    static constexpr std::array<PlanColour, 10> First = {{{90, 110, 130},
+                                                          {46, 139, 87},
+                                                          {160, 110, 60},
+                                                          {70, 130, 180},
+                                                          {128, 128, 0},
+                                                          {112, 84, 160},
+                                                          {0, 128, 128},
+                                                          {140, 140, 140},
+                                                          {188, 120, 120},
+                                                          {85, 107, 47}}};
+    if (k < First.size())
+        return First[k];
+    // Then hues a golden angle apart (no two alike however many), in three shades that alternate,
+    // saturation and lightness muted like the first ten: HSL to RGB.
+    const double hue = std::fmod(static_cast<double>(k - First.size()) * 137.50776405 + 15.0, 360.0);
+    constexpr std::array<double, 3> Lightness = {0.36, 0.48, 0.28};
+    const double l = Lightness[(k - First.size()) % Lightness.size()];
+    const double s = 0.55;
+    const double c = (1 - std::abs(2 * l - 1)) * s;
+    const double h = hue / 60;
+    const double x = c * (1 - std::abs(std::fmod(h, 2.0) - 1));
+    double r = 0, g = 0, b = 0;
+    if (h < 1)
+        r = c, g = x;
+    else if (h < 2)
+        r = x, g = c;
+    else if (h < 3)
+        g = c, b = x;
+    else if (h < 4)
+        g = x, b = c;
+    else if (h < 5)
+        r = x, b = c;
+    else
+        r = c, b = x;
+    const double m = l - c / 2;
+    const auto byte = [m](double v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v + m, 0.0, 1.0) * 255));
+    };
+    return {byte(r), byte(g), byte(b)};
+}
+
 
 } // namespace genioconv

@@ -174,6 +174,10 @@ inline constexpr double FixedViewClipMargin = 16;
 // How near a click must fall to a drawn string to pick it, pixels.
 inline constexpr double PickDistance = 4;
 
+// The colour of the k-th model of point strings (in the order the drawing meets them): a muted set
+// of ten first, then colours of other hues and shades, none the same as another of the first hundred.
+PlanColour ModelColour(std::size_t k);
+
 // The drawing of `strings`, fitted to the view: the data's extent scaled alike in x and y to fill
 // the plot area less its margin, centred in it. Strings without a drawable point are left out;
 // every other string becomes one polyline, thinned to ThinningTolerance. With view.Fixed the

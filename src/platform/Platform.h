@@ -21,6 +21,10 @@ extern const ErrorCode ErrorDiskFull; // no room left on the disk
 extern const ErrorCode ErrorIsFolder; // a folder where a file was wanted
 extern const ErrorCode ErrorExists;   // a file of that name is already there
 
+// True for the errors that say there is no room to write: a full disk, a spent quota, a file
+// size limit.
+bool IsOutOfRoom(ErrorCode error);
+
 // The system's own words for an error, without a final full stop or line break.
 std::string ErrorText(ErrorCode error);
 

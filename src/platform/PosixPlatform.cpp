@@ -21,6 +21,14 @@ const ErrorCode ErrorDiskFull = ENOSPC;
 const ErrorCode ErrorIsFolder = EISDIR;
 const ErrorCode ErrorExists = EEXIST;
 
+bool IsOutOfRoom(ErrorCode error) {
+    return error == ENOSPC || error == EFBIG
+#ifdef EDQUOT
+           || error == EDQUOT
+#endif
+        ;
+}
+
 std::string ErrorText(ErrorCode error) {
     return std::strerror(error);
 }

@@ -91,6 +91,12 @@ constexpr std::size_t MaxTransfer = std::size_t{1} << 30;
 
 } // namespace
 
+bool IsOutOfRoom(ErrorCode error) {
+    // 1295 is ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers do not name.
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL || error == 1295 ||
+           error == ERROR_FILE_TOO_LARGE;
+}
+
 std::string ErrorText(ErrorCode error) {
     if (error == ErrorIsFolder)
         return "Is a folder";

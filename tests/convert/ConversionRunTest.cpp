@@ -6,9 +6,11 @@
 #include "convert/SeveralFiles.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -31,6 +33,9 @@ const char* const TwoModels =
     "model \"Roads\"\n{\n string alignment {\n  name mc\n  hipdata {\n  }\n  vipdata {\n  }\n }\n}\n";
 
 const char* const Trailer = "999\r\nFINISH  \r\n";
+
+// The bytes a small temporary folder has taken (see AFullTemporaryFolderConvertsStraightIntoTheFileNamed).
+std::size_t SmallFolderTaken = 0;
 
 } // namespace
 
@@ -623,4 +628,99 @@ TEST(InFolder, OneSeparatorOfTheSystemsOwn) {
     EXPECT_EQ(InFolder("/data/out/", "MC20.mos"), "/data/out/MC20.mos");
 #endif
     EXPECT_EQ(InFolder("", "a.mos"), "a.mos");
+}
+
+// A temporary folder that cannot hold the converted file (full, too small, or not there): the run
+// says nothing that is not so (no "the converted data is kept"), asks for the name as ever, and
+// converts straight into the file named, which holds what a run with room would have saved. For one
+// file and for a merge.
+TEST_F(ConversionRunTest, AFullTemporaryFolderConvertsStraightIntoTheFileNamed) {
+    const std::string input = Write("points.12da", Read(GENIOCONV_E2E_DIR "/points.12da"));
+    const std::string second = Write("Site_A.12da", Read(GENIOCONV_E2E_DIR "/Site_A.12da"));
+    // A folder that takes the first 1000 bytes of the file (about half of it) and no more, as a
+    // small temporary folder would.
+    const WriteFunction smallFolder = [](platform::File& file, const void* data, std::size_t size) {
+        if (SmallFolderTaken >= 1000)
+            return platform::IoResult{0, platform::ErrorDiskFull};
+        const platform::IoResult written =
+            file.Write(data, std::min<std::size_t>(size, 1000 - SmallFolderTaken));
+        SmallFolderTaken += written.Bytes;
+        return written;
+    };
+    // A full folder: every write fails, the first one too.
+    const WriteFunction fullFolder = [](platform::File&, const void*, std::size_t) {
+        return platform::IoResult{0, platform::ErrorDiskFull};
+    };
+    for (const WriteFunction writes : {smallFolder, fullFolder}) {
+        SmallFolderTaken = 0;
+        FakeUserInterface ui;
+        ui.SelectionAnswers = {{{0, 1}, true, false}};
+        const std::string saved = PathOf(writes == fullFolder ? "full.mos" : "small.mos");
+        ui.SaveAnswers = {saved};
+        RunSettings settings{input, false, ""};
+        settings.ScratchWrites = writes;
+        RunReport report;
+        bool cancelled = false;
+        ProcessFile(settings, ui, cancelled, &report);
+        EXPECT_TRUE(report.Saved()) << report.Failure.Message;
+        EXPECT_EQ(Read(saved), Read(GENIOCONV_E2E_DIR "/points.mos"));
+        for (const std::string& event : ui.Events)
+            EXPECT_EQ(event.find("kept"), std::string::npos) << event;
+        EXPECT_EQ(std::count_if(ui.Events.begin(), ui.Events.end(),
+                                [](const std::string& e) { return e.rfind("Save dialog", 0) == 0; }),
+                  1);
+    }
+    // A merge, against the merge of a run with room.
+    std::vector<std::string> merged;
+    for (const WriteFunction writes : {WriteFunction(nullptr), fullFolder}) {
+        FakeUserInterface ui;
+        ui.SelectionAnswers = {{{0, 1}, true, false}, {{0}, true, false}};
+        const std::string saved = PathOf(writes ? "merged-full.mos" : "merged.mos");
+        ui.SaveAnswers = {saved};
+        const std::vector<FileOutcome> outcomes = ConvertFilesMerged({input, second}, ui, false, writes);
+        ASSERT_EQ(outcomes.size(), 2u);
+        EXPECT_TRUE(outcomes[0].Report.Saved());
+        merged.push_back(Read(saved));
+    }
+    EXPECT_FALSE(merged[0].empty());
+    // Each header names its own file, the rest is the same.
+    EXPECT_EQ(merged[1].substr(merged[1].find('\n')), merged[0].substr(merged[0].find('\n')));
+}
+
+// Without a temporary folder at all, a run saves all the same.
+TEST_F(ConversionRunTest, NoTemporaryFolderConvertsStraightIntoTheFileNamed) {
+    const std::string input = Write("points.12da", Read(GENIOCONV_E2E_DIR "/points.12da"));
+#ifdef _WIN32
+    const char* const variables[] = {"TMP", "TEMP"};
+#else
+    const char* const variables[] = {"TMPDIR"};
+#endif
+    std::vector<std::pair<std::string, std::optional<std::string>>> before;
+    for (const char* name : variables) {
+        const char* value = std::getenv(name);
+        before.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+#ifdef _WIN32
+        _putenv_s(name, PathOf("missing").c_str());
+#else
+        ::setenv(name, PathOf("missing").c_str(), 1);
+#endif
+    }
+    FakeUserInterface ui;
+    ui.SelectionAnswers = {{{0, 1}, true, false}};
+    ui.SaveAnswers = {PathOf("points.mos")};
+    RunReport report;
+    bool cancelled = false;
+    ProcessFile(RunSettings{input, false, ""}, ui, cancelled, &report);
+    for (const auto& [name, value] : before) {
+#ifdef _WIN32
+        _putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+#endif
+    }
+    EXPECT_TRUE(report.Saved()) << report.Failure.Message;
+    EXPECT_EQ(Read(PathOf("points.mos")), Read(GENIOCONV_E2E_DIR "/points.mos"));
 }

@@ -539,3 +539,59 @@ TEST(DesktopRun, LeavesNothingInTheTemporaryFolder) {
         ::unsetenv("TMPDIR");
     fs::remove_all(folder);
 }
+
+// A desktop program ended while its save dialog is open (a kill, a crash, a log-off) has its whole
+// output converted by then; it leaves nothing of it in the temporary folder, which holds no name of
+// it even while the dialog is open.
+TEST(DesktopRun, EndedWhileItsSaveDialogIsOpenLeavesNothing) {
+    const fs::path folder = Scratch("killed-run");
+    const fs::path temporary = folder / "tmp";
+    fs::create_directories(temporary);
+    const std::string input = (folder / "site.12da").string();
+    {
+        std::ofstream out(input);
+        out << "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n";
+        for (int k = 0; k < 20000; ++k)
+            out << "   " << 1000 + k << ".5 2000.25 7\n";
+        out << "  }\n }\n}\n";
+    }
+    // A dialog that says it is open, then waits to be ended.
+    struct DialogLeftOpen : genioconv::testing::FakeUserInterface {
+        int Open = -1;
+        std::optional<std::string> AskSaveFileName(const std::string&) override {
+            const char open = 1;
+            if (::write(Open, &open, 1) != 1)
+                ::_exit(2);
+            for (;;)
+                ::pause();
+        }
+    };
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setenv("TMPDIR", temporary.c_str(), 1);
+            DialogLeftOpen ui;
+            ui.Open = pipeEnds[1];
+            ui.SelectionAnswers = {{{0}, true, false}};
+            bool cancelled = false;
+            ProcessFile(RunSettings{input, false, ""}, ui, cancelled);
+            ::_exit(3);
+        }
+        char open = 0;
+        ASSERT_EQ(::read(pipeEnds[0], &open, 1), 1);
+        EXPECT_EQ(EntriesIn(temporary), 0u); // converted, and no name for it
+        ::kill(child, signal);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(EntriesIn(temporary), 0u);
+        EXPECT_EQ(EntriesIn(folder), 2u); // the input and the temporary folder
+    }
+    fs::remove_all(folder);
+}

@@ -320,7 +320,7 @@ TEST(ZipArchive, EveryCutOfAnArchiveIsRefusedOrReadWhole) {
     }
 }
 
-#if defined(__linux__)
+#if defined(__linux__) && !defined(GENIOCONV_SANITIZED)
 namespace {
 
 // Runs `work` in a child process whose address space may grow by `room` bytes beyond what it holds
@@ -359,7 +359,9 @@ std::string Noise(std::size_t size) {
 }
 
 } // namespace
+#endif
 
+#if defined(__linux__)
 // The memory an archive member takes follows what it really unpacks to, never the size its
 // records claim: a member that claims gigabytes (within what deflate could give from its packed
 // bytes) is refused within a small bound of memory, and a real one that unpacks to many times
