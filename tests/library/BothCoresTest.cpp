@@ -206,9 +206,12 @@ TEST(SeveralWorkers, GiveWhatOneWorkerGives) {
 
 namespace {
 
-// The threads of this process now; 0 where the system does not say.
+// The threads of this process now; 0 where the system does not say. A thread is started and
+// joined first, so that a runtime keeping a thread of its own once there are several (the thread
+// sanitizer's) has it running before any count is taken.
 std::size_t ThreadsNow() {
 #if defined(__linux__)
+    std::thread([] {}).join();
     std::error_code error;
     std::size_t count = 0;
     for (fs::directory_iterator at("/proc/self/task", error), end; !error && at != end; at.increment(error))
