@@ -3,8 +3,8 @@
 // call (Conversion.h) build on these.
 #pragma once
 
+#include "convert/ConversionWorkers.h"
 #include "convert/Progress.h"
-#include "convert/SideThread.h"
 #include "convert/StringConversion.h"
 #include "convert/UserInterface.h"
 #include "genio/Records.h"
@@ -12,6 +12,7 @@
 #include "reader/Scanning.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -69,24 +70,41 @@ RunFailure FailureOf(const std::exception& error, const std::string& file);
 // The GENIO text of one output: its header, the strings of the chosen models of one input or of
 // several in turn (sharing one format declaration in force, one numbering of unnamed strings, one
 // set of labels and one names table), and the names table with the trailer.
+//
+// The strings may be converted on several threads: the thread that calls Add walks the chosen
+// models and writes every string in file order (RecordWriter), while the others convert the
+// strings ahead of it, each into records of its own (StringRecords), a bounded window of them; a
+// large block of points that the calling thread converts itself is shared with them in pieces.
+// The output, the summary, the notices and their order, and the first failure are those of one
+// thread: a string's records need nothing of the strings before it but what the writing thread
+// gives them in its turn (the format declaration in force, its labels, its names table entries).
 class OutputAssembly {
 public:
     struct Settings {
         bool UniqueLabels = false;               // see StringLabels
         PlanCollector* Plan = nullptr;           // when set, every string written is handed over
         const std::atomic<bool>* Stop = nullptr; // when set and true, the work ends (RunCancelled)
-        // Large blocks of points are converted on two cores (SideThread), where the machine has
-        // them: the same bytes as on one.
-        bool BothCores = false;
+        // The threads that convert, the calling one included (0 or 1: that one alone); never more
+        // than the processors the program may use.
+        unsigned Workers = 1;
         // Told of each string that wrote nothing and each warning as it arises, on the thread that
         // calls Add. The summary keeps the first KeptNotices of each and counts them all.
         std::function<void(const Notice&)> NoticeFound;
+        // How long the calling thread converts alone before the others start: an input done by
+        // then never waits for threads to start.
+        std::chrono::microseconds AloneFor = std::chrono::milliseconds(1);
+        // When set, the threads that help are these, shared with the other outputs converted at
+        // the same time (Workers is then not asked): they help from when they serve.
+        ConversionWorkers* Shared = nullptr;
     };
 
     // `headerName` names the output in its header (an input's name, or the output's own); when
     // none is given, the output has no header (only its strings are wanted).
     explicit OutputAssembly(Settings settings, std::optional<std::string> headerName = std::nullopt,
                             OutputLines output = OutputLines());
+    ~OutputAssembly();
+    OutputAssembly(const OutputAssembly&) = delete;
+    OutputAssembly& operator=(const OutputAssembly&) = delete;
 
     // Room for the usual output of an input of `inputBytes` bytes, taken at once: pages never
     // written cost no memory, and the buffer is not copied while it grows.
@@ -108,12 +126,37 @@ public:
     OutputLines& Finish();
 
 private:
-    void Tell(const AssemblySummary& summary, const Notice& notice) const;
+    class Walk;
+    class Ahead;
+
+    // True when threads other than this one may help now.
+    bool HelpAtHand() const;
+    // The strings of the walk one after the other on this thread, until the walk is done (true)
+    // or, with `until` given, until then if help is at hand (false).
+    bool AddInOrder(const InputLines& lines, Walk& walk, AssemblySummary& summary,
+                    std::optional<std::chrono::steady_clock::time_point> until);
+    // The rest of the walk's strings with the other threads.
+    void AddWithWorkers(const InputLines& lines, Walk& walk, AssemblySummary& summary);
+    // What a string that was written comes to: its warnings and, when it wrote nothing, the
+    // notice of it are told and kept, and the wish to stop is heard.
+    void Written(AssemblySummary& summary, const StringOutcome& outcome, std::vector<StringWarning>& warnings,
+                 const StringJob& job);
 
     std::function<void(const Notice&)> noticeFound_;
-    std::unique_ptr<SideThread> side_;
-    ConversionState state_;
     OutputLines output_;
+    RecordWriter writer_;
+    // Number for the next unnamed string: Auto1, Auto2, ...
+    long autoCounter_ = 1;
+    ProgressMeter progress_;
+    const std::atomic<bool>* stop_ = nullptr;
+    unsigned threadsBeside_ = 0;
+    std::chrono::microseconds aloneFor_;
+    // The room of the pieces of records made ahead and of large blocks of points, kept for the
+    // whole output (and given back once the threads are gone).
+    RecordPieceRoom pieces_;
+    PointPieceRoom pieceRoom_;
+    std::unique_ptr<ConversionWorkers> ownWorkers_; // started once an input is worth it
+    ConversionWorkers* workers_ = nullptr;          // the threads that help: own or shared
     bool finished_ = false;
     // The inputs told of by Foresee and not added yet.
     std::vector<const InputLines*> foreseen_;

@@ -212,10 +212,10 @@ OutputLines StreamInto(StreamedOutputFile& file) {
     return OutputLines::Streaming([&file](std::string_view piece) { file.Write(piece); });
 }
 
-// Whether one input (or a merge) is converted on two cores: not when the call is held to one
-// worker, nor for one of several inputs, which are converted side by side already.
-bool BothCores(const ConversionOptions& options, bool alone) {
-    return alone && options.Workers != 1;
+// The threads that the call may use in all: as many as it is given, or one for each processor the
+// program may use.
+unsigned CallWorkers(const ConversionOptions& options) {
+    return options.Workers != 0 ? options.Workers : platform::UsableProcessors();
 }
 
 // A failure to write the output: the run failed while saving it.
@@ -296,11 +296,13 @@ std::optional<LoadedInput> LoadAndChoose(const ConversionOptions& options, std::
     return loaded;
 }
 
-// One input into its own output. `alone`: the only input of the call (a model name it does not
-// hold is then a usage error, and the plan may be drawn).
-InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool alone,
+// One input into its own output, converted by at most `workers` threads, or helped by `shared`
+// (threads shared with other inputs converted at the same time) when given. `alone`: the only input
+// of the call (a model name it does not hold is then a usage error, and the plan may be drawn).
+// `into`: a scratch file taking the output instead of a file of its own.
+InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool alone, unsigned workers,
                        const ProgressHooks& hooks, const std::function<void(const Notice&)>& notices,
-                       ScratchFile* into = nullptr) {
+                       ConversionWorkers* shared = nullptr, ScratchFile* into = nullptr) {
     const std::string& input = options.Inputs[which];
     InputReport report;
     report.Input = input;
@@ -334,9 +336,12 @@ InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool
         // whole conversion succeeded, and is removed otherwise.
         const std::unique_ptr<StreamedOutputFile> output = OpenOutput(options, report.Output, into);
         StreamedOutputFile& file = *output;
-        OutputAssembly assembly({options.UniqueLabels, alone && !options.Plot.empty() ? &plan : nullptr,
-                                 nullptr, BothCores(options, alone), notices},
-                                HeaderNameFor(options, input, report.Output), StreamInto(file));
+        OutputAssembly::Settings settings{options.UniqueLabels,
+                                          alone && !options.Plot.empty() ? &plan : nullptr, nullptr, workers,
+                                          notices};
+        settings.Shared = shared;
+        OutputAssembly assembly(std::move(settings), HeaderNameFor(options, input, report.Output),
+                                StreamInto(file));
         report.Summary = assembly.Add(loaded->Lines, loaded->Selection, hooks);
         loaded.reset(); // the input's text is no longer needed
         if (report.Summary.StringsByType.empty()) {
@@ -402,7 +407,8 @@ ConversionReport ConvertSingle(const ConversionOptions& options, ScratchFile* in
     std::function<void(const Notice&)> notices;
     if (options.NoticeFound)
         notices = [&options, &input](const Notice& notice) { options.NoticeFound(input, notice); };
-    report.Inputs.push_back(ConvertOne(options, 0, true, HooksFor(options, input, 0, 1), notices, into));
+    report.Inputs.push_back(ConvertOne(options, 0, true, CallWorkers(options), HooksFor(options, input, 0, 1),
+                                       notices, nullptr, into));
     if (options.InputDone)
         options.InputDone(report.Inputs.front());
     report.End = report.Inputs.front().End;
@@ -482,6 +488,12 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<std::size_t> next{0};
+    // The call's workers: a thread for each input converted at once, and threads that help any of
+    // them, shared; the thread of an input done serves too once no input is left to start.
+    const unsigned usable = std::min(CallWorkers(options), platform::UsableProcessors());
+    const std::size_t workerCount = std::min<std::size_t>(count, CallWorkers(options));
+    ConversionWorkers shared(usable > workerCount ? static_cast<unsigned>(usable - workerCount) : 0);
+    std::atomic<bool> allDone{false};
     const auto work = [&]() {
         for (std::size_t n; (n = next++) < count;) {
             const std::size_t i = order[n];
@@ -495,7 +507,7 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
             std::function<void(const Notice&)> notices;
             if (options.NoticeFound)
                 notices = [spool = &spools[i]](const Notice& notice) { spool->Add(notice); };
-            InputReport one = ConvertOne(options, i, false, hooks, notices);
+            InputReport one = ConvertOne(options, i, false, 1, hooks, notices, &shared);
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 report.Inputs[i] = std::move(one);
@@ -504,10 +516,25 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
             }
             changed.notify_all();
         }
+        shared.Serve(allDone);
     };
-    const unsigned cores = platform::UsableProcessors();
-    const std::size_t workerCount = std::min<std::size_t>(count, options.Workers ? options.Workers : cores);
     std::vector<std::thread> workers;
+    // However the telling below ends, the threads are ended.
+    struct End {
+        std::atomic<bool>& Stop;
+        std::atomic<bool>& AllDone;
+        ConversionWorkers& Shared;
+        std::vector<std::thread>& Workers;
+        ~End() {
+            // (Left before every input was done, only by a failure of this thread's own.)
+            if (!AllDone.load())
+                Stop.store(true);
+            AllDone.store(true);
+            Shared.StopServing();
+            for (std::thread& worker : Workers)
+                worker.join();
+        }
+    } end{stop, allDone, shared, workers};
     for (std::size_t w = 0; w < workerCount; ++w)
         workers.emplace_back(work);
 
@@ -553,8 +580,6 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
             }
         }
     }
-    for (std::thread& worker : workers)
-        worker.join();
 }
 
 ConversionReport ConvertSeveral(const ConversionOptions& options) {
@@ -714,7 +739,7 @@ ConversionReport ConvertMerged(const ConversionOptions& options, ScratchFile* in
         if (options.NoticeFound)
             notices = [&options, &merging](const Notice& notice) { options.NoticeFound(*merging, notice); };
         OutputAssembly assembly({options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr,
-                                 BothCores(options, true), notices},
+                                 CallWorkers(options), notices},
                                 HeaderNameFor(options, options.Output, firstFile), StreamInto(file));
         for (const std::optional<LoadedInput>& input : loaded)
             if (input)

@@ -1,7 +1,6 @@
 #include "convert/StringConversion.h"
 
 #include "base/Basics.h"
-#include "convert/SideThread.h"
 #include "genio/GeometryString.h"
 #include "genio/MasterString.h"
 #include "genio/PointString.h"
@@ -18,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -29,13 +29,55 @@
 
 namespace genioconv {
 
+namespace converted {
+
+// What the point lines of part of a block came to, besides their records: the warnings about
+// them, the points for the plan, and the failure that stopped them with its line.
+struct PointLines {
+    struct Warning {
+        std::size_t Line;
+        std::string Text;
+        WarningKind Kind;
+    };
+    std::vector<Warning> Warnings;
+    std::vector<PlanPoint> Drawn;
+    std::exception_ptr Failure;
+    std::size_t FailureLine = 0;
+};
+
+// A piece of a block of points converted by another thread: its records, what else it came to,
+// where the line after it starts, and whether it is done. On a line of the processor's cache of
+// its own.
+struct alignas(64) PieceSlot {
+    OutputLines Records;
+    PointLines Result;
+    const char* After = nullptr;
+    std::atomic<bool> Done{false};
+};
+
+} // namespace converted
+
+struct PointPieceRoom::Slots {
+    std::vector<std::unique_ptr<converted::PieceSlot>> Held;
+
+    // At least `count` slots, their records kept or only counted as `discard` says.
+    std::vector<std::unique_ptr<converted::PieceSlot>>& Take(std::size_t count, bool discard) {
+        while (Held.size() < count)
+            Held.push_back(std::make_unique<converted::PieceSlot>());
+        for (const std::unique_ptr<converted::PieceSlot>& slot : Held)
+            if (slot->Records.Discards() != discard)
+                slot->Records = discard ? OutputLines::Discarding() : OutputLines();
+        return Held;
+    }
+};
+
+PointPieceRoom::PointPieceRoom() : Held(std::make_unique<Slots>()) {}
+PointPieceRoom::~PointPieceRoom() = default;
+
 namespace {
 
 // The level that GENIO readers take for none, as the alignment strings write it too.
 constexpr double MissingLevel = -999.0;
-
-// An unnamed string is named this and a number: Auto1, Auto2, ...
-constexpr const char* UnnamedPrefix = "Auto";
 
 // The intersection point that a HIP line gives: its radius without its sign (the fit finds the
 // turn from the points), a curve only where there is a radius, spiralled where a spiral is given.
@@ -53,11 +95,17 @@ TIPElement IntersectionPoint(const HipRow& row) {
 
 class StringConverter {
 public:
-    StringConverter(const InputLines& lines, ConversionState& state, OutputLines& output)
-        : lines_(lines), state_(state), output_(output) {}
+    StringConverter(const InputLines& lines, const StringJob& job, StringRecords& records,
+                    const WritingHelp& help)
+        : lines_(lines), job_(job), records_(records), progress_(help.Progress),
+          helpers_(help.Workers != nullptr && help.Workers->Threads() > 0 && help.Room != nullptr
+                       ? help.Workers
+                       : nullptr),
+          room_(help.Room) {}
 
-    StringOutcome Convert(std::size_t& index) {
-        const std::size_t header = index;
+    StringOutcome Convert() {
+        const std::size_t header = job_.Header;
+        std::size_t index = header;
         header_ = header;
         currentLine_ = header;
         try {
@@ -81,16 +129,14 @@ public:
             outcome_.Reason = "no point data block was written";
             outcome_.Kind = DropKind::NoPoints;
         }
+        outcome_.Last = index;
         return outcome_;
     }
 
 private:
     void Setup(std::size_t header) {
-        const LineWords words(lines_[header]);
-        kind_ = GetStringKind(words.HeaderWords());
-        name_ = GetStringName(lines_, header);
-        if (name_.empty())
-            name_ = UnnamedPrefix + std::to_string(state_.AutoCounter++);
+        kind_ = job_.Kind;
+        name_ = job_.Name;
         outcome_.Name = name_;
         startChainage_ = ReadStringChainage(lines_, header).value_or(0);
         if (kind_ == sk2D || kind_ == skSuper)
@@ -154,23 +200,8 @@ private:
     void PassOnNotes() {
         for (ElementNotes::Note& note : notes_.Warnings)
             Warn(note.Line, std::move(note.Text), WarningKind::ElementWithoutRadius);
-        if (notes_.ReadByPlace && !state_.ReadByPlaceNoted) {
-            state_.ReadByPlaceNoted = true;
-            Warn(notes_.ReadByPlace->Line, notes_.ReadByPlace->Text, WarningKind::FieldsReadByPlace);
-        }
-    }
-
-    StringLabels::Holder LabelHolder() const { return {state_.ModelName, name_, header_ + 1}; }
-
-    // The label of this string's point strings, claimed at its first.
-    const std::string& PointLabel(std::string_view natural) {
-        if (!pointLabel_) {
-            StringLabels::Claim claim = state_.Labels.PointString(natural, LabelHolder());
-            if (!claim.Note.empty())
-                Warn(header_, std::move(claim.Note), LabelKind());
-            pointLabel_ = std::move(claim.Label);
-        }
-        return *pointLabel_;
+        if (notes_.ReadByPlace)
+            records_.ReadByPlace(notes_.ReadByPlace->Line, std::move(notes_.ReadByPlace->Text));
     }
 
     // The string cannot be built: it writes nothing, and this says why.
@@ -179,11 +210,6 @@ private:
             refusal_ = std::move(reason);
             refusalKind_ = kind;
         }
-    }
-
-    // What a note about a label is: shared, or replaced by a free one.
-    WarningKind LabelKind() const {
-        return state_.Labels.Unique() ? WarningKind::LabelReplaced : WarningKind::LabelShared;
     }
 
     std::string LineText(std::size_t k) const { return "line " + std::to_string(k + 1); }
@@ -282,17 +308,15 @@ private:
         BuildGeometryElements(horizontal_, vertical_, points);
         AddVerticalPoints(horizontal_, vertical_, points);
         // Claimed once the pair is sure to be written.
-        StringLabels::Claim claim = state_.Labels.Alignment(name_, LabelHolder());
-        const AlignmentLabels labels{claim.Label, claim.MasterLabel};
-        WriteGeometryString(points, name_, output_, &labels);
-        state_.FormatState = 3;
-        state_.Names.push_back(MakeStringNameEntry(name_ + " - Geometry", "12D"));
-        WriteMasterString(horizontal_, vertical_, points, name_, output_, &labels);
-        if (!claim.Note.empty())
-            Warn(header_, std::move(claim.Note), LabelKind());
-        state_.FormatState = 2;
-        state_.Names.push_back(MakeStringNameEntry(name_, "6D"));
-        if (state_.Plan)
+        records_.ClaimAlignment();
+        records_.GeometryHeader();
+        WriteGeometryPoints(points, records_.Text());
+        records_.Name(MakeStringNameEntry(name_ + " - Geometry", "12D"));
+        records_.MasterHeader();
+        WriteMasterStations(horizontal_, vertical_, points, name_, records_.Text());
+        records_.AlignmentNote(header_);
+        records_.Name(MakeStringNameEntry(name_, "6D"));
+        if (job_.Draw)
             AddAlignmentToPlan(points);
         outcome_.Wrote = true;
         outcome_.Reason.clear();
@@ -302,7 +326,7 @@ private:
     // point, and its tangent points with their codes.
     void AddAlignmentToPlan(const TMX12DStringElementList& points) {
         constexpr double PlanStep = 2;
-        PlanString road{state_.ModelName, name_, PlanStringKind::Alignment, {}, {}, {}};
+        PlanString road{job_.Model, name_, PlanStringKind::Alignment, {}, {}, {}};
         std::vector<double> chainages;
         const double start = horizontal_.Elements.front().StartChainage;
         const double end = horizontal_.Elements.back().EndChainage;
@@ -326,7 +350,7 @@ private:
             if (!code.empty() && p.X != NullValue && p.Y != NullValue)
                 road.TangentPoints.push_back({p.X, p.Y, p.Chainage, code});
         }
-        state_.Plan->Add(std::move(road));
+        records_.Plan(std::move(road));
     }
 
     // Super strings: a "data_3d" block, or a "data_2d" block when the string has a level.
@@ -378,9 +402,10 @@ private:
         double operator()(bool given, double z) const { return OfString ? StringLevel : given ? z : MissingLevel; }
     };
 
-    // Writes the points of a data block as a GENIO 3D string, each with the level `levelOf` gives. Blank lines are passed over; a line without both x and y is passed over with a warning.
-    // A block without a single point is not written (a header and a terminator are no string):
-    // returns false, and the string says why. With `claimLabel`, `label` is the one the name
+    // Writes the points of a data block as a GENIO 3D string, each with the level `levelOf` gives.
+    // Blank lines are passed over; a line without both x and y is passed over with a warning. A
+    // block without a single point is not written (a header and a terminator are no string):
+    // returns false, and the string says why. With `claimLabel`, `natural` is the label the name
     // makes, and the string is written under the label it is given (StringLabels).
     bool WritePointString(const LineBlock& block, std::string_view typeCode, std::string_view natural,
                           bool claimLabel, PointLevel levelOf) {
@@ -396,137 +421,165 @@ private:
             currentLine_ = block.Opening;
             return false;
         }
-        const bool declareFormat = state_.FormatState != 0;
-        state_.FormatState = 0;
-        state_.Names.push_back(MakeStringNameEntry(name_, typeCode));
+        records_.Name(MakeStringNameEntry(name_, typeCode));
         PlanString drawn;
-        if (state_.Plan)
-            drawn = {state_.ModelName,
+        if (job_.Draw)
+            drawn = {job_.Model,
                      name_,
                      typeCode == "5D" ? PlanStringKind::InterfaceCut : PlanStringKind::Design,
                      {},
                      {},
                      {}};
-        const std::string label = claimLabel ? PointLabel(natural) : std::string(natural);
-        BeginPointString(output_, label, declareFormat);
-        const bool draw = state_.Plan != nullptr;
-        // The lines go in rounds; with a side thread, each round is converted on both cores.
-        const char* at = nullptr; // where the next round's first line starts, once known
-        for (std::size_t from = block.First(); from < block.End(); from += PointRound) {
-            const std::size_t to = std::min(from + PointRound, block.End());
-            if (state_.Side == nullptr || to - from < 2 * LargestPiece) {
-                PointLines mine;
-                at = ConvertPointLines(from, to, at, levelOf, output_, draw, mine, &state_.Progress);
+        records_.PointHeader(natural, claimLabel);
+        if (helpers_ != nullptr && block.End() - block.First() >= 2 * PointPiece) {
+            ConvertPiecesWithHelp(block.First(), block.End(), levelOf, drawn);
+        } else {
+            // In rounds: the warnings and the points for the plan of each are taken before the next.
+            const char* at = nullptr; // where the next round's first line starts, once known
+            for (std::size_t from = block.First(); from < block.End(); from += PointRound) {
+                const std::size_t to = std::min(from + PointRound, block.End());
+                converted::PointLines mine;
+                at = ConvertPointLines(from, to, at, levelOf, records_.Text(), job_.Draw, mine, progress_);
                 TakePointLines(mine, drawn);
-                continue;
             }
-            at = ConvertRoundOnBothCores(from, to, at, levelOf, draw, drawn);
         }
-        if (state_.Plan)
-            state_.Plan->Add(std::move(drawn));
-        EndPointString(output_);
+        if (job_.Draw)
+            records_.Plan(std::move(drawn));
+        EndPointString(records_.Text());
         outcome_.Wrote = true;
         outcome_.Reason.clear();
         currentLine_ = block.Opening;
         return true;
     }
 
-    // What the point lines of part of a block came to, besides their records: the warnings about
-    // them, the points for the plan, and the failure that stopped them with its line.
-    struct PointLines {
-        struct Warning {
-            std::size_t Line;
-            std::string Text;
-            WarningKind Kind;
-        };
-        std::vector<Warning> Warnings;
-        std::vector<PlanPoint> Drawn;
-        std::exception_ptr Failure;
-        std::size_t FailureLine = 0;
-    };
-    // Lines converted in one round. A round shared by both cores goes in pieces of a quarter of
-    // what is left, between the largest and the smallest: the pieces shrink as the two threads near
-    // each other, so that neither is left long with the other's last piece to wait for.
+    // Lines converted in one round by one thread.
     static constexpr std::size_t PointRound = 8192;
-    static constexpr std::size_t LargestPiece = 128;
-    static constexpr std::size_t SmallestPiece = 16;
+    // Lines in a piece of a block shared with other threads, and the most pieces converted ahead
+    // of the one written, for each thread.
+    static constexpr std::size_t PointPiece = 1024;
+    static constexpr std::size_t PiecesAheadPerThread = 4;
 
-    // The point lines [from, to) in pieces: this thread takes them from the front, writing straight
-    // into the output, the side thread from the back, each piece into a buffer of its own, until
-    // they meet. Neither waits for a piece the other has not begun: a side thread that starts late
-    // (its core busy with another program) only takes fewer. Records, warnings, points for the plan
-    // and the first failure come out in line order, as on one core. `at` and the result are as
-    // ConvertPointLines takes and gives them.
-    const char* ConvertRoundOnBothCores(std::size_t from, std::size_t to, const char* at, PointLevel levelOf,
-                                        bool draw, PlanString& drawn) {
-        // The lines not taken yet, [from + next, from + last): next in the high half, last in the low.
-        // Both threads change it, and nothing else shares its line of the processor's cache.
-        struct alignas(64) Ends {
-            std::atomic<std::uint64_t> Value;
-        } ends{{to - from}};
-        const auto take = [&ends, from](bool front) -> std::optional<std::pair<std::size_t, std::size_t>> {
-            std::uint64_t now = ends.Value.load(std::memory_order_relaxed);
+    // The pieces of a block of points [from, to) that other threads may take: each takes the next
+    // one not taken, as long as it is among the pieces ahead of the one written (a slot of the room
+    // is free for it), and converts it into that slot.
+    class PointPieces final : public ConversionWorkers::Source {
+    public:
+        PointPieces(const StringConverter& converter, std::size_t from, std::size_t to, PointLevel levelOf,
+                    ConversionWorkers& workers, PointPieceRoom::Slots& room, bool discard)
+            : converter_(converter), from_(from), to_(to), levelOf_(levelOf), workers_(workers),
+              count_((to - from + PointPiece - 1) / PointPiece),
+              ahead_(PiecesAheadPerThread * (workers.Threads() + 1)), slots_(room.Take(ahead_, discard)) {}
+
+        std::size_t Count() const { return count_; }
+        std::size_t First(std::size_t k) const { return from_ + k * PointPiece; }
+        std::size_t End(std::size_t k) const { return std::min(First(k) + PointPiece, to_); }
+
+        // True when piece `k` is the next one not taken: this thread takes it.
+        bool TakeHere(std::size_t k) {
+            std::size_t next = k;
+            return next_.compare_exchange_strong(next, k + 1, std::memory_order_acq_rel);
+        }
+        // The slot of piece `k`, once the thread that took it is done with it; meanwhile this
+        // thread converts pieces ahead that no thread has taken. Hears now and then of a wish to
+        // stop.
+        converted::PieceSlot& Wait(std::size_t k, ProgressMeter* progress) {
+            converted::PieceSlot& slot = *slots_[k % ahead_];
+            auto asked = std::chrono::steady_clock::now();
             for (;;) {
-                const std::uint64_t next = now >> 32, last = now & 0xFFFFFFFFu;
-                if (next >= last)
-                    return std::nullopt;
-                const std::uint64_t size =
-                    std::min<std::uint64_t>(last - next, std::clamp<std::uint64_t>((last - next) / 4, SmallestPiece,
-                                                                                   LargestPiece));
-                if (ends.Value.compare_exchange_weak(now, front ? now + (size << 32) : now - size,
-                                                     std::memory_order_relaxed))
-                    return front ? std::pair(from + next, from + next + size)
-                                 : std::pair(from + last - size, from + last);
-            }
-        };
-        const std::size_t mostPieces = (to - from) / SmallestPiece + 1;
-        std::vector<OutputLines>& records = state_.SideRecords;
-        if (records.size() < mostPieces)
-            records.resize(mostPieces);
-        std::vector<PointLines> theirs(mostPieces);
-        std::size_t sideCount = 0; // the side thread's pieces, from the back: the later lines first
-        const char* after = nullptr; // where line `to` starts, found by whoever converts the last line
-        PointLines mine;
-        {
-            // The side thread works on copies and on memory of its own, and says what it did once
-            // done: a value it read or wrote beside this thread's locals, which change with every
-            // point, would pass between the two cores' caches at every point.
-            SideWork side(*state_.Side, [&take, &sideCount, &after, levelOf, draw, to, slots = records.data(),
-                                         results = theirs.data(), this] {
-                std::size_t count = 0;
-                const char* last = nullptr;
-                while (const auto piece = take(false)) {
-                    const std::size_t n = count++;
-                    slots[n].Clear();
-                    const char* const next =
-                        ConvertPointLines(piece->first, piece->second, nullptr, levelOf, slots[n], draw,
-                                          results[n], nullptr);
-                    if (piece->second == to)
-                        last = next;
-                    if (results[n].Failure)
-                        break; // the lines before it are this thread's
+                const std::uint64_t seen = done_.Count();
+                if (slot.Done.load(std::memory_order_acquire))
+                    return slot;
+                if (!RunOne())
+                    done_.WaitPast(seen, std::chrono::milliseconds(50));
+                if (progress && std::chrono::steady_clock::now() - asked > std::chrono::milliseconds(50)) {
+                    progress->CheckCancel();
+                    asked = std::chrono::steady_clock::now();
                 }
-                sideCount = count;
-                if (last != nullptr)
-                    after = last;
-            });
-            while (const auto piece = take(true)) {
-                at = ConvertPointLines(piece->first, piece->second, at, levelOf, output_, draw, mine,
-                                       &state_.Progress);
-                if (piece->second == to)
-                    after = at;
-                if (mine.Failure)
-                    break; // it comes before anything the side thread finds
             }
-            side.Wait();
         }
-        TakePointLines(mine, drawn);
-        for (std::size_t n = sideCount; n-- > 0;) {
-            output_.AddAll(records[n]);
-            TakePointLines(theirs[n], drawn);
+        // Piece `k` is written: its slot may take another.
+        void Written(std::size_t k) {
+            slots_[k % ahead_]->Done.store(false, std::memory_order_relaxed);
+            written_.store(k + 1, std::memory_order_release);
+            workers_.Wake(1);
         }
-        state_.Progress.AtLine(to - 1);
-        return after;
+        // No piece is taken any more.
+        void Stop() { stopped_.store(true); }
+
+        bool RunOne() noexcept override {
+            std::size_t k = next_.load(std::memory_order_relaxed);
+            do {
+                if (stopped_.load(std::memory_order_relaxed) || k >= count_ ||
+                    k >= written_.load(std::memory_order_acquire) + ahead_)
+                    return false;
+            } while (
+                !next_.compare_exchange_weak(k, k + 1, std::memory_order_acq_rel, std::memory_order_relaxed));
+            converted::PieceSlot& slot = *slots_[k % ahead_];
+            slot.Records.Clear();
+            slot.Result = converted::PointLines();
+            try {
+                slot.After = converter_.ConvertPointLines(First(k), End(k), nullptr, levelOf_, slot.Records,
+                                                          converter_.job_.Draw, slot.Result, nullptr);
+            } catch (...) {
+                slot.Result.Failure = std::current_exception();
+                slot.Result.FailureLine = First(k);
+            }
+            slot.Done.store(true, std::memory_order_release);
+            done_.Notify();
+            return true;
+        }
+
+    private:
+        const StringConverter& converter_;
+        const std::size_t from_, to_;
+        const PointLevel levelOf_;
+        ConversionWorkers& workers_;
+        const std::size_t count_;
+        const std::size_t ahead_;
+        std::vector<std::unique_ptr<converted::PieceSlot>>& slots_;
+        // The next piece not taken, and the pieces written: each on a line of the processor's
+        // cache of its own, away from what changes with every point.
+        alignas(64) std::atomic<std::size_t> next_{0};
+        alignas(64) std::atomic<std::size_t> written_{0};
+        std::atomic<bool> stopped_{false};
+        WakeSignal done_;
+    };
+
+    // The point lines [from, to) in pieces, converted by this thread and by the helpers side by
+    // side: this thread takes the next piece whenever no helper has taken it, writing it straight
+    // into the records; the helpers take the pieces ahead of it, each into a slot of its own,
+    // which this thread writes in its turn. Neither waits for a piece the other has not begun: a
+    // helper that starts late (its core busy with another program) only takes fewer. Records,
+    // warnings, points for the plan and the first failure come out in line order, as on one thread.
+    void ConvertPiecesWithHelp(std::size_t from, std::size_t to, PointLevel levelOf, PlanString& drawn) {
+        PointPieces pieces(*this, from, to, levelOf, *helpers_, *room_->Held, records_.Text().Discards());
+        helpers_->Add(pieces, true);
+        // However this ends, no helper is left in a piece that reads this string's lines.
+        struct Leave {
+            ConversionWorkers& Workers;
+            PointPieces& Pieces;
+            ~Leave() {
+                Pieces.Stop();
+                Workers.Remove(Pieces);
+            }
+        } leave{*helpers_, pieces};
+        const char* at = nullptr;
+        for (std::size_t k = 0; k < pieces.Count(); ++k) {
+            if (pieces.TakeHere(k)) {
+                converted::PointLines mine;
+                at = ConvertPointLines(pieces.First(k), pieces.End(k), at, levelOf, records_.Text(),
+                                       job_.Draw, mine, progress_);
+                TakePointLines(mine, drawn);
+            } else {
+                converted::PieceSlot& slot = pieces.Wait(k, progress_);
+                records_.Text().AddAll(slot.Records);
+                TakePointLines(slot.Result, drawn);
+                at = slot.After;
+                if (progress_)
+                    progress_->AtLine(pieces.End(k) - 1);
+            }
+            pieces.Written(k);
+        }
     }
 
     // Converts the point lines [from, to) into `output`. Touches nothing of the string or of the
@@ -535,7 +588,7 @@ private:
     // they lie, one after the other: `at` is where line `from` starts when the caller knows it (it
     // converted the lines before), nullptr when not; returns where line `to` starts.
     const char* ConvertPointLines(std::size_t from, std::size_t to, const char* at, PointLevel levelOf,
-                                  OutputLines& output, bool draw, PointLines& result,
+                                  OutputLines& output, bool draw, converted::PointLines& result,
                                   ProgressMeter* progress) const {
         const std::string_view text = lines_.Text();
         const char* const end = text.data() + text.size();
@@ -591,8 +644,8 @@ private:
     }
 
     // Takes over what part of a block came to, in its order; its failure ends the string here.
-    void TakePointLines(PointLines& part, PlanString& drawn) {
-        for (PointLines::Warning& warning : part.Warnings)
+    void TakePointLines(converted::PointLines& part, PlanString& drawn) {
+        for (converted::PointLines::Warning& warning : part.Warnings)
             Warn(warning.Line, std::move(warning.Text), warning.Kind);
         drawn.Points.insert(drawn.Points.end(), part.Drawn.begin(), part.Drawn.end());
         if (part.Failure) {
@@ -617,12 +670,16 @@ private:
     }
 
     void Warn(std::size_t line, std::string text, WarningKind kind) {
-        outcome_.Warnings.push_back({std::string(), outcome_.Name, line + 1, std::move(text), kind});
+        records_.Warn(line, std::move(text), kind);
     }
 
     const InputLines& lines_;
-    ConversionState& state_;
-    OutputLines& output_;
+    const StringJob& job_;
+    StringRecords& records_;
+    ProgressMeter* const progress_;
+    // Other threads for the pieces of large blocks of points, and the room they use.
+    ConversionWorkers* const helpers_;
+    PointPieceRoom* const room_;
     StringOutcome outcome_;
     std::size_t header_ = 0;
     std::size_t currentLine_ = 0;
@@ -641,8 +698,6 @@ private:
     DropKind refusalKind_ = DropKind::NoPoints;
     // What the element readers noticed.
     ElementNotes notes_;
-    // The label of the string's point strings, once claimed.
-    std::optional<std::string> pointLabel_;
 };
 
 } // namespace
@@ -666,10 +721,303 @@ void ForeseeLabels(const InputLines& lines, std::size_t header, TStringKind kind
     }
 }
 
-StringOutcome ConvertString(const InputLines& lines, std::size_t& index, ConversionState& state,
-                            OutputLines& output) {
-    StringConverter converter(lines, state, output);
-    return converter.Convert(index);
+StringOutcome ConvertString(const InputLines& lines, const StringJob& job, StringRecords& records,
+                            const WritingHelp& help) {
+    StringConverter converter(lines, job, records, help);
+    return converter.Convert();
+}
+
+std::size_t RecordPiece::Bytes() const {
+    std::size_t bytes = Records.Text().size() + Steps.size() * sizeof(RecordStep);
+    for (const RecordStep& step : Steps)
+        bytes += step.Text.capacity() + step.Other.capacity();
+    for (const PlanString& plan : Plans)
+        bytes += plan.Points.size() * sizeof(PlanPoint) + plan.Chainages.size() * sizeof(double) +
+                 plan.TangentPoints.size() * sizeof(PlanTangentPoint);
+    return bytes;
+}
+
+void RecordPiece::Clear() {
+    Records.Clear();
+    Steps.clear();
+    Plans.clear();
+    Outcomes.clear();
+    Failure = nullptr;
+}
+
+RecordWriter::RecordWriter(bool uniqueLabels, PlanCollector* plan, OutputLines& output)
+    : labels_(uniqueLabels), plan_(plan), output_(output) {}
+
+void RecordWriter::BeginString(std::string model, std::string name, std::size_t header) {
+    model_ = std::move(model);
+    name_ = std::move(name);
+    header_ = header;
+    pointLabel_.reset();
+    alignmentNote_.clear();
+    warnings_.clear();
+}
+
+std::vector<StringWarning> RecordWriter::EndString() {
+    std::vector<StringWarning> warnings;
+    warnings.swap(warnings_);
+    return warnings;
+}
+
+void RecordWriter::PointHeader(std::string_view natural, bool claim) {
+    // The label of a string's point strings is claimed at its first.
+    if (claim && !pointLabel_) {
+        StringLabels::Claim claimed = labels_.PointString(natural, {model_, name_, header_ + 1});
+        if (!claimed.Note.empty())
+            Warn(header_, std::move(claimed.Note),
+                 labels_.Unique() ? WarningKind::LabelReplaced : WarningKind::LabelShared);
+        pointLabel_ = std::move(claimed.Label);
+    }
+    const bool declareFormat = formatState_ != 0;
+    formatState_ = 0;
+    BeginPointString(output_, claim ? std::string_view(*pointLabel_) : natural, declareFormat);
+}
+
+void RecordWriter::ClaimAlignment() {
+    StringLabels::Claim claimed = labels_.Alignment(name_, {model_, name_, header_ + 1});
+    alignment_ = {std::move(claimed.Label), std::move(claimed.MasterLabel)};
+    alignmentNote_ = std::move(claimed.Note);
+}
+
+void RecordWriter::GeometryHeader() {
+    WriteGeometryHeader(alignment_, output_);
+    formatState_ = 3;
+}
+
+void RecordWriter::MasterHeader() {
+    WriteMasterHeader(alignment_, output_);
+    formatState_ = 2;
+}
+
+void RecordWriter::AlignmentNote(std::size_t line) {
+    if (alignmentNote_.empty())
+        return;
+    Warn(line, std::move(alignmentNote_),
+         labels_.Unique() ? WarningKind::LabelReplaced : WarningKind::LabelShared);
+    alignmentNote_.clear();
+}
+
+void RecordWriter::Warn(std::size_t line, std::string text, WarningKind kind) {
+    warnings_.push_back({model_, name_, line + 1, std::move(text), kind});
+}
+
+void RecordWriter::ReadByPlace(std::size_t line, std::string text) {
+    // Said once per input, at the first string that has them.
+    if (readByPlaceNoted_)
+        return;
+    readByPlaceNoted_ = true;
+    Warn(line, std::move(text), WarningKind::FieldsReadByPlace);
+}
+
+void RecordWriter::Name(std::string entry) {
+    names_.push_back(std::move(entry));
+}
+
+void RecordWriter::Plan(PlanString string) {
+    if (plan_)
+        plan_->Add(std::move(string));
+}
+
+bool RecordWriter::Replay(
+    RecordPiece& piece,
+    const std::function<bool(StringOutcome& outcome, std::vector<StringWarning>& warnings)>& ended) {
+    const std::string_view text = piece.Records.Text();
+    std::size_t written = 0, recordsWritten = 0, plans = 0, outcomes = 0;
+    for (RecordStep& step : piece.Steps) {
+        if (step.TextEnd != written || step.RecordsBefore != recordsWritten) {
+            output_.AddRecords(text.substr(written, step.TextEnd - written),
+                               step.RecordsBefore - recordsWritten);
+            written = step.TextEnd;
+            recordsWritten = step.RecordsBefore;
+        }
+        switch (step.What) {
+        case RecordStep::BeginString:
+            BeginString(std::move(step.Text), std::move(step.Other), step.Line);
+            break;
+        case RecordStep::PointHeader:
+            PointHeader(step.Text, step.Value != 0);
+            break;
+        case RecordStep::ClaimAlignment:
+            ClaimAlignment();
+            break;
+        case RecordStep::GeometryHeader:
+            GeometryHeader();
+            break;
+        case RecordStep::MasterHeader:
+            MasterHeader();
+            break;
+        case RecordStep::AlignmentNote:
+            AlignmentNote(step.Line);
+            break;
+        case RecordStep::Warning:
+            Warn(step.Line, std::move(step.Text), static_cast<WarningKind>(step.Value));
+            break;
+        case RecordStep::ReadByPlace:
+            ReadByPlace(step.Line, std::move(step.Text));
+            break;
+        case RecordStep::Name:
+            Name(std::move(step.Text));
+            break;
+        case RecordStep::Plan:
+            Plan(std::move(piece.Plans[plans++]));
+            break;
+        case RecordStep::EndString: {
+            std::vector<StringWarning> warnings = EndString();
+            if (!ended(piece.Outcomes[outcomes++], warnings))
+                return false;
+            break;
+        }
+        case RecordStep::Failure:
+            std::rethrow_exception(piece.Failure);
+        }
+    }
+    if (text.size() != written || piece.Records.Count() != recordsWritten)
+        output_.AddRecords(text.substr(written), piece.Records.Count() - recordsWritten);
+    return true;
+}
+
+StringRecords::StringRecords(RecordWriter& writer) : writer_(&writer), text_(&writer.Output()) {}
+
+RecordPiece RecordPieceRoom::Take(bool discard) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!spare_.empty()) {
+            RecordPiece piece = std::move(spare_.back());
+            spare_.pop_back();
+            return piece;
+        }
+    }
+    // Room for a whole piece at once: a buffer that doubled its way there would be copied on the
+    // way.
+    RecordPiece piece;
+    if (!discard)
+        piece.Records.Reserve(pieceBytes_ + (std::size_t{16} << 10));
+    return piece;
+}
+
+void RecordPieceRoom::Keep(RecordPiece&& piece) {
+    piece.Clear();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (spare_.size() < most_)
+        spare_.push_back(std::move(piece));
+}
+
+StringRecords::StringRecords(std::function<void(RecordPiece&&)> sealed, bool discard, std::size_t pieceBytes,
+                             RecordPieceRoom& room)
+    : sealed_(std::move(sealed)), room_(&room), discard_(discard) {
+    output_ = discard ? OutputLines::Discarding()
+                      : OutputLines::Handing([this](OutputLines& full) { Seal(full, false); }, pieceBytes);
+    text_ = &output_;
+    // The records gather in the room of a piece from the start.
+    RecordPiece first = room_->Take(discard_);
+    output_.SwapRecords(first.Records);
+    piece_ = std::move(first);
+}
+
+void StringRecords::Seal(OutputLines& full, bool last) {
+    // After the last piece nothing more is recorded: its room is left for others to take.
+    RecordPiece sealed = last ? RecordPiece() : room_->Take(discard_);
+    sealed.Records.SwapRecords(full);
+    sealed.Steps.swap(piece_.Steps);
+    sealed.Plans.swap(piece_.Plans);
+    sealed.Outcomes.swap(piece_.Outcomes);
+    sealed.Failure = std::exchange(piece_.Failure, nullptr);
+    sealed_(std::move(sealed));
+}
+
+RecordStep& StringRecords::Step(RecordStep::Kind what) {
+    RecordStep& step = piece_.Steps.emplace_back();
+    step.What = what;
+    step.TextEnd = text_->Text().size();
+    step.RecordsBefore = text_->Count();
+    return step;
+}
+
+void StringRecords::PointHeader(std::string_view natural, bool claim) {
+    if (writer_)
+        return writer_->PointHeader(natural, claim);
+    RecordStep& step = Step(RecordStep::PointHeader);
+    step.Text = natural;
+    step.Value = claim ? 1 : 0;
+}
+
+void StringRecords::ClaimAlignment() {
+    if (writer_)
+        return writer_->ClaimAlignment();
+    Step(RecordStep::ClaimAlignment);
+}
+
+void StringRecords::GeometryHeader() {
+    if (writer_)
+        return writer_->GeometryHeader();
+    Step(RecordStep::GeometryHeader);
+}
+
+void StringRecords::MasterHeader() {
+    if (writer_)
+        return writer_->MasterHeader();
+    Step(RecordStep::MasterHeader);
+}
+
+void StringRecords::AlignmentNote(std::size_t line) {
+    if (writer_)
+        return writer_->AlignmentNote(line);
+    Step(RecordStep::AlignmentNote).Line = line;
+}
+
+void StringRecords::Warn(std::size_t line, std::string text, WarningKind kind) {
+    if (writer_)
+        return writer_->Warn(line, std::move(text), kind);
+    RecordStep& step = Step(RecordStep::Warning);
+    step.Line = line;
+    step.Text = std::move(text);
+    step.Value = static_cast<std::uint8_t>(kind);
+}
+
+void StringRecords::ReadByPlace(std::size_t line, std::string text) {
+    if (writer_)
+        return writer_->ReadByPlace(line, std::move(text));
+    RecordStep& step = Step(RecordStep::ReadByPlace);
+    step.Line = line;
+    step.Text = std::move(text);
+}
+
+void StringRecords::Name(std::string entry) {
+    if (writer_)
+        return writer_->Name(std::move(entry));
+    Step(RecordStep::Name).Text = std::move(entry);
+}
+
+void StringRecords::Plan(PlanString string) {
+    if (writer_)
+        return writer_->Plan(std::move(string));
+    Step(RecordStep::Plan);
+    piece_.Plans.push_back(std::move(string));
+}
+
+void StringRecords::BeginString(const StringJob& job) {
+    RecordStep& step = Step(RecordStep::BeginString);
+    step.Text = job.Model;
+    step.Other = job.Name;
+    step.Line = job.Header;
+}
+
+void StringRecords::EndString(StringOutcome outcome) {
+    Step(RecordStep::EndString);
+    piece_.Outcomes.push_back(std::move(outcome));
+}
+
+void StringRecords::Fail(std::exception_ptr failure) {
+    Step(RecordStep::Failure);
+    piece_.Failure = std::move(failure);
+}
+
+void StringRecords::Finish() {
+    Seal(output_, true);
 }
 
 } // namespace genioconv

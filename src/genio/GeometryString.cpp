@@ -338,10 +338,16 @@ void AddVerticalPoints(const THorizontalAlignment& hAlign, const TVerticalAlignm
 
 void WriteGeometryString(const TMX12DStringElementList& elements, std::string_view name, OutputLines& output,
                          const AlignmentLabels* labels) {
-    const AlignmentLabels own = labels ? AlignmentLabels{} : AlignmentLabels::Of(name);
-    const AlignmentLabels& written = labels ? *labels : own;
+    WriteGeometryHeader(labels ? *labels : AlignmentLabels::Of(name), output);
+    WriteGeometryPoints(elements, output);
+}
+
+void WriteGeometryHeader(const AlignmentLabels& labels, OutputLines& output) {
     output.Add(records::Format12D);
-    output.Add("080," + written.Geometry + "," + written.Master + std::string(records::Tail12D));
+    output.Add("080," + labels.Geometry + "," + labels.Master + std::string(records::Tail12D));
+}
+
+void WriteGeometryPoints(const TMX12DStringElementList& elements, OutputLines& output) {
     char labels4[16];
     for (const TMX12DStringElement& p : elements) {
         output.AddReals({OutputValue(false, p.X), OutputValue(false, p.Y), OutputValue(true, p.Level)});

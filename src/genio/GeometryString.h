@@ -135,5 +135,10 @@ void AddVerticalPoints(const THorizontalAlignment& hAlign, const TVerticalAlignm
 // labels of `name`, or `labels` when given.
 void WriteGeometryString(const TMX12DStringElementList& elements, std::string_view name, OutputLines& output,
                          const AlignmentLabels* labels = nullptr);
+// The two halves of that block. The header (the format and the record with the labels) is all that
+// depends on the strings written before; the points with the terminators are the rest, and may be
+// made before it is known where they go.
+void WriteGeometryHeader(const AlignmentLabels& labels, OutputLines& output);
+void WriteGeometryPoints(const TMX12DStringElementList& elements, OutputLines& output);
 
 } // namespace genioconv

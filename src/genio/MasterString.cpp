@@ -209,11 +209,19 @@ TStationValues StationValuesAt(const THorizontalAlignment& hAlign, const TVertic
 void WriteMasterString(const THorizontalAlignment& hAlign, const TVerticalAlignment& vAlign,
                        const TMX12DStringElementList& elements, std::string_view name, OutputLines& output,
                        const AlignmentLabels* labels) {
-    const AlignmentLabels own = labels ? AlignmentLabels{} : AlignmentLabels::Of(name);
-    const AlignmentLabels& written = labels ? *labels : own;
+    WriteMasterHeader(labels ? *labels : AlignmentLabels::Of(name), output);
+    WriteMasterStations(hAlign, vAlign, elements, name, output);
+}
+
+void WriteMasterHeader(const AlignmentLabels& labels, OutputLines& output) {
     output.Add(records::FormatMaster);
     output.Add(records::OrderMaster);
-    output.Add("080," + written.Master + "," + written.Geometry + std::string(records::TailMaster));
+    output.Add("080," + labels.Master + "," + labels.Geometry + std::string(records::TailMaster));
+}
+
+void WriteMasterStations(const THorizontalAlignment& hAlign, const TVerticalAlignment& vAlign,
+                         const TMX12DStringElementList& elements, std::string_view name,
+                         OutputLines& output) {
 
     const THorizElementList& list = hAlign.Elements;
     const THorizElement& first = list.front();

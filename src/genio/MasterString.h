@@ -63,5 +63,11 @@ TStationValues StationValuesAt(const THorizontalAlignment& hAlign, const TVertic
 void WriteMasterString(const THorizontalAlignment& hAlign, const TVerticalAlignment& vAlign,
                        const TMX12DStringElementList& elements, std::string_view name, OutputLines& output,
                        const AlignmentLabels* labels = nullptr);
+// The two halves of that block: the header (format, order and the record with the labels), which
+// alone depends on the strings written before, and the stations with the terminators. `name` names
+// the alignment in a failure.
+void WriteMasterHeader(const AlignmentLabels& labels, OutputLines& output);
+void WriteMasterStations(const THorizontalAlignment& hAlign, const TVerticalAlignment& vAlign,
+                         const TMX12DStringElementList& elements, std::string_view name, OutputLines& output);
 
 } // namespace genioconv

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace genioconv {
@@ -69,31 +70,57 @@ public:
         output.discard_ = true;
         return output;
     }
+    // An output whose records are handed over, buffer and all, whenever about `piece` bytes of
+    // them have gathered (and by Flush): `take` is given this output and takes its records with
+    // SwapRecords, leaving it an empty buffer to go on with (one whose room was made before).
+    static OutputLines Handing(std::function<void(OutputLines& full)> take, std::size_t piece) {
+        OutputLines output;
+        output.take_ = std::move(take);
+        output.piece_ = piece;
+        return output;
+    }
 
     void Add(std::string_view record) {
+        ++count_;
         if (!discard_) {
             text_.append(record);
             text_.append("\r\n", 2);
             FlushWhenFull();
         }
-        ++count_;
     }
     // Appends one record made of reals, each in the GENIO form, with an optional text tail.
     void AddReals(std::initializer_list<double> values, std::string_view tail = {});
     // Appends every record of another output, in order.
-    void AddAll(const OutputLines& other) {
-        text_.append(other.text_.data(), other.text_.size());
-        count_ += other.count_;
+    void AddAll(const OutputLines& other) { AddRecords(other.Text(), other.count_); }
+    // Appends `count` whole records, each with its CR LF, as another output made them. A streamed
+    // output hands a large piece to its sink as it is, after the records gathered before it.
+    void AddRecords(std::string_view records, std::size_t count) {
+        count_ += count;
+        if (sink_ && records.size() >= std::size_t{64} << 10) {
+            Flush();
+            sink_(records);
+            return;
+        }
+        text_.append(records.data(), records.size());
         FlushWhenFull();
     }
-    // Hands every record not yet handed over to the sink (nothing without one).
+    // Exchanges the records of the two outputs (their text and count), each keeping its own way of
+    // handing them over.
+    void SwapRecords(OutputLines& other) noexcept {
+        text_.swap(other.text_);
+        std::swap(count_, other.count_);
+    }
+    // Hands every record not yet handed over to the sink or the taker (nothing without one).
     void Flush() {
-        if (sink_ && !text_.empty()) {
+        if (take_) {
+            take_(*this);
+        } else if (sink_ && !text_.empty()) {
             sink_(std::string_view(text_.data(), text_.size()));
             text_.clear();
         }
     }
     bool IsStreaming() const { return static_cast<bool>(sink_); }
+    bool Discards() const { return discard_; }
 
     std::size_t Count() const { return count_; }
     bool Empty() const { return count_ == 0; }
@@ -107,7 +134,7 @@ public:
         count_ = 0;
     }
     void Reserve(std::size_t bytes) {
-        if (!sink_)
+        if (!sink_ && !take_)
             text_.reserve(bytes);
     }
 
@@ -118,7 +145,8 @@ private:
     }
 
     OutputSink sink_;
-    // Without a sink the buffer never counts as full.
+    std::function<void(OutputLines&)> take_;
+    // Without a sink or a taker the buffer never counts as full.
     std::size_t piece_ = static_cast<std::size_t>(-1);
     LargeText text_;
     std::size_t count_ = 0;

@@ -1,6 +1,7 @@
 // The processors the program may use: those of its affinity mask, as `taskset` or a container's CPU
-// set narrow it. A side thread is started only where a second one is allowed.
-#include "convert/SideThread.h"
+// set narrow it. Threads beside the calling one are started only where another processor is
+// allowed, and never more than the processors allowed give room for, whatever the call asks.
+#include "convert/ConversionWorkers.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,10 @@ TEST(Processors, TheCountFollowsTheAffinityMask) {
             CPU_SET(allowed[allowed.size() - 1 - k], &set); // the last ones: not merely the first n
         ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
         EXPECT_EQ(platform::UsableProcessors(), n);
-        EXPECT_EQ(SideThread::Worthwhile(), n >= 2);
+        EXPECT_EQ(ConversionWorkers::BesideTheCaller(0), n - 1);
+        EXPECT_EQ(ConversionWorkers::BesideTheCaller(1), 0u);
+        EXPECT_EQ(ConversionWorkers::BesideTheCaller(2), n >= 2 ? 1u : 0u);
+        EXPECT_EQ(ConversionWorkers::BesideTheCaller(64), n - 1);
     }
 }
 
@@ -68,7 +72,10 @@ TEST(Processors, TheCountFollowsTheAffinityMask) {
             mask |= allowed[allowed.size() - 1 - k];
         ASSERT_TRUE(SetProcessAffinityMask(process, mask));
         EXPECT_EQ(platform::UsableProcessors(), n);
-        EXPECT_EQ(SideThread::Worthwhile(), n >= 2);
+        EXPECT_EQ(ConversionWorkers::BesideTheCaller(0), n - 1);
+        EXPECT_EQ(ConversionWorkers::BesideTheCaller(1), 0u);
+        EXPECT_EQ(ConversionWorkers::BesideTheCaller(2), n >= 2 ? 1u : 0u);
+        EXPECT_EQ(ConversionWorkers::BesideTheCaller(64), n - 1);
     }
 }
 

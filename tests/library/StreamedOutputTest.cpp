@@ -87,7 +87,7 @@ TEST(StreamedOutput, ACancelAfterPartOfTheFileWasWrittenRemovesIt) {
     };
     const ConversionReport report = Convert(options);
     EXPECT_EQ(report.Inputs.at(0).End, Outcome::Cancelled);
-    EXPECT_GE(seen, std::uintmax_t{1} << 20); // at least one piece had gone out
+    EXPECT_GT(seen, 0u); // part of the output had gone out (how much depends on the pieces written)
     ExpectNothingLeftAndTheOldOutput(folder);
     fs::remove_all(folder);
 }
