@@ -187,7 +187,7 @@ public:
         default:
             if (!options_.Quiet && !options_.Merge) {
                 err_ << Program << ": " << (several ? report.Input + ": " : std::string()) << "wrote "
-                     << DescribeStrings(report.Summary.StringsByType) << " from "
+                     << DescribeStrings(report.Summary.StringsByType, report.Format) << " from "
                      << Models(report.Summary.ModelsWalked) << " to " << OutputPlace(report.Output) << "\n";
             }
         }
@@ -214,26 +214,29 @@ public:
             std::size_t models = 0;
             for (const InputReport& input : report.Inputs) {
                 err_ << Program << ": " << InputName(input.Input) << ": "
-                     << DescribeStrings(input.Summary.StringsByType) << " from "
+                     << DescribeStrings(input.Summary.StringsByType, input.Format) << " from "
                      << Models(input.Summary.ModelsWalked) << "\n";
                 models += input.Summary.ModelsWalked;
                 for (const auto& [type, n] : input.Summary.StringsByType)
                     written[type] += n;
             }
-            err_ << Program << ": wrote " << DescribeStrings(written) << " from " << Models(models) << " of "
+            err_ << Program << ": wrote " << DescribeStrings(written, report.Inputs.front().Format) << " from " << Models(models) << " of "
                  << count << (count == 1 ? " input" : " inputs") << " to " << OutputPlace(report.Output) << "\n";
         } else if (!options_.Merge && count > 1) {
             std::map<std::string, std::size_t> written;
             std::size_t models = 0, outputs = 0;
+            // The outputs of one call are all of one format (--format, or -o FOLDER naming each).
+            OutputFormat format = OutputFormat::Genio;
             for (const InputReport& input : report.Inputs) {
                 if (input.ExitStatus != ExitWritten)
                     continue;
                 ++outputs;
+                format = input.Format;
                 models += input.Summary.ModelsWalked;
                 for (const auto& [type, n] : input.Summary.StringsByType)
                     written[type] += n;
             }
-            err_ << Program << ": " << count << " inputs: wrote " << DescribeStrings(written) << " from "
+            err_ << Program << ": " << count << " inputs: wrote " << DescribeStrings(written, format) << " from "
                  << Models(models) << " into " << outputs << (outputs == 1 ? " file" : " files");
             if (outputs < count)
                 err_ << "; " << count - outputs << (count - outputs == 1 ? " input" : " inputs")

@@ -247,7 +247,7 @@ std::string DescribeNotices(const AssemblySummary& summary, const std::string& h
 
 std::string DescribeSavedRun(const RunReport& report) {
     const AssemblySummary& summary = report.Summary;
-    return "Wrote " + DescribeStrings(summary.StringsByType) + " from " + Models(summary.ModelsWalked) +
+    return "Wrote " + DescribeStrings(summary.StringsByType, FormatOfName(report.OutputFileName)) + " from " + Models(summary.ModelsWalked) +
            " to " + report.OutputFileName + "\n" + DescribeNotices(summary, {});
 }
 
@@ -479,6 +479,8 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
                 const ConversionReport into =
                     ConvertChosen({settings.InputFileName}, {chosen}, name, settings.UniqueLabels, ui, nullptr, ifExists);
                 ThrowUnlessSaved(into);
+                // What the file saved holds: of a LandXML file, no word of GENIO labels.
+                run.Summary = into.Inputs.front().Summary;
             },
             run);
         ending.End();

@@ -77,7 +77,9 @@ std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes) {
         else if (outcome.Report.End == RunEnd::Cancelled && outcome.Report.Summary.StringsByType.empty())
             text += "cancelled";
         else if (outcome.Report.Saved())
-            text += "wrote " + DescribeStrings(outcome.Report.Summary.StringsByType) + " to " +
+            text += "wrote " +
+                    DescribeStrings(outcome.Report.Summary.StringsByType, FormatOfName(outcome.Report.OutputFileName)) +
+                    " to " +
                     outcome.Report.OutputFileName;
         else if (!outcome.Report.Summary.StringsByType.empty())
             text += DescribeStrings(outcome.Report.Summary.StringsByType) + ", not saved";

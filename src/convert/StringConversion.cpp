@@ -41,6 +41,7 @@ struct PointLines {
     };
     std::vector<Warning> Warnings;
     std::vector<PlanPoint> Drawn;
+    std::vector<StringPoint> Located; // for the geometry of another format
     std::exception_ptr Failure;
     std::size_t FailureLine = 0;
 };
@@ -101,7 +102,7 @@ public:
           helpers_(help.Workers != nullptr && help.Workers->Threads() > 0 && help.Room != nullptr
                        ? help.Workers
                        : nullptr),
-          room_(help.Room) {}
+          room_(help.Room), geometry_(help.Geometry) {}
 
     StringOutcome Convert() {
         const std::size_t header = job_.Header;
@@ -316,6 +317,8 @@ private:
         WriteMasterStations(horizontal_, vertical_, points, name_, records_.Text());
         records_.AlignmentNote(header_);
         records_.Name(MakeStringNameEntry(name_, "6D"));
+        if (geometry_)
+            geometry_->Alignment(job_.Model, name_, horizontal_, vertical_, startChainage_);
         if (job_.Draw)
             AddAlignmentToPlan(points);
         outcome_.Wrote = true;
@@ -431,6 +434,8 @@ private:
                      {},
                      {}};
         records_.PointHeader(natural, claimLabel);
+        if (geometry_)
+            geometry_->BeginPoints(job_.Model, name_);
         if (helpers_ != nullptr && block.End() - block.First() >= 2 * PointPiece) {
             ConvertPiecesWithHelp(block.First(), block.End(), levelOf, drawn);
         } else {
@@ -445,6 +450,8 @@ private:
         }
         if (job_.Draw)
             records_.Plan(std::move(drawn));
+        if (geometry_)
+            geometry_->EndPoints();
         EndPointString(records_.Text());
         outcome_.Wrote = true;
         outcome_.Reason.clear();
@@ -632,9 +639,13 @@ private:
                                                "point at x = 0, y = 0: GENIO readers take it for the end of "
                                                "the string and may lose the points after it",
                                                WarningKind::PointAtOrigin});
-                WritePoint(output, x, y, levelOf(hasZ, z));
+                const double level = levelOf(hasZ, z);
+                WritePoint(output, x, y, level);
                 if (draw)
                     result.Drawn.push_back({x, y});
+                // The level GENIO readers take for none is none in any other format.
+                if (geometry_)
+                    result.Located.push_back({x, y, level == MissingLevel ? NullValue : level});
             }
         } catch (...) {
             result.Failure = std::current_exception();
@@ -648,6 +659,8 @@ private:
         for (converted::PointLines::Warning& warning : part.Warnings)
             Warn(warning.Line, std::move(warning.Text), warning.Kind);
         drawn.Points.insert(drawn.Points.end(), part.Drawn.begin(), part.Drawn.end());
+        if (geometry_ && !part.Located.empty())
+            geometry_->Points(part.Located);
         if (part.Failure) {
             currentLine_ = part.FailureLine;
             std::rethrow_exception(part.Failure);
@@ -680,6 +693,8 @@ private:
     // Other threads for the pieces of large blocks of points, and the room they use.
     ConversionWorkers* const helpers_;
     PointPieceRoom* const room_;
+    // Where the geometry of what is written goes, besides its records.
+    StringGeometry* const geometry_;
     StringOutcome outcome_;
     std::size_t header_ = 0;
     std::size_t currentLine_ = 0;

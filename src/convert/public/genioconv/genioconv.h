@@ -124,7 +124,9 @@ struct RunFailure {
 
 // What the conversion of one input wrote, and what it had to say.
 struct AssemblySummary {
-    std::map<std::string, std::size_t> StringsByType; // GENIO type code ("3D", "5D", "12D", "6D") -> strings
+    // GENIO type code ("3D", "5D", "12D", "6D") -> strings; of a LandXML output, the strings of the
+    // GENIO file of the same input (an alignment counts as one 12D and one 6D string).
+    std::map<std::string, std::size_t> StringsByType;
     std::size_t ModelsWalked = 0;
     // The first of the strings that wrote nothing and of the warnings (KeptNotices of each at most;
     // ConversionOptions::NoticeFound hears of every one), and how many there were in all.
@@ -248,6 +250,7 @@ struct ConversionOptions {
 struct InputReport {
     std::string Input;
     std::string Output; // where it is (or would have been) written
+    OutputFormat Format = OutputFormat::Genio; // the format it is (or would have been) written in
     Outcome End = Outcome::NothingToSave;
     int ExitStatus = ExitNothingToConvert;
     // What was written, and the strings that wrote nothing and the warnings.
