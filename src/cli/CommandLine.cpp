@@ -379,7 +379,7 @@ std::string WhyOptionsConflict(const Options& options) {
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                    bool errIsTerminal) {
     Options options;
-    CLI::App app{"Converts 12d ASCII files (.12da, .12daz) into MX GENIO files (.mos).", Program};
+    CLI::App app{"Converts 12d ASCII files (.12da, .12daz) into MX GENIO files (.mos), or LandXML 1.2 (.xml).", Program};
     app.formatter(std::make_shared<HelpLayout>());
     app.footer("Exit status: 0 written; 1 the conversion failed; 2 a usage error or an input that cannot be\n"
                "read; 3 nothing to convert.");
@@ -401,7 +401,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->option_text("NAME");
-    app.add_flag("--merge", options.Merge, "write all inputs into the one GENIO file that -o names");
+    app.add_flag("--merge", options.Merge, "write all inputs into the one file that -o names");
     app.add_option("--format", options.Format,
                    "write genio (MX GENIO) or landxml (LandXML 1.2); default: as the output's name "
                    "says (.xml is LandXML), else genio")
