@@ -41,6 +41,7 @@ struct PointLines {
     };
     std::vector<Warning> Warnings;
     std::vector<PlanPoint> Drawn;
+    std::vector<double> DrawnLevels; // of each of Drawn
     std::vector<StringPoint> Located; // for the geometry of another format
     std::exception_ptr Failure;
     std::size_t FailureLine = 0;
@@ -329,7 +330,7 @@ private:
     // point, and its tangent points with their codes.
     void AddAlignmentToPlan(const TMX12DStringElementList& points) {
         constexpr double PlanStep = 2;
-        PlanString road{job_.Model, name_, PlanStringKind::Alignment, {}, {}, {}};
+        PlanString road{job_.Model, name_, PlanStringKind::Alignment, {}, {}, {}, {}};
         std::vector<double> chainages;
         const double start = horizontal_.Elements.front().StartChainage;
         const double end = horizontal_.Elements.back().EndChainage;
@@ -347,6 +348,7 @@ private:
                 continue;
             road.Points.push_back({x, y});
             road.Chainages.push_back(ch);
+            road.Levels.push_back(vertical_.LevelAt(ch));
         }
         for (const TMX12DStringElement& p : points) {
             const std::string code(TrimLine(std::string_view(p.HorizontalCode)));
@@ -430,6 +432,7 @@ private:
             drawn = {job_.Model,
                      name_,
                      typeCode == "5D" ? PlanStringKind::InterfaceCut : PlanStringKind::Design,
+                     {},
                      {},
                      {},
                      {}};
@@ -641,11 +644,14 @@ private:
                                                WarningKind::PointAtOrigin});
                 const double level = levelOf(hasZ, z);
                 WritePoint(output, x, y, level);
-                if (draw)
+                // The level GENIO readers take for none is none in the plan and in any other format.
+                const double known = level == MissingLevel ? NullValue : level;
+                if (draw) {
                     result.Drawn.push_back({x, y});
-                // The level GENIO readers take for none is none in any other format.
+                    result.DrawnLevels.push_back(known);
+                }
                 if (geometry_)
-                    result.Located.push_back({x, y, level == MissingLevel ? NullValue : level});
+                    result.Located.push_back({x, y, known});
             }
         } catch (...) {
             result.Failure = std::current_exception();
@@ -659,6 +665,7 @@ private:
         for (converted::PointLines::Warning& warning : part.Warnings)
             Warn(warning.Line, std::move(warning.Text), warning.Kind);
         drawn.Points.insert(drawn.Points.end(), part.Drawn.begin(), part.Drawn.end());
+        drawn.Levels.insert(drawn.Levels.end(), part.DrawnLevels.begin(), part.DrawnLevels.end());
         if (geometry_ && !part.Located.empty())
             geometry_->Points(part.Located);
         if (part.Failure) {
@@ -747,7 +754,7 @@ std::size_t RecordPiece::Bytes() const {
     for (const RecordStep& step : Steps)
         bytes += step.Text.capacity() + step.Other.capacity();
     for (const PlanString& plan : Plans)
-        bytes += plan.Points.size() * sizeof(PlanPoint) + plan.Chainages.size() * sizeof(double) +
+        bytes += plan.Points.size() * sizeof(PlanPoint) + (plan.Chainages.size() + plan.Levels.size()) * sizeof(double) +
                  plan.TangentPoints.size() * sizeof(PlanTangentPoint);
     return bytes;
 }
