@@ -373,7 +373,7 @@ void ConvertFormTest::savedThroughTheSaveDialog() {
     QCOMPARE(script.Seen,
              (QStringList{SelectionTitle, "File dialog: Save GENIO File", "save",
                           // .mos first: the pattern a dialog may take a bare name's extension from
-                          "GENIO files (*.mos *.inp *.crd)", "mos", "run asks before replacing",
+                          "GENIO files (*.mos *.inp *.crd)|LandXML 1.2 files (*.xml)", "mos", "run asks before replacing",
                           "proposed two.mos", "Information: File processing completed", "information icon"}));
     const QByteArray text = Scratch::Read(output);
     QVERIFY(text.startsWith("GENIO   TWO\r\n017,RADI\r\n"));
