@@ -27,7 +27,8 @@ set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION
 genioconv converts road-design data from 12d ASCII files (.12da, and .12daz
 archives holding one) into MX GENIO files (.mos): point strings become GENIO
 3D strings, alignments and super alignments become a 12D geometry string and
-a master alignment string. Every string converts right or says why.
+a master alignment string. The same strings can be written as LandXML 1.2
+(.xml) for other road packages. Every string converts right or says why.
 
 This package holds genioconv-gui, the desktop program (pick a file, tick the
 models to convert while a plan shows what they write, choose where to save),

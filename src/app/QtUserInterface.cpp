@@ -171,7 +171,8 @@ std::string QtUserInterface::AbsoluteFolderOf(const std::string& file) const {
                         : FileNameFromQString(QFileInfo(FileNameToQString(file)).absolutePath());
 }
 
-std::optional<std::string> QtUserInterface::AskSaveFile(const std::string& folder, const std::string& name) {
+std::optional<DesktopInterface::SaveChoice> QtUserInterface::AskSaveFile(const std::string& folder,
+                                                                          const std::string& name) {
     QFileDialog dialog(DialogParent(), QString::fromUtf8(texts::SaveTitle));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -183,9 +184,17 @@ std::optional<std::string> QtUserInterface::AskSaveFile(const std::string& folde
                            .replace(QLatin1Char(';'), QLatin1Char(' ')) +
                        QStringLiteral(")"));
     dialog.setNameFilters(filters);
-    const texts::SaveType& first = texts::SaveTypes.front();
-    dialog.setDefaultSuffix(
-        QString::fromUtf8(first.Extension.data(), static_cast<qsizetype>(first.Extension.size())));
+    // A name typed without an extension is given that of the type selected.
+    const auto suffixOf = [](std::size_t type) {
+        const std::string_view extension = texts::SaveTypes[type].Extension;
+        return QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
+    };
+    dialog.setDefaultSuffix(suffixOf(0));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters, &suffixOf](const QString& filter) {
+        const qsizetype type = filters.indexOf(filter);
+        if (type >= 0)
+            dialog.setDefaultSuffix(suffixOf(static_cast<std::size_t>(type)));
+    });
     // The run asks before replacing, once the name has passed the checks that refuse it outright
     // (the input itself, another 12d ASCII file): those are never asked about first.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -196,7 +205,9 @@ std::optional<std::string> QtUserInterface::AskSaveFile(const std::string& folde
     dialog.selectFile(FileNameToQString(name));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return FileNameFromQString(dialog.selectedFiles().constFirst());
+    const qsizetype type = filters.indexOf(dialog.selectedNameFilter());
+    return SaveChoice{FileNameFromQString(dialog.selectedFiles().constFirst()),
+                      type < 0 ? std::size_t{0} : static_cast<std::size_t>(type)};
 }
 
 std::optional<bool> QtUserInterface::AskMergeFiles(std::size_t fileCount) {

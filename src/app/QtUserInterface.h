@@ -59,7 +59,7 @@ protected:
                      std::vector<FilePlanStop> stops) override;
     void PlanNoLongerNeeded() override;
     ReplaceAnswer AskReplace(const std::string& fileName, bool offerAll, bool outputNameWindow) override;
-    std::optional<std::string> AskSaveFile(const std::string& folder, const std::string& name) override;
+    std::optional<SaveChoice> AskSaveFile(const std::string& folder, const std::string& name) override;
     void PresentSummary(const SummaryContent& summary) override;
     std::string FileKey(const std::string& file) const override;
     std::string AbsoluteFolderOf(const std::string& file) const override;

@@ -67,6 +67,7 @@ struct Options {
     std::string Plot;  // the SVG file of the plan, when asked for
     unsigned Jobs = 0; // threads at most; 0: one per core
     std::string Report = "text"; // "json": the report as JSON on standard output
+    std::string Format;          // "genio" or "landxml"; empty: as the output's name says
 };
 
 std::string Models(std::size_t count) {
@@ -186,7 +187,7 @@ public:
         default:
             if (!options_.Quiet && !options_.Merge) {
                 err_ << Program << ": " << (several ? report.Input + ": " : std::string()) << "wrote "
-                     << DescribeStrings(report.Summary.StringsByType) << " from "
+                     << DescribeStrings(report.Summary.StringsByType, report.Format) << " from "
                      << Models(report.Summary.ModelsWalked) << " to " << OutputPlace(report.Output) << "\n";
             }
         }
@@ -213,26 +214,29 @@ public:
             std::size_t models = 0;
             for (const InputReport& input : report.Inputs) {
                 err_ << Program << ": " << InputName(input.Input) << ": "
-                     << DescribeStrings(input.Summary.StringsByType) << " from "
+                     << DescribeStrings(input.Summary.StringsByType, input.Format) << " from "
                      << Models(input.Summary.ModelsWalked) << "\n";
                 models += input.Summary.ModelsWalked;
                 for (const auto& [type, n] : input.Summary.StringsByType)
                     written[type] += n;
             }
-            err_ << Program << ": wrote " << DescribeStrings(written) << " from " << Models(models) << " of "
+            err_ << Program << ": wrote " << DescribeStrings(written, report.Inputs.front().Format) << " from " << Models(models) << " of "
                  << count << (count == 1 ? " input" : " inputs") << " to " << OutputPlace(report.Output) << "\n";
         } else if (!options_.Merge && count > 1) {
             std::map<std::string, std::size_t> written;
             std::size_t models = 0, outputs = 0;
+            // The outputs of one call are all of one format (--format, or -o FOLDER naming each).
+            OutputFormat format = OutputFormat::Genio;
             for (const InputReport& input : report.Inputs) {
                 if (input.ExitStatus != ExitWritten)
                     continue;
                 ++outputs;
+                format = input.Format;
                 models += input.Summary.ModelsWalked;
                 for (const auto& [type, n] : input.Summary.StringsByType)
                     written[type] += n;
             }
-            err_ << Program << ": " << count << " inputs: wrote " << DescribeStrings(written) << " from "
+            err_ << Program << ": " << count << " inputs: wrote " << DescribeStrings(written, format) << " from "
                  << Models(models) << " into " << outputs << (outputs == 1 ? " file" : " files");
             if (outputs < count)
                 err_ << "; " << count - outputs << (count - outputs == 1 ? " input" : " inputs")
@@ -375,7 +379,7 @@ std::string WhyOptionsConflict(const Options& options) {
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                    bool errIsTerminal) {
     Options options;
-    CLI::App app{"Converts 12d ASCII files (.12da, .12daz) into MX GENIO files (.mos).", Program};
+    CLI::App app{"Converts 12d ASCII files (.12da, .12daz) into MX GENIO files (.mos), or LandXML 1.2 (.xml).", Program};
     app.formatter(std::make_shared<HelpLayout>());
     app.footer("Exit status: 0 written; 1 the conversion failed; 2 a usage error or an input that cannot be\n"
                "read; 3 nothing to convert.");
@@ -397,7 +401,12 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->option_text("NAME");
-    app.add_flag("--merge", options.Merge, "write all inputs into the one GENIO file that -o names");
+    app.add_flag("--merge", options.Merge, "write all inputs into the one file that -o names");
+    app.add_option("--format", options.Format,
+                   "write genio (MX GENIO) or landxml (LandXML 1.2); default: as the output's name "
+                   "says (.xml is LandXML), else genio")
+        ->check(CLI::IsMember({"genio", "landxml"}).description(""))
+        ->option_text("FORMAT");
     app.add_option("--plot", options.Plot,
                    "also draw the plan of what is converted into this SVG file (- for standard output)")
         ->option_text("FILE");
@@ -446,6 +455,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     conversion.Plot = options.Plot;
     conversion.Workers = options.Jobs;
     conversion.StandardStreams = true;
+    if (!options.Format.empty())
+        conversion.Format = options.Format == "landxml" ? OutputFormat::LandXml : OutputFormat::Genio;
     conversion.Progress = [&messages](const ConversionProgress& progress) { messages.Progress(progress); };
     conversion.NoticeFound = [&](const std::string& input, const genioconv::Notice& notice) {
         messages.Notice(input, notice);

@@ -169,7 +169,9 @@ void JsonReport::Notice(const std::string& input, const genioconv::Notice& notic
 void JsonReport::InputDone(const InputReport& report) {
     BeginInput(report.Input);
     const AssemblySummary& summary = report.Summary;
-    out_ << "],\"output\":" << JsonString(report.Output) << ",\"outcome\":\"" << OutcomeName(report.End)
+    out_ << "],\"output\":" << JsonString(report.Output) << ",\"format\":\""
+         << (report.Format == OutputFormat::LandXml ? "landxml" : "genio") << "\",\"outcome\":\""
+         << OutcomeName(report.End)
          << "\",\"exitStatus\":" << report.ExitStatus << ",\"models\":" << summary.ModelsWalked
          << ",\"written\":" << Written(summary.StringsByType) << ",\"droppedCount\":" << summary.DroppedCount
          << ",\"warningCount\":" << summary.WarningCount;

@@ -143,7 +143,23 @@ std::vector<ModelListing> ListModelContents(const InputLines& lines) {
     return listings;
 }
 
-std::string DescribeStrings(const std::map<std::string, std::size_t>& byType) {
+std::string DescribeStrings(const std::map<std::string, std::size_t>& byType, OutputFormat format) {
+    const auto written = [&byType](const char* code) {
+        const auto found = byType.find(code);
+        return found == byType.end() ? std::size_t{0} : found->second;
+    };
+    if (format == OutputFormat::LandXml) {
+        // Each alignment is one master string of the GENIO file; each point string one 3D or 5D.
+        const std::size_t alignments = written("6D");
+        const std::size_t points = written("3D") + written("5D");
+        std::string text;
+        if (alignments > 0)
+            text = std::to_string(alignments) + (alignments == 1 ? " alignment" : " alignments");
+        if (points > 0)
+            text += (text.empty() ? "" : ", ") + std::to_string(points) +
+                    (points == 1 ? " point string" : " point strings");
+        return text.empty() ? "no strings" : text;
+    }
     static const std::pair<const char*, const char*> Words[] = {
         {"3D", "design"}, {"5D", "interface cut"}, {"12D", "geometry"}, {"6D", "master alignment"}};
     std::string text;
@@ -583,10 +599,11 @@ private:
 OutputAssembly::OutputAssembly(Settings settings, std::optional<std::string> headerName, OutputLines output)
     : noticeFound_(std::move(settings.NoticeFound)), output_(std::move(output)),
       writer_(settings.UniqueLabels, settings.Plan, output_), stop_(settings.Stop),
-      threadsBeside_(settings.Workers > 1 && !settings.Shared
+      threadsBeside_(settings.Workers > 1 && !settings.Shared && !settings.Geometry
                          ? ConversionWorkers::BesideTheCaller(settings.Workers)
                          : 0),
-      aloneFor_(settings.AloneFor), pieces_(PieceBytes, MostSpare), workers_(settings.Shared) {
+      aloneFor_(settings.AloneFor), pieces_(PieceBytes, MostSpare),
+      workers_(settings.Geometry ? nullptr : settings.Shared), geometry_(settings.Geometry) {
     if (headerName)
         BeginOutput(*headerName, output_);
 }
@@ -667,7 +684,7 @@ bool OutputAssembly::HelpAtHand() const {
 bool OutputAssembly::AddInOrder(const InputLines& lines, Walk& walk, AssemblySummary& summary,
                                 std::optional<std::chrono::steady_clock::time_point> until) {
     StringRecords records(writer_);
-    const WritingHelp help{&progress_, nullptr, nullptr};
+    const WritingHelp help{&progress_, nullptr, nullptr, geometry_};
     StringJob job;
     for (;;) {
         if (!walk.Next(job))
@@ -803,9 +820,22 @@ void OutputAssembly::AddWithWorkers(const InputLines& lines, Walk& walk, Assembl
     }
 }
 
+namespace {
+
+// A warning about how GENIO readers take a string (its label, a point they end it at), which says
+// nothing of an output in another format.
+bool OfGenioReaders(WarningKind kind) {
+    return kind == WarningKind::LabelShared || kind == WarningKind::LabelReplaced ||
+           kind == WarningKind::PointAtOrigin;
+}
+
+} // namespace
+
 void OutputAssembly::Written(AssemblySummary& summary, const StringOutcome& outcome,
                              std::vector<StringWarning>& warnings, const StringJob& job) {
     for (StringWarning& warning : warnings) {
+        if (geometry_ && OfGenioReaders(warning.Kind))
+            continue;
         if (noticeFound_)
             noticeFound_(Notice{nullptr, &warning});
         if (summary.WarningCount++ < KeptNotices) {

@@ -55,8 +55,10 @@ inline std::string ErrorProcessingFile(const std::string& fileName) {
 // The models of the file that hold convertible strings, in file order, with what each holds.
 std::vector<ModelListing> ListModelContents(const InputLines& lines);
 
-// "3 design, 1 interface cut strings": what a summary says was written; "no strings" for none.
-std::string DescribeStrings(const std::map<std::string, std::size_t>& stringsByType);
+// "3 design, 1 interface cut strings": what a summary says was written; "no strings" for none. Of
+// a LandXML output: "1 alignment, 4 point strings".
+std::string DescribeStrings(const std::map<std::string, std::size_t>& stringsByType,
+                            OutputFormat format = OutputFormat::Genio);
 
 // The input file name without its folder, its extension replaced by ".mos".
 std::string DefaultOutputName(const std::string& inputFileName);
@@ -96,6 +98,11 @@ public:
         // When set, the threads that help are these, shared with the other outputs converted at
         // the same time (Workers is then not asked): they help from when they serve.
         ConversionWorkers* Shared = nullptr;
+        // When set, the output is in another format, made from the strings' geometry handed to it
+        // as each string is written: the GENIO records are only what the summary counts (give an
+        // output that discards), the warnings about how GENIO readers take a string are not
+        // given, and the calling thread converts every string itself.
+        StringGeometry* Geometry = nullptr;
     };
 
     // `headerName` names the output in its header (an input's name, or the output's own); when
@@ -157,6 +164,7 @@ private:
     PointPieceRoom pieceRoom_;
     std::unique_ptr<ConversionWorkers> ownWorkers_; // started once an input is worth it
     ConversionWorkers* workers_ = nullptr;          // the threads that help: own or shared
+    StringGeometry* geometry_ = nullptr;
     bool finished_ = false;
     // The inputs told of by Foresee and not added yet.
     std::vector<const InputLines*> foreseen_;

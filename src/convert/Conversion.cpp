@@ -3,6 +3,7 @@
 #include "base/Basics.h"
 #include "base/Windows1252.h"
 #include "convert/FileIO.h"
+#include "convert/LandXmlOutput.h"
 #include "convert/NoticeSpool.h"
 #include "convert/OutputName.h"
 #include "plan/Plan.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <condition_variable>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -49,17 +51,25 @@ bool IsStream(const ConversionOptions& options, const std::string& name) {
 }
 
 // The output of one input: beside it, or in the folder that Output names, under the input's own
-// name with ".mos"; or the file that Output names. Standard input has no name to give its output:
-// none (the call is refused).
+// name with the extension of the format asked for (".mos" when none is); or the file that Output
+// names. Standard input has no name to give its output: none (the call is refused).
 std::string OutputFor(const ConversionOptions& options, const std::string& input) {
+    const std::string named = OutputNameFor(input, options.Format.value_or(OutputFormat::Genio));
     if (options.Output.empty())
-        return IsStream(options, input) ? std::string() : FolderOf(input) + DefaultOutputName(input);
+        return IsStream(options, input) ? std::string() : FolderOf(input) + named;
     if (IsFolder(options.Output)) {
         const char last = options.Output.back();
         const std::string folder = last == '/' || last == '\\' ? options.Output : options.Output + "/";
-        return folder + DefaultOutputName(input);
+        return folder + named;
     }
     return options.Output;
+}
+
+// The format `output` is written in: the one asked for, or the one its name says.
+OutputFormat FormatFor(const ConversionOptions& options, const std::string& output) {
+    if (options.Format)
+        return *options.Format;
+    return IsStream(options, output) ? OutputFormat::Genio : FormatOfName(output);
 }
 
 // An input, or the call, that ends with `status` for the reason `message` about `file`.
@@ -204,6 +214,62 @@ OutputLines StreamInto(StreamedOutputFile& file) {
     return OutputLines::Streaming([&file](std::string_view piece) { file.Write(piece); });
 }
 
+// The bytes of a LandXML document into the output file as they come.
+class FileBytes final : public ByteSink {
+public:
+    explicit FileBytes(StreamedOutputFile& file) : file_(file) {}
+    void Write(std::string_view bytes) override { file_.Write(bytes); }
+
+private:
+    StreamedOutputFile& file_;
+};
+
+// A file's name without its folder and its last extension (UTF-8).
+std::string StemOf(const std::string& name) {
+    const std::u8string stem = std::filesystem::path(std::u8string(name.begin(), name.end())).stem().u8string();
+    return std::string(stem.begin(), stem.end());
+}
+
+// One output written in its format. GENIO: the assembly's records stream straight into the file,
+// under a header naming `named`. LandXML: the records are only counted, for the summary, and the
+// strings' geometry makes the document in the file instead, its project named after `named`.
+class FormatWriting {
+public:
+    FormatWriting(OutputFormat format, StreamedOutputFile& file, std::string named)
+        : file_(file), named_(std::move(named)) {
+        if (format != OutputFormat::LandXml)
+            return;
+        LandXmlDocument document;
+        document.Project = StemOf(named_);
+        document.ApplicationVersion = Version();
+        SetLocalDateTime(document, std::time(nullptr));
+        bytes_ = std::make_unique<FileBytes>(file);
+        landXml_ = std::make_unique<LandXmlOutput>(*bytes_, document);
+    }
+
+    OutputAssembly::Settings Settings(OutputAssembly::Settings settings) const {
+        settings.Geometry = landXml_.get();
+        return settings;
+    }
+    std::optional<std::string> Header() const {
+        return landXml_ ? std::nullopt : std::optional<std::string>(named_);
+    }
+    OutputLines Lines() const { return landXml_ ? OutputLines::Discarding() : StreamInto(file_); }
+
+    // Every string is written: the rest of the output goes to the file.
+    void Finish(OutputAssembly& assembly) {
+        assembly.Finish().Flush();
+        if (landXml_)
+            landXml_->Finish();
+    }
+
+private:
+    StreamedOutputFile& file_;
+    std::string named_;
+    std::unique_ptr<FileBytes> bytes_;
+    std::unique_ptr<LandXmlOutput> landXml_;
+};
+
 // The threads that the call may use in all: as many as it is given, or one for each processor the
 // program may use.
 unsigned CallWorkers(const ConversionOptions& options) {
@@ -299,6 +365,7 @@ InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool
     InputReport report;
     report.Input = input;
     report.Output = OutputFor(options, input);
+    report.Format = FormatFor(options, report.Output);
     if (std::string why = WhyInputNot(options, input); !why.empty()) {
         Refuse(report, ExitUsage, input, std::move(why));
         return report;
@@ -328,12 +395,12 @@ InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool
         // whole conversion succeeded, and is removed otherwise.
         const std::unique_ptr<StreamedOutputFile> output = OpenOutput(options, report.Output, into);
         StreamedOutputFile& file = *output;
+        FormatWriting format(report.Format, file, HeaderNameFor(options, input, report.Output));
         OutputAssembly::Settings settings{options.UniqueLabels,
                                           alone && !options.Plot.empty() ? &plan : nullptr, nullptr, workers,
                                           notices};
         settings.Shared = shared;
-        OutputAssembly assembly(std::move(settings), HeaderNameFor(options, input, report.Output),
-                                StreamInto(file));
+        OutputAssembly assembly(format.Settings(std::move(settings)), format.Header(), format.Lines());
         report.Summary = assembly.Add(loaded->Lines, loaded->Selection, hooks);
         loaded.reset(); // the input's text is no longer needed
         if (report.Summary.StringsByType.empty()) {
@@ -342,7 +409,7 @@ InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool
             Refuse(report, ExitNothingToConvert, input, messages::NothingConverted);
             return report;
         }
-        assembly.Finish().Flush();
+        format.Finish(assembly);
         Commit(options, file, plan);
         report.End = Outcome::Saved;
         report.ExitStatus = ExitWritten;
@@ -679,6 +746,7 @@ ConversionReport ConvertMerged(const ConversionOptions& options, ScratchFile* in
         InputReport& input = report.Inputs.emplace_back();
         input.Input = name;
         input.Output = options.Output;
+        input.Format = FormatFor(options, options.Output);
         input.End = Outcome::NotReached;
         input.ExitStatus = ExitWritten;
         if (std::string why = WhyInputNot(options, name); !why.empty())
@@ -730,9 +798,11 @@ ConversionReport ConvertMerged(const ConversionOptions& options, ScratchFile* in
         std::function<void(const Notice&)> notices;
         if (options.NoticeFound)
             notices = [&options, &merging](const Notice& notice) { options.NoticeFound(*merging, notice); };
-        OutputAssembly assembly({options.UniqueLabels, options.Plot.empty() ? nullptr : &plan, nullptr,
-                                 CallWorkers(options), notices},
-                                HeaderNameFor(options, options.Output, firstFile), StreamInto(file));
+        FormatWriting format(FormatFor(options, options.Output), file,
+                             HeaderNameFor(options, options.Output, firstFile));
+        OutputAssembly assembly(format.Settings({options.UniqueLabels, options.Plot.empty() ? nullptr : &plan,
+                                                 nullptr, CallWorkers(options), notices}),
+                                format.Header(), format.Lines());
         for (const std::optional<LoadedInput>& input : loaded)
             if (input)
                 assembly.Foresee(input->Lines, input->Selection);
@@ -752,7 +822,7 @@ ConversionReport ConvertMerged(const ConversionOptions& options, ScratchFile* in
             return RefuseCall(std::move(report), status, options.Output,
                               "not written: every input must convert for a merged file");
         }
-        assembly.Finish().Flush();
+        format.Finish(assembly);
         Commit(options, file, plan);
     } catch (const OutputExists& error) {
         for (InputReport& input : report.Inputs)

@@ -247,7 +247,7 @@ std::string DescribeNotices(const AssemblySummary& summary, const std::string& h
 
 std::string DescribeSavedRun(const RunReport& report) {
     const AssemblySummary& summary = report.Summary;
-    return "Wrote " + DescribeStrings(summary.StringsByType) + " from " + Models(summary.ModelsWalked) +
+    return "Wrote " + DescribeStrings(summary.StringsByType, FormatOfName(report.OutputFileName)) + " from " + Models(summary.ModelsWalked) +
            " to " + report.OutputFileName + "\n" + DescribeNotices(summary, {});
 }
 
@@ -470,14 +470,17 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
         SaveOneFile(
             settings, ui,
             [&](const std::string& name, const SaveProgress& progress, IfExists ifExists) {
-                if (!straight) {
+                // A GENIO file is the conversion made; a LandXML file (or one the temporary folder
+                // could not hold) is converted again, straight into the file named.
+                if (!straight && FormatOfName(name) == OutputFormat::Genio) {
                     SaveCopyOf(converted, name, {}, progress, ifExists);
                     return;
                 }
-                // Converted again, straight into the file named.
                 const ConversionReport into =
                     ConvertChosen({settings.InputFileName}, {chosen}, name, settings.UniqueLabels, ui, nullptr, ifExists);
                 ThrowUnlessSaved(into);
+                // What the file saved holds: of a LandXML file, no word of GENIO labels.
+                run.Summary = into.Inputs.front().Summary;
             },
             run);
         ending.End();

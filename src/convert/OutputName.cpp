@@ -1,5 +1,7 @@
 #include "convert/OutputName.h"
 
+#include "genio/Records.h"
+
 #include "convert/Conversion.h"
 #include "convert/FileIO.h"
 #include "platform/Platform.h"
@@ -100,6 +102,18 @@ bool StartsWithModelHeader(std::string bytes) {
 }
 
 } // namespace
+
+OutputFormat FormatOfName(const std::string& name) {
+    return EndsWithNoCase(name, ".xml") ? OutputFormat::LandXml : OutputFormat::Genio;
+}
+
+const char* ExtensionOf(OutputFormat format) {
+    return format == OutputFormat::LandXml ? ".xml" : ".mos";
+}
+
+std::string OutputNameFor(const std::string& inputFileName, OutputFormat format) {
+    return BaseName(inputFileName) + ExtensionOf(format);
+}
 
 bool IsZipFile(const std::string& path) {
     return FirstBytes(path, 4) == std::string("PK\x03\x04", 4);

@@ -3,6 +3,8 @@
 // desktop programs' output file name windows.
 #pragma once
 
+#include <genioconv/genioconv.h>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,16 @@ FileNameParts SplitFileName(const std::string& fileName);
 // folder under a name of its own: an empty name would make a hidden file of the extension alone,
 // a folder separator would lead out of the folder.
 const char* OutputNameRefusal(const std::string& typed);
+
+// The format a file of this name is written in when none is asked for: LandXML for ".xml" in any
+// letter case, GENIO for any other name.
+OutputFormat FormatOfName(const std::string& name);
+
+// The extension, with its dot, of a file of that format named after its input.
+const char* ExtensionOf(OutputFormat format);
+
+// The input file's name without its folder, its extension replaced by that of `format`.
+std::string OutputNameFor(const std::string& inputFileName, OutputFormat format);
 
 // True when the file is a 12d ASCII file: named so (.12da, .12daz, in any letter case), or, for one
 // that is there, its first bytes read as one (a model header, a ZIP archive). A GENIO file is never

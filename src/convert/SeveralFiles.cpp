@@ -77,7 +77,9 @@ std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes) {
         else if (outcome.Report.End == RunEnd::Cancelled && outcome.Report.Summary.StringsByType.empty())
             text += "cancelled";
         else if (outcome.Report.Saved())
-            text += "wrote " + DescribeStrings(outcome.Report.Summary.StringsByType) + " to " +
+            text += "wrote " +
+                    DescribeStrings(outcome.Report.Summary.StringsByType, FormatOfName(outcome.Report.OutputFileName)) +
+                    " to " +
                     outcome.Report.OutputFileName;
         else if (!outcome.Report.Summary.StringsByType.empty())
             text += DescribeStrings(outcome.Report.Summary.StringsByType) + ", not saved";
@@ -276,7 +278,7 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
         const auto save = [&](const std::string& name, const SaveProgress& progress, IfExists ifExists) {
             savedAs = name;
             // The header names the merged file by the name it is saved under.
-            if (!straight) {
+            if (!straight && FormatOfName(name) == OutputFormat::Genio) {
                 SaveCopyOf(converted, name, OutputHeader(name), progress, ifExists);
                 return;
             }

@@ -41,6 +41,8 @@ struct PointLines {
     };
     std::vector<Warning> Warnings;
     std::vector<PlanPoint> Drawn;
+    std::vector<double> DrawnLevels; // of each of Drawn
+    std::vector<StringPoint> Located; // for the geometry of another format
     std::exception_ptr Failure;
     std::size_t FailureLine = 0;
 };
@@ -101,7 +103,7 @@ public:
           helpers_(help.Workers != nullptr && help.Workers->Threads() > 0 && help.Room != nullptr
                        ? help.Workers
                        : nullptr),
-          room_(help.Room) {}
+          room_(help.Room), geometry_(help.Geometry) {}
 
     StringOutcome Convert() {
         const std::size_t header = job_.Header;
@@ -316,6 +318,8 @@ private:
         WriteMasterStations(horizontal_, vertical_, points, name_, records_.Text());
         records_.AlignmentNote(header_);
         records_.Name(MakeStringNameEntry(name_, "6D"));
+        if (geometry_)
+            geometry_->Alignment(job_.Model, name_, horizontal_, vertical_, startChainage_);
         if (job_.Draw)
             AddAlignmentToPlan(points);
         outcome_.Wrote = true;
@@ -326,7 +330,7 @@ private:
     // point, and its tangent points with their codes.
     void AddAlignmentToPlan(const TMX12DStringElementList& points) {
         constexpr double PlanStep = 2;
-        PlanString road{job_.Model, name_, PlanStringKind::Alignment, {}, {}, {}};
+        PlanString road{job_.Model, name_, PlanStringKind::Alignment, {}, {}, {}, {}};
         std::vector<double> chainages;
         const double start = horizontal_.Elements.front().StartChainage;
         const double end = horizontal_.Elements.back().EndChainage;
@@ -344,6 +348,7 @@ private:
                 continue;
             road.Points.push_back({x, y});
             road.Chainages.push_back(ch);
+            road.Levels.push_back(vertical_.LevelAt(ch));
         }
         for (const TMX12DStringElement& p : points) {
             const std::string code(TrimLine(std::string_view(p.HorizontalCode)));
@@ -429,8 +434,11 @@ private:
                      typeCode == "5D" ? PlanStringKind::InterfaceCut : PlanStringKind::Design,
                      {},
                      {},
+                     {},
                      {}};
         records_.PointHeader(natural, claimLabel);
+        if (geometry_)
+            geometry_->BeginPoints(job_.Model, name_);
         if (helpers_ != nullptr && block.End() - block.First() >= 2 * PointPiece) {
             ConvertPiecesWithHelp(block.First(), block.End(), levelOf, drawn);
         } else {
@@ -445,6 +453,8 @@ private:
         }
         if (job_.Draw)
             records_.Plan(std::move(drawn));
+        if (geometry_)
+            geometry_->EndPoints();
         EndPointString(records_.Text());
         outcome_.Wrote = true;
         outcome_.Reason.clear();
@@ -632,9 +642,16 @@ private:
                                                "point at x = 0, y = 0: GENIO readers take it for the end of "
                                                "the string and may lose the points after it",
                                                WarningKind::PointAtOrigin});
-                WritePoint(output, x, y, levelOf(hasZ, z));
-                if (draw)
+                const double level = levelOf(hasZ, z);
+                WritePoint(output, x, y, level);
+                // The level GENIO readers take for none is none in the plan and in any other format.
+                const double known = level == MissingLevel ? NullValue : level;
+                if (draw) {
                     result.Drawn.push_back({x, y});
+                    result.DrawnLevels.push_back(known);
+                }
+                if (geometry_)
+                    result.Located.push_back({x, y, known});
             }
         } catch (...) {
             result.Failure = std::current_exception();
@@ -648,6 +665,9 @@ private:
         for (converted::PointLines::Warning& warning : part.Warnings)
             Warn(warning.Line, std::move(warning.Text), warning.Kind);
         drawn.Points.insert(drawn.Points.end(), part.Drawn.begin(), part.Drawn.end());
+        drawn.Levels.insert(drawn.Levels.end(), part.DrawnLevels.begin(), part.DrawnLevels.end());
+        if (geometry_ && !part.Located.empty())
+            geometry_->Points(part.Located);
         if (part.Failure) {
             currentLine_ = part.FailureLine;
             std::rethrow_exception(part.Failure);
@@ -680,6 +700,8 @@ private:
     // Other threads for the pieces of large blocks of points, and the room they use.
     ConversionWorkers* const helpers_;
     PointPieceRoom* const room_;
+    // Where the geometry of what is written goes, besides its records.
+    StringGeometry* const geometry_;
     StringOutcome outcome_;
     std::size_t header_ = 0;
     std::size_t currentLine_ = 0;
@@ -732,7 +754,7 @@ std::size_t RecordPiece::Bytes() const {
     for (const RecordStep& step : Steps)
         bytes += step.Text.capacity() + step.Other.capacity();
     for (const PlanString& plan : Plans)
-        bytes += plan.Points.size() * sizeof(PlanPoint) + plan.Chainages.size() * sizeof(double) +
+        bytes += plan.Points.size() * sizeof(PlanPoint) + (plan.Chainages.size() + plan.Levels.size()) * sizeof(double) +
                  plan.TangentPoints.size() * sizeof(PlanTangentPoint);
     return bytes;
 }

@@ -13,6 +13,8 @@
 #include "genio/Records.h"
 #include "genio/StringLabels.h"
 #include "genio/StringNames.h"
+#include "geometry/HorizontalAlignment.h"
+#include "geometry/VerticalAlignment.h"
 #include "plan/Plan.h"
 #include "reader/InputLines.h"
 #include "reader/Scanning.h"
@@ -226,13 +228,37 @@ struct PointPieceRoom {
     std::unique_ptr<Slots> Held;
 };
 
+// A point of a string as it is written: easting, northing, and its level (NullValue: none).
+struct StringPoint {
+    double X = 0;
+    double Y = 0;
+    double Z = NullValue;
+};
+
+// The geometry of the strings written, in file order, for an output in another format than the
+// GENIO records'. Told by the writing thread as each string is written; names are as the file
+// holds them (Windows-1252), and as the GENIO names table lists them.
+class StringGeometry {
+public:
+    virtual ~StringGeometry() = default;
+    // A block of points of `name`, of the model `model`, written as one string: its points follow
+    // in order, in parts, until EndPoints.
+    virtual void BeginPoints(const std::string& model, const std::string& name) = 0;
+    virtual void Points(const std::vector<StringPoint>& points) = 0;
+    virtual void EndPoints() = 0;
+    // An alignment written with its plan and profile, its chainage starting at `startChainage`.
+    virtual void Alignment(const std::string& model, const std::string& name, const THorizontalAlignment& horizontal,
+                           const TVerticalAlignment& vertical, double startChainage) = 0;
+};
+
 // What a string converted by the writing thread may use besides its records: the meter of the
-// input's progress, and other threads that convert the pieces of its large blocks of points (the
-// room they use with it).
+// input's progress, other threads that convert the pieces of its large blocks of points (the room
+// they use with it), and where its geometry goes when another format is written.
 struct WritingHelp {
     ProgressMeter* Progress = nullptr;
     ConversionWorkers* Workers = nullptr;
     PointPieceRoom* Room = nullptr;
+    StringGeometry* Geometry = nullptr;
 };
 
 // Tells `labels` the labels that the string of kind `kind` whose header line is at `header` asks

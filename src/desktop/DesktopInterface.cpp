@@ -140,14 +140,15 @@ std::optional<std::string> DesktopInterface::AskSaveFileName(const std::string& 
         folder = AbsoluteFolderOf(*LastSaveName);
         name = parts.Name + parts.Extension;
     }
-    std::optional<std::string> chosen = AskSaveFile(folder, name);
-    if (chosen) {
-        // A name typed without an extension is given the first type's.
-        const FileNameParts parts = SplitFileName(*chosen);
-        if (parts.Extension.empty() && !parts.Name.empty())
-            chosen->append(".").append(texts::SaveTypes.front().Extension);
-        LastSaveName = *chosen;
-    }
+    const std::optional<SaveChoice> choice = AskSaveFile(folder, name);
+    if (!choice)
+        return std::nullopt;
+    // A name typed without an extension is given the selected type's.
+    std::string chosen = choice->Name;
+    const FileNameParts parts = SplitFileName(chosen);
+    if (parts.Extension.empty() && !parts.Name.empty())
+        chosen.append(".").append(texts::SaveTypes[std::min(choice->Type, texts::SaveTypes.size() - 1)].Extension);
+    LastSaveName = chosen;
     return chosen;
 }
 

@@ -89,8 +89,13 @@ protected:
     // `outputNameWindow`: asked over the output file name window ("... already exists. Overwrite
     // file?", OK and Cancel).
     virtual ReplaceAnswer AskReplace(const std::string& fileName, bool offerAll, bool outputNameWindow) = 0;
+    // What a save dialog gave: the name chosen, and the type of texts::SaveTypes selected in it.
+    struct SaveChoice {
+        std::string Name;
+        std::size_t Type = 0;
+    };
     // The save dialog, opening in `folder` with `name`; the name chosen, or none.
-    virtual std::optional<std::string> AskSaveFile(const std::string& folder, const std::string& name) = 0;
+    virtual std::optional<SaveChoice> AskSaveFile(const std::string& folder, const std::string& name) = 0;
     virtual void PresentSummary(const SummaryContent& summary) = 0;
     // The key under which the ticks of a file are remembered: its absolute path, however spelled.
     virtual std::string FileKey(const std::string& file) const = 0;

@@ -1,5 +1,6 @@
 #include "desktop/PlanViewState.h"
 
+#include "base/Basics.h"
 #include "base/Windows1252.h"
 #include "desktop/Texts.h"
 
@@ -41,6 +42,7 @@ struct StringPlace {
     double X = 0;
     double Y = 0;
     double Along = 0;
+    double Level = NullValue; // none where either end of its leg has none
 };
 
 std::optional<StringPlace> PlaceOn(const PlanString& string, PlanPoint at) {
@@ -66,7 +68,13 @@ std::optional<StringPlace> PlaceOn(const PlanString& string, PlanPoint at) {
                             t * ((i + 1 < points.size() ? string.Chainages[i + 1] : string.Chainages[i]) -
                                  string.Chainages[i])
                       : walked + t * length;
-        const StringPlace place{a.X + t * dx, a.Y + t * dy, along};
+        StringPlace place{a.X + t * dx, a.Y + t * dy, along};
+        if (string.Levels.size() == points.size()) {
+            const double from = string.Levels[i];
+            const double to = i + 1 < points.size() ? string.Levels[i + 1] : from;
+            if (from != NullValue && to != NullValue)
+                place.Level = from + t * (to - from);
+        }
         const double distance = std::hypot(place.X - at.X, place.Y - at.Y);
         if (!best || distance < bestDistance) {
             best = place;
@@ -101,7 +109,7 @@ std::string PlaceReadout(const PlanString& string, PlanPoint at) {
     const bool road =
         string.Kind == PlanStringKind::Alignment && string.Chainages.size() == string.Points.size();
     return (road ? "Chainage: " : "Distance along: ") + Fixed3(place->Along) + "\nX: " + Fixed3(place->X) +
-           "  Y: " + Fixed3(place->Y);
+           "  Y: " + Fixed3(place->Y) + (place->Level != NullValue ? "  Level: " + Fixed3(place->Level) : "");
 }
 
 

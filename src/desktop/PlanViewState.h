@@ -50,8 +50,8 @@ struct PlanPick {
     std::string Text;
 };
 
-// The readout of `string` at plan point `at`: the place on it nearest `at`. Millimetres, as road
-// designers give chainages and coordinates.
+// The readout of `string` at plan point `at`: the place on it nearest `at`, with its level where
+// the points either side have one. Millimetres, as road designers give chainages and coordinates.
 std::string PlaceReadout(const PlanString& string, PlanPoint at);
 
 class PlanViewState {

@@ -32,16 +32,18 @@ inline constexpr const char* SaveDetailsTitle = "Save the Details";
 inline constexpr const char* NothingSavedKeepData =
     "Nothing was saved; the converted data is kept. Choose another name.";
 
-// The file types a GENIO file may be saved as, in the save dialogs of both programs: what the
+// The file types a conversion may be saved as, in the save dialogs of both programs: what the
 // filter list shows, its patterns (separated by ";") and the extension a name typed without one
-// is given. The first is the one offered.
+// is given while that type is selected. The first is the one offered. A name's extension says the
+// format written (".xml" LandXML, any other GENIO).
 struct SaveType {
     std::string_view Label;
     std::string_view Patterns;
     std::string_view Extension; // without its dot
 };
-inline constexpr std::array<SaveType, 1> SaveTypes = {{
+inline constexpr std::array<SaveType, 2> SaveTypes = {{
     {"GENIO files", "*.mos;*.inp;*.crd", "mos"},
+    {"LandXML 1.2 files", "*.xml", "xml"},
 }};
 
 } // namespace genioconv::texts

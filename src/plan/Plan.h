@@ -41,6 +41,9 @@ struct PlanString {
     // Alignments only: the chainage of each of Points (same size as Points, nondecreasing);
     // empty for other strings.
     std::vector<double> Chainages;
+    // The level of each of Points (same size as Points), NullValue where a point has none; empty
+    // when no level is known.
+    std::vector<double> Levels;
 };
 
 struct PlanView;

@@ -132,7 +132,8 @@ std::string WinUserInterface::AbsoluteFolderOf(const std::string& file) const {
     return file.empty() ? std::string() : Narrow(FolderPart(FullPath(Widen(file))));
 }
 
-std::optional<std::string> WinUserInterface::AskSaveFile(const std::string& folder, const std::string& name) {
+std::optional<DesktopInterface::SaveChoice> WinUserInterface::AskSaveFile(const std::string& folder,
+                                                                           const std::string& name) {
     CloseProgress();
     std::vector<wchar_t> buffer(32 * 1024, L'\0');
     const std::wstring proposed = Widen(name);
@@ -140,7 +141,7 @@ std::optional<std::string> WinUserInterface::AskSaveFile(const std::string& fold
               buffer.begin());
     const std::wstring start = Widen(folder);
     const std::wstring filter = SaveFilter();
-    const std::wstring extension = Widen(std::string(texts::SaveTypes.front().Extension));
+
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = DialogOwner();
@@ -149,7 +150,8 @@ std::optional<std::string> WinUserInterface::AskSaveFile(const std::string& fold
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = buffer.data();
     dialog.nMaxFile = static_cast<DWORD>(buffer.size());
-    dialog.lpstrDefExt = extension.c_str();
+    // No extension from the dialog: the run gives a bare name that of the type selected.
+    dialog.lpstrDefExt = nullptr;
     if (!start.empty())
         dialog.lpstrInitialDir = start.c_str();
     // No replace question here: the run asks it, naming the file, once it has said why a name may
@@ -158,7 +160,7 @@ std::optional<std::string> WinUserInterface::AskSaveFile(const std::string& fold
     Journal("window", L"Save GENIO File", start + L"|" + proposed);
     if (!::GetSaveFileNameW(&dialog))
         return std::nullopt;
-    return Narrow(buffer.data());
+    return SaveChoice{Narrow(buffer.data()), dialog.nFilterIndex > 0 ? dialog.nFilterIndex - 1 : 0};
 }
 
 std::optional<bool> WinUserInterface::AskMergeFiles(std::size_t fileCount) {

@@ -151,6 +151,25 @@ TEST_F(ConversionRunTest, TicksStayWhenAskedAgain) {
     EXPECT_EQ(ui.SelectionsEnded, 1);
 }
 
+// A name ending .xml saves LandXML: the strings converted again straight into it, the summary
+// counting what it holds.
+TEST_F(ConversionRunTest, ANameEndingXmlIsSavedAsLandXml) {
+    FakeUserInterface ui;
+    ui.SelectionAnswers = {{{0}, true, false}};
+    RunSettings settings{Write("two.12da", TwoModels), false, ""};
+    ui.SaveAnswers = {PathOf("out.xml")};
+    RunReport report;
+    bool cancelled = false;
+    EXPECT_TRUE(ProcessFile(settings, ui, cancelled, &report));
+    const std::string text = Read(PathOf("out.xml"));
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u);
+    EXPECT_NE(text.find("<Project name=\"two\"/>"), std::string::npos);
+    EXPECT_NE(text.find("<CgPoint name=\"kerb\">2 1 3</CgPoint>"), std::string::npos) << text;
+    EXPECT_EQ(DescribeSavedRun(report).substr(0, 37), "Wrote 1 point string from 1 model to ");
+    // Only the file named is left beside the input.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
+}
+
 TEST_F(ConversionRunTest, SaveDialogCancelledSavesAndShowsNothing) {
     FakeUserInterface ui;
     ui.SelectionAnswers = {{{0}, true, false}};

@@ -1,6 +1,7 @@
 // The strings a conversion writes are handed over for the plan drawing as they are written: each
 // string once, under its model, alignments with their tangent points where the 12D string has them.
 #include "../plan/LabelRoom.h"
+#include "base/Basics.h"
 #include "convert/ConversionRun.h"
 #include "convert/FileIO.h"
 #include "convert/FilePlan.h"
@@ -20,10 +21,10 @@
 using namespace genioconv;
 
 TEST(PlanCollection, EveryWrittenStringOnceUnderItsModel) {
-    // A 3d string, an interface string, a string without points that still writes, a text string
+    // A 3d string (its last point without a level), an interface string, a string without points that still writes, a text string
     // that writes nothing, and an alignment: straight, arc of radius 100, straight.
     const std::string text =
-        "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n   4 5 6\n  }\n }\n"
+        "model \"Kerbs\"\n{\n string 3d {\n  name kerb\n  data {\n   1 2 3\n   4 5 6\n   7 8\n  }\n }\n"
         " string interface {\n  name \"CUT A\"\n  data {\n   7 8 9\n  }\n }\n"
         " string text {\n  name note\n }\n}\n"
         "model \"Roads\"\n{\n string alignment {\n  name MC10\n  hipdata {\n"
@@ -41,14 +42,19 @@ TEST(PlanCollection, EveryWrittenStringOnceUnderItsModel) {
     EXPECT_EQ(strings[0].Model, "Kerbs");
     EXPECT_EQ(strings[0].Name, "kerb");
     EXPECT_EQ(strings[0].Kind, PlanStringKind::Design);
-    ASSERT_EQ(strings[0].Points.size(), 2u);
+    ASSERT_EQ(strings[0].Points.size(), 3u);
     EXPECT_EQ(strings[0].Points[1].X, 4);
     EXPECT_EQ(strings[0].Points[1].Y, 5);
+    EXPECT_EQ(strings[0].Levels, (std::vector<double>{3, 6, NullValue}));
     EXPECT_EQ(strings[1].Name, "CUT A"); // the name as read; its record carries INT
     EXPECT_EQ(strings[1].Kind, PlanStringKind::InterfaceCut);
 
     const PlanString& road = strings[2];
     EXPECT_EQ(road.Model, "Roads");
+    // Level 10 all along: the profile is flat.
+    ASSERT_EQ(road.Levels.size(), road.Points.size());
+    for (const double level : road.Levels)
+        EXPECT_NEAR(level, 10, 1e-12);
     EXPECT_EQ(road.Kind, PlanStringKind::Alignment);
     // The deflection of 90 degrees on radius 100 puts the tangent points 100 from the IP (0, 200):
     // PC at (0, 100), chainage 100; PT at (100, 200), chainage 100 + 50 pi.

@@ -90,6 +90,28 @@ TEST_F(SeveralFiles, MergedIntoOneFileNamedInTheSaveDialog) {
     EXPECT_EQ(text.find("001FORMAT(3D23.17)"), text.rfind("001FORMAT(3D23.17)"));
 }
 
+// A merged file saved under an .xml name is one LandXML document, its project named after it, and
+// the summary counts what it holds.
+TEST_F(SeveralFiles, MergedIntoLandXmlWhenTheNameSaysSo) {
+    FakeUserInterface ui;
+    ui.MergeAnswer = true;
+    ui.SelectionAnswers = {{{0}, true, false}, {{0}, true, false}};
+    ui.SaveAnswers = {PathOf("set.xml")};
+    const std::vector<FileOutcome> outcomes = ConvertSeveralRequested({kerbs_, fences_}, ui);
+    const std::string text = Read(PathOf("set.xml"));
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u);
+    EXPECT_NE(text.find("<Project name=\"set\"/>"), std::string::npos);
+    // Each string of one point a CgPoint of its model, the kerb before the fence.
+    const std::size_t kerb = text.find("<CgPoints name=\"Kerbs\">\n    <CgPoint name=\"kerb\">2 1 3</CgPoint>");
+    const std::size_t fence = text.find("<CgPoints name=\"Fences\">\n    <CgPoint name=\"fence\">5 4 6</CgPoint>");
+    EXPECT_NE(kerb, std::string::npos) << text;
+    EXPECT_NE(fence, std::string::npos) << text;
+    EXPECT_LT(kerb, fence);
+    EXPECT_FALSE(fs::exists(PathOf("set.mos")));
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_TRUE(outcomes[0].Report.Saved());
+}
+
 TEST_F(SeveralFiles, MergedIsAllOrNothing) {
     const std::string bad =
         Write("bad.12da", "model \"k\"\n{\n string 3d {\n  data {\n   1 two 3\n  }\n }\n}\n");

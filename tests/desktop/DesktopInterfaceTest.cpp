@@ -44,6 +44,7 @@ public:
     std::deque<Selection> Selections;
     std::deque<ReplaceAnswer> ReplaceAnswers;
     std::deque<std::optional<std::string>> SaveAnswers;
+    std::size_t SaveType = 0; // the type selected in the save dialog
     std::optional<bool> Merge = false;
     std::optional<std::string> Folder;
 
@@ -99,13 +100,15 @@ protected:
         ReplaceAnswers.pop_front();
         return answer;
     }
-    std::optional<std::string> AskSaveFile(const std::string& folder, const std::string& name) override {
+    std::optional<SaveChoice> AskSaveFile(const std::string& folder, const std::string& name) override {
         SaveDialogs.emplace_back(folder, name);
         if (SaveAnswers.empty())
             return std::nullopt;
         const auto answer = SaveAnswers.front();
         SaveAnswers.pop_front();
-        return answer;
+        if (!answer)
+            return std::nullopt;
+        return SaveChoice{*answer, SaveType};
     }
     void PresentSummary(const SummaryContent& summary) override {
         Seen.push_back(std::string(summary.Title()) + ": " + summary.Headline);

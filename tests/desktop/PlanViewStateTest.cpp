@@ -1,5 +1,7 @@
 #include "desktop/PlanViewState.h"
 
+#include "base/Basics.h"
+
 #include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -18,13 +20,16 @@ namespace {
 // (0, 0), (30, 40), (30, 100).
 std::shared_ptr<const std::vector<PlanString>> Strings() {
     auto strings = std::make_shared<std::vector<PlanString>>();
-    PlanString road{"ROADS", "MC01", PlanStringKind::Alignment, {}, {}, {}};
+    PlanString road{"ROADS", "MC01", PlanStringKind::Alignment, {}, {}, {}, {}};
     for (int k = 0; k <= 10; ++k) {
         road.Points.push_back({10.0 * k, 0});
         road.Chainages.push_back(1000 + 10.0 * k);
+        road.Levels.push_back(100 + k); // rising 1 in 10
     }
     strings->push_back(road);
-    strings->push_back({"KERBS", "kerb", PlanStringKind::Design, {{0, 0}, {30, 40}, {30, 100}}, {}, {}});
+    // Its last point without a level.
+    strings->push_back(
+        {"KERBS", "kerb", PlanStringKind::Design, {{0, 0}, {30, 40}, {30, 100}}, {}, {}, {10, 20, NullValue}});
     return strings;
 }
 
@@ -156,13 +161,15 @@ TEST_F(PlanViewStateTest, TheLastDrawingIsPaintedMovedUntilTheNextIsReady) {
 }
 
 // A click names the string under it with the place on it nearest the click: the chainage on a road,
-// the distance from its first point on another string, and the coordinates (hand worked: the point
-// string's legs are 50 and 60 long; (30, 70) lies 30 along the second).
+// the distance from its first point on another string, the coordinates and the level between the
+// levels of the points either side (hand worked: the point string's legs are 50 and 60 long; (15,
+// 20) lies halfway along the first, between levels 10 and 20; (30, 70) lies 30 along the second,
+// whose end has no level).
 TEST_F(PlanViewStateTest, AClickNamesTheStringAndThePlaceOnIt) {
     const std::tuple<PlanPoint, const char*> cases[] = {
-        {{45, 0}, "Model: ROADS\nString: MC01\nChainage: 1045.000\nX: 45.000  Y: 0.000"},
+        {{45, 0}, "Model: ROADS\nString: MC01\nChainage: 1045.000\nX: 45.000  Y: 0.000  Level: 104.500"},
         {{30, 70}, "Model: KERBS\nString: kerb\nDistance along: 80.000\nX: 30.000  Y: 70.000"},
-        {{15, 20}, "Model: KERBS\nString: kerb\nDistance along: 25.000\nX: 15.000  Y: 20.000"},
+        {{15, 20}, "Model: KERBS\nString: kerb\nDistance along: 25.000\nX: 15.000  Y: 20.000  Level: 15.000"},
     };
     for (const auto& [at, text] : cases) {
         const std::optional<PlanPick> pick = State.Pick(PixelOf(at));
@@ -212,6 +219,7 @@ TEST(PlanViewLegend, ModelsBeyondTheTenthKeepColoursOfTheirOwn) {
                             "s",
                             PlanStringKind::Design,
                             {{0, 10.0 * k}, {100, 10.0 * k}},
+                            {},
                             {},
                             {}});
     PlanViewState state([] {});

@@ -8,6 +8,7 @@
 #include "app/dialogs/SaveFileForm.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -68,6 +69,7 @@ private slots:
     void nothingTickedAsksAgainThenCancelEndsSilently();
     void savedThroughTheSaveDialog();
     void saveDialogAsksBeforeReplacing();
+    void landXmlByTheTypeChosen();
     void outputNameWindowAsksOnceBeforeReplacing();
     void savingOverTheInputIsRefusedAtOnce();
     void recentKeepsTheFilesConverted();
@@ -371,7 +373,7 @@ void ConvertFormTest::savedThroughTheSaveDialog() {
     QCOMPARE(script.Seen,
              (QStringList{SelectionTitle, "File dialog: Save GENIO File", "save",
                           // .mos first: the pattern a dialog may take a bare name's extension from
-                          "GENIO files (*.mos *.inp *.crd)", "mos", "run asks before replacing",
+                          "GENIO files (*.mos *.inp *.crd)|LandXML 1.2 files (*.xml)", "mos", "run asks before replacing",
                           "proposed two.mos", "Information: File processing completed", "information icon"}));
     const QByteArray text = Scratch::Read(output);
     QVERIFY(text.startsWith("GENIO   TWO\r\n017,RADI\r\n"));
@@ -468,6 +470,43 @@ void ConvertFormTest::saveDialogAsksBeforeReplacing() {
     QCOMPARE(script.Seen.size(), 6);
     QCOMPARE(Scratch::Read(output), QByteArray("old"));
     QCOMPARE(form.LastRunOutcome(), RunOutcome::Cancelled);
+}
+
+// The LandXML type chosen in the save dialog: a name given without an extension is saved as .xml,
+// a LandXML document.
+void ConvertFormTest::landXmlByTheTypeChosen() {
+    Scratch scratch;
+    const QString input = scratch.Write(QStringLiteral("two.12da"), TwoModels);
+    const QString bare = QFileInfo(input).absolutePath() + QStringLiteral("/chosen");
+    TOutputFileNameForm outputForm;
+    TConvertForm form(&outputForm);
+    form.FileNameEdit->setText(input);
+    WindowScript script;
+    script
+        .Then([](QWidget* window) {
+            auto* selection = qobject_cast<TSelectModelsForm*>(window);
+            selection->ModelsListBox->item(0)->setCheckState(Qt::Checked);
+            selection->OKBtn->click();
+        })
+        .Then([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            // As the designer picks it from the list of types.
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            script.Note(types && types->count() == 2 ? types->itemText(1) : QStringLiteral("no second type"));
+            if (types)
+                QTest::keyClick(types, Qt::Key_Down);
+            dialog->selectFile(bare);
+            static_cast<QDialog*>(dialog)->accept();
+        })
+        .Then([](QWidget* window) { qobject_cast<QMessageBox*>(window)->button(QMessageBox::Ok)->click(); });
+    form.ConvertBtnClick();
+    QVERIFY(!script.WatchdogFired());
+    QVERIFY2(script.Seen.contains(QStringLiteral("LandXML 1.2 files (*.xml)")), qPrintable(script.Seen.join('|')));
+    const QByteArray text = Scratch::Read(bare + QStringLiteral(".xml"));
+    QVERIFY2(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"), text.left(80).constData());
+    QVERIFY(text.contains("<Project name=\"two\"/>"));
+    QVERIFY(!QFileInfo::exists(bare + QStringLiteral(".mos")));
+    QVERIFY(!QFileInfo::exists(bare));
 }
 
 void ConvertFormTest::exceptionBoxThenErrorProcessingFile() {

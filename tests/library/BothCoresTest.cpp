@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -206,12 +207,9 @@ TEST(SeveralWorkers, GiveWhatOneWorkerGives) {
 
 namespace {
 
-// The threads of this process now; 0 where the system does not say. A thread is started and
-// joined first, so that a runtime keeping a thread of its own once there are several (the thread
-// sanitizer's) has it running before any count is taken.
+// The threads of this process now; 0 where the system does not say.
 std::size_t ThreadsNow() {
 #if defined(__linux__)
-    std::thread([] {}).join();
     std::error_code error;
     std::size_t count = 0;
     for (fs::directory_iterator at("/proc/self/task", error), end; !error && at != end; at.increment(error))
@@ -220,6 +218,22 @@ std::size_t ThreadsNow() {
 #else
     return 0;
 #endif
+}
+
+// The threads of this process once they are settled: a thread is started and joined first, so
+// that a runtime keeping a thread of its own once there are several (the thread sanitizer's) has
+// it running, and the count is taken once the joined thread has left the system's list.
+std::size_t SettledThreads() {
+    std::thread([] {}).join();
+    std::size_t count = ThreadsNow();
+    for (int tries = 0; tries < 100; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::size_t again = ThreadsNow();
+        if (again == count)
+            break;
+        count = again;
+    }
+    return count;
 }
 
 // A call with every callback, each of which checks that it runs on the calling thread and alone,
@@ -276,7 +290,7 @@ TEST(SeveralWorkers, EveryCallbackOnTheCallingThreadAndTheThreadsBounded) {
     std::ofstream(folder / "large.12da", std::ios::binary) << LargeSurvey();
     std::ofstream(folder / "kinds.12da", std::ios::binary) << ManyKinds();
     std::ofstream(folder / "warned.12da", std::ios::binary) << Unreadable(3000, {});
-    const std::size_t before = ThreadsNow();
+    const std::size_t before = SettledThreads();
     const struct {
         const char* What;
         std::vector<std::string> Inputs;
@@ -407,7 +421,7 @@ TEST(SeveralWorkers, OnOneAllowedProcessorNothingIsStartedBesideTheCaller) {
     CPU_ZERO(&one);
     CPU_SET(first, &one);
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const std::size_t threads = ThreadsNow();
+    const std::size_t threads = SettledThreads();
     for (const unsigned workers : {0u, 8u}) {
         SCOPED_TRACE(workers);
         ConversionOptions options;

@@ -1,10 +1,13 @@
 // genioconv-gui.exe driven as a designer drives it through the model selection, the save dialog and
-// the summary: an existing file is never replaced without a Yes, a name typed bare is saved as .mos,
+// the summary: an existing file is never replaced without a Yes, a name typed bare is saved as .mos (as
+// LandXML by an .xml name or the type chosen),
 // the summary fits the screen, the selection names its file and counts the ticks its filter hides,
 // Esc in the filter clears it first, and the plan answers the keyboard.
 #include "GuiDriver.h"
 #include "TestFiles.h"
 #include "winapp/TestHooks.h"
+
+#include <dlgs.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -200,6 +203,44 @@ TEST_F(ChoosingAndSaving, ANameTypedWithoutExtensionIsSavedAsMos) {
     EXPECT_TRUE(fs::exists(Folder / L"typed.mos"));
     EXPECT_FALSE(fs::exists(Folder / L"typed.inp"));
     EXPECT_FALSE(fs::exists(Folder / L"typed"));
+}
+
+// A name typed with .xml is saved as LandXML 1.2; with the LandXML type chosen in the dialog, a name
+// typed bare is given .xml.
+TEST_F(ChoosingAndSaving, LandXmlByTheNameOrByTheTypeChosen) {
+    const fs::path input = Copy("Site_A.12da", L"Site_A.12da");
+    for (const bool byType : {false, true}) {
+        SCOPED_TRACE(byType ? "the type chosen" : "the name typed");
+        GuiProgram program = Start({input.wstring()});
+        ASSERT_NE(SelectionWindow(), nullptr);
+        Press(VK_RETURN);
+        HWND dialog = program.WaitForWindow(SaveTitle);
+        ASSERT_NE(dialog, nullptr);
+        const std::wstring name = byType ? L"chosen" : L"typed.xml";
+        if (byType) {
+            // Save as type: the second of its list, chosen as the list tells the dialog of a choice.
+            HWND types = GetDlgItem(dialog, cmb1);
+            ASSERT_NE(types, nullptr);
+            // The dialog sets its list up once it is shown: the choice is made after that.
+            for (int tries = 0; tries < 50 && SendMessageW(types, CB_GETCOUNT, 0, 0) < 2; ++tries)
+                Sleep(100);
+            Sleep(300);
+            SendMessageW(types, CB_SETCURSEL, 1, 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
+            EXPECT_EQ(SendMessageW(types, CB_GETCURSEL, 0, 0), 1);
+        }
+        Type((Folder / name).wstring());
+        Press(VK_RETURN);
+        HWND summary = SummaryWindow();
+        ASSERT_NE(summary, nullptr);
+        Activate(summary);
+        Press(VK_RETURN);
+        EXPECT_EQ(program.WaitForExit(), 0);
+        const fs::path saved = Folder / (byType ? L"chosen.xml" : L"typed.xml");
+        EXPECT_EQ(Bytes(saved).rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u);
+        EXPECT_NE(Bytes(saved).find("<Project name=\"Site_A\"/>"), std::string::npos);
+        EXPECT_FALSE(fs::exists(Folder / (byType ? L"chosen.mos" : L"typed.xml.mos")));
+    }
 }
 
 // A summary of many warnings fits the screen: its details scroll inside it, and its OK button is on

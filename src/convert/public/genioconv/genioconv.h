@@ -124,7 +124,9 @@ struct RunFailure {
 
 // What the conversion of one input wrote, and what it had to say.
 struct AssemblySummary {
-    std::map<std::string, std::size_t> StringsByType; // GENIO type code ("3D", "5D", "12D", "6D") -> strings
+    // GENIO type code ("3D", "5D", "12D", "6D") -> strings; of a LandXML output, the strings of the
+    // GENIO file of the same input (an alignment counts as one 12D and one 6D string).
+    std::map<std::string, std::size_t> StringsByType;
     std::size_t ModelsWalked = 0;
     // The first of the strings that wrote nothing and of the warnings (KeptNotices of each at most;
     // ConversionOptions::NoticeFound hears of every one), and how many there were in all.
@@ -156,6 +158,12 @@ struct ModelListing {
     bool HasAlignment = false;  // it holds alignment or super alignment strings
     std::string Contents;       // what it holds, in words: "12 point strings, 2 alignments"
     ModelContents Holds;        // and in numbers
+};
+
+// The format an output is written in.
+enum class OutputFormat {
+    Genio,  // MX GENIO (.mos): records of 3D, 12D geometry and master alignment strings
+    LandXml // LandXML 1.2 (.xml): alignments with their geometry and profile, point strings as plan features
 };
 
 // How far a conversion has come.
@@ -192,8 +200,11 @@ struct ConversionOptions {
     // was changed since it was listed: that input fails, converting nothing.
     std::vector<ChosenModels> ModelsAt;
     // A file; with several inputs (not merged) an existing folder for their outputs. Empty: each
-    // input's name with ".mos", beside it.
+    // input's name with ".mos" (".xml" for LandXML), beside it.
     std::string Output;
+    // The format written. Nothing: as the output's name says (".xml", in any letter case, is
+    // LandXML; any other name GENIO); GENIO for outputs named after their inputs.
+    std::optional<OutputFormat> Format;
     // Several inputs into the one file that Output names: one header, the strings of every input in
     // the order given, one names table; written only when every input converts.
     bool Merge = false;
@@ -239,6 +250,7 @@ struct ConversionOptions {
 struct InputReport {
     std::string Input;
     std::string Output; // where it is (or would have been) written
+    OutputFormat Format = OutputFormat::Genio; // the format it is (or would have been) written in
     Outcome End = Outcome::NothingToSave;
     int ExitStatus = ExitNothingToConvert;
     // What was written, and the strings that wrote nothing and the warnings.
