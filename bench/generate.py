@@ -11,10 +11,12 @@
   profile-100k.12da  the same straight under 100,000 VIPs
   labels-3k.12da   3000 point strings whose names begin alike: they share the label "Kerb"
   labels-30k.12da  30,000 such strings
+  labels-1m.12da   1,000,000 such strings (only when asked for: "labels")
   files-300/       300 small inputs of one point string each, for one call
   files-3000/      3000 such inputs
-Usage: generate.py OUTPUT_FOLDER [megabytes of points, default 100] [points]
-With "points" only points.12da is written (the 1 GB input of the memory target)."""
+Usage: generate.py OUTPUT_FOLDER [megabytes of points, default 100] [points|labels]
+With "points" only points.12da is written (the 1 GB input of the memory target), with "labels" only
+labels-1m.12da."""
 import argparse
 import math
 import os
@@ -170,12 +172,16 @@ def main():
     parser.add_argument("folder", help="the folder to write the inputs into (made when missing)")
     parser.add_argument("megabytes", nargs="?", type=int, default=100,
                         help="megabytes of points in points.12da and of tin.12da (default 100)")
-    parser.add_argument("only", nargs="?", choices=["points"],
-                        help='"points": write points.12da alone (the 1 GB input of the memory target)')
+    parser.add_argument("only", nargs="?", choices=["points", "labels"],
+                        help='"points": write points.12da alone (the 1 GB input of the memory target); '
+                             '"labels": write labels-1m.12da alone (1,000,000 strings sharing a label)')
     args = parser.parse_args()
     if args.megabytes < 0:
         parser.error("megabytes must not be negative")
     os.makedirs(args.folder, exist_ok=True)
+    if args.only == "labels":
+        write_labels(os.path.join(args.folder, "labels-1m.12da"), 1000000)
+        return
     write_points(os.path.join(args.folder, "points.12da"), args.megabytes)
     if args.only == "points":
         return
