@@ -181,6 +181,12 @@ std::string AppearedMeanwhile(const ConversionOptions& options, const OutputExis
            " exists; use --force to replace it (another program made it while this run converted)";
 }
 
+// The threads that the call may use in all: as many as it is given, or one for each processor the
+// program may use.
+unsigned CallWorkers(const ConversionOptions& options) {
+    return options.Workers != 0 ? options.Workers : platform::UsableProcessors();
+}
+
 // The GENIO file of the call, streamed into its place or to standard output.
 std::unique_ptr<StreamedOutputFile> OpenOutput(const ConversionOptions& options, const std::string& output,
                                                ScratchFile* into) {
@@ -188,7 +194,12 @@ std::unique_ptr<StreamedOutputFile> OpenOutput(const ConversionOptions& options,
         return std::make_unique<StreamedOutputFile>(*into);
     if (IsStream(options, output))
         return std::make_unique<StreamedOutputFile>(StreamedOutputFile::ToStandardOutput{}, OutputsMay(options));
-    return std::make_unique<StreamedOutputFile>(output, nullptr, OutputsMay(options));
+    auto file = std::make_unique<StreamedOutputFile>(output, nullptr, OutputsMay(options));
+    // A call that may use more than one processor spares one for putting its output on the disk
+    // as it goes; a call held to one keeps to its thread.
+    if (ConversionWorkers::BesideTheCaller(CallWorkers(options)) > 0)
+        file->WriteBackAside();
+    return file;
 }
 
 // Puts the streamed GENIO file in its place, and the plan with it when one is asked for: both or
@@ -269,12 +280,6 @@ private:
     std::unique_ptr<FileBytes> bytes_;
     std::unique_ptr<LandXmlOutput> landXml_;
 };
-
-// The threads that the call may use in all: as many as it is given, or one for each processor the
-// program may use.
-unsigned CallWorkers(const ConversionOptions& options) {
-    return options.Workers != 0 ? options.Workers : platform::UsableProcessors();
-}
 
 // A failure to write the output: the run failed while saving it.
 void FailedSaving(InputReport& report, const std::exception& error) {

@@ -10,11 +10,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -704,10 +708,106 @@ void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn
         progress(total, total);
 }
 
+namespace {
+
+// Writes a large output's bytes back to the disk from a thread of its own while the rest is still
+// being made. A file that replaces another is written back whole before the move on some file
+// systems (ext4 does, so that a crash cannot leave an empty file in the place of a whole one); with
+// the bytes on their way already, putting the file in place no longer waits for all of them. The
+// cached bytes of the file to be replaced go first: they are let go beside the conversion instead
+// of by the move. The thread starts once the file is worth it.
+class WriteBehind {
+public:
+    WriteBehind(platform::File& file, std::string replaced) : file_(file), replaced_(std::move(replaced)) {}
+    ~WriteBehind() { Stop(); }
+    WriteBehind(const WriteBehind&) = delete;
+    WriteBehind& operator=(const WriteBehind&) = delete;
+
+    // The file holds `total` bytes now.
+    void Written(std::uint64_t total) {
+        if (total < told_ + Step)
+            return;
+        told_ = total;
+        if (!thread_.joinable()) {
+            if (stopped_)
+                return;
+            try {
+                thread_ = std::thread([this] { Run(); });
+            } catch (const std::system_error&) {
+                stopped_ = true; // no thread to spare: the bytes go back when the system sees fit
+                return;
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            written_ = total;
+        }
+        changed_.notify_one();
+    }
+
+    // Returns once the thread is done with the file; nothing more is written back by it.
+    void Stop() noexcept {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_one();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    // Bytes written back at a time: large enough for the disk to take in long runs, small enough
+    // that little is left for the end.
+    static constexpr std::uint64_t Step = std::uint64_t{8} << 20;
+
+    void Run() noexcept {
+        if (!replaced_.empty()) {
+            ErrorCode error = 0;
+            platform::File old = platform::File::OpenForReading(replaced_, error);
+            if (old.IsOpen())
+                old.LetGoOfCachedBytes();
+        }
+        std::uint64_t done = 0;
+        for (;;) {
+            std::uint64_t upTo = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return stopped_ || written_ > done; });
+                if (stopped_)
+                    return;
+                upTo = written_;
+            }
+            file_.StartWriteBack(done, upTo - done);
+            done = upTo;
+        }
+    }
+
+    platform::File& file_;
+    const std::string replaced_;
+    std::uint64_t told_ = 0; // by the writing thread
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t written_ = 0; // under mutex_
+    bool stopped_ = false;      // under mutex_
+    std::thread thread_;
+};
+
+} // namespace
+
 struct StreamedOutputFile::Pending {
     explicit Pending(const std::string& path) : File(path) {}
     PendingFile File;
+    std::unique_ptr<WriteBehind> Behind; // with WriteBackAside
 };
+
+void StreamedOutputFile::WriteBackAside() {
+    if (!pending_ || pending_->Behind || done_)
+        return;
+    const std::string& target = pending_->File.Target();
+    const bool replaces = ifExists_ == IfExists::Replace && platform::KindOf(target) == EntryKind::File;
+    pending_->Behind = std::make_unique<WriteBehind>(pending_->File.File(), replaces ? target : std::string());
+}
 
 StreamedOutputFile::StreamedOutputFile(ToStandardOutput, IfExists ifExists)
     : path_(StandardStream), writeFn_(WriteToFile), ifExists_(ifExists) {
@@ -736,8 +836,11 @@ void StreamedOutputFile::Discard() noexcept {
     if (done_)
         return;
     done_ = true;
-    if (pending_)
+    if (pending_) {
+        if (pending_->Behind)
+            pending_->Behind->Stop();
         pending_->File.Discard();
+    }
     stream_.Close();
 }
 
@@ -768,6 +871,8 @@ void StreamedOutputFile::Write(std::string_view bytes) {
         if (scratch_)
             scratch_->size_ = written_;
     }
+    if (pending_ && pending_->Behind)
+        pending_->Behind->Written(written_);
 }
 
 void StreamedOutputFile::Commit(const std::vector<OutputFile>& others) {
@@ -796,6 +901,8 @@ void StreamedOutputFile::Commit(const std::vector<OutputFile>& others) {
         for (const OutputFile& file : others)
             total += file.Text.size();
         const std::vector<std::unique_ptr<PendingFile>> pending = WritePendingFiles(others, writeFn_, {}, total);
+        if (pending_->Behind)
+            pending_->Behind->Stop();
         // This file goes last, as the largest: the others' old bytes are what is kept.
         done_ = true; // from here on the files not placed are dropped by PutIntoPlace
         PutIntoPlace(InOrder(pending, &pending_->File), ifExists_);

@@ -141,6 +141,11 @@ public:
     StreamedOutputFile& operator=(const StreamedOutputFile&) = delete;
 
     void Write(std::string_view bytes);
+    // A large file's bytes go to the disk while the rest is still being made, from a thread of its
+    // own that starts once the file is worth it (for a conversion that may use more than one
+    // processor), so that putting the file in place waits for little. Nothing for standard output
+    // or a scratch file.
+    void WriteBackAside();
     // Puts the file in its place, together with `others` (small files saved with it, put in place
     // first): all of them or none, as SaveOutputFiles does. For standard output, the others are
     // saved once it has had every byte.

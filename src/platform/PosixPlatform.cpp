@@ -210,6 +210,24 @@ void File::TakeAccessOf(const std::string& like) {
     ::fchmod(fd, info.st_mode & 07777);
 }
 
+void File::StartWriteBack(std::uint64_t offset, std::uint64_t size) {
+#if defined(__linux__)
+    if (handle_ >= 0 && size > 0)
+        ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(offset), static_cast<off_t>(size),
+                          SYNC_FILE_RANGE_WRITE);
+#else
+    (void)offset;
+    (void)size;
+#endif
+}
+
+void File::LetGoOfCachedBytes() {
+#if defined(POSIX_FADV_DONTNEED)
+    if (handle_ >= 0)
+        ::posix_fadvise(static_cast<int>(handle_), 0, 0, POSIX_FADV_DONTNEED);
+#endif
+}
+
 bool File::IsOpen() const {
     return handle_ >= 0;
 }

@@ -306,6 +306,13 @@ void File::TakeAccessOf(const std::string&) {
     // A file made in a folder takes the folder's access rules; Windows users expect no more.
 }
 
+void File::StartWriteBack(std::uint64_t, std::uint64_t) {
+    // Windows writes a file's cached bytes back on its own schedule, and puts a file in the place
+    // of another without writing its bytes first.
+}
+
+void File::LetGoOfCachedBytes() {}
+
 bool File::IsOpen() const {
     return handle_ != -1;
 }

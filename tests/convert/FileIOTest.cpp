@@ -359,6 +359,69 @@ TEST(StreamedOutputFile, AFileThatAppearsMeanwhileIsNeverReplacedWithoutLeave) {
     fs::remove_all(folder);
 }
 
+// A large output written back to the disk as it is made: the file put in place holds every byte
+// written, in order, and one dropped (left without Commit, or failed part-way) leaves the file it
+// was to replace as it was, and nothing beside it.
+TEST(StreamedOutputFile, WrittenBackAsItIsMadeStillAllOrNothing) {
+    const fs::path folder = Scratch("write-back");
+    const fs::path target = folder / "large.mos";
+    static std::size_t failAfter = 0;
+    static std::size_t writtenSoFar = 0;
+    const WriteFunction failing = [](platform::File& file, const void* data, std::size_t size) {
+        if (writtenSoFar + size > failAfter)
+            return platform::IoResult{0, platform::ErrorDiskFull};
+        writtenSoFar += size;
+        return file.Write(data, size);
+    };
+    const struct {
+        const char* What;
+        bool Existing;  // a file is there to be replaced
+        bool Commit;    // false: left without Commit
+        bool FailsPartWay;
+    } cases[] = {
+        {"replacing", true, true, false},
+        {"made anew", false, true, false},
+        {"dropped", true, false, false},
+        {"failed part-way", true, true, true},
+    };
+    constexpr std::size_t Piece = std::size_t{1} << 20;
+    constexpr std::size_t Pieces = 40; // five times the bytes written back at a time
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove(target);
+        if (c.Existing)
+            std::ofstream(target, std::ios::binary) << std::string(3 * Piece, 'o') << "old end";
+        std::string expected;
+        {
+            writtenSoFar = 0;
+            failAfter = c.FailsPartWay ? 25 * Piece : static_cast<std::size_t>(-1);
+            StreamedOutputFile output(target.string(), failing);
+            output.WriteBackAside();
+            bool failed = false;
+            for (std::size_t k = 0; k < Pieces && !failed; ++k) {
+                const std::string piece(Piece, static_cast<char>('a' + k % 26));
+                try {
+                    output.Write(piece);
+                    expected += piece;
+                } catch (const SaveError&) {
+                    failed = true;
+                }
+            }
+            EXPECT_EQ(failed, c.FailsPartWay);
+            if (c.Commit && !failed)
+                output.Commit();
+        }
+        const bool saved = c.Commit && !c.FailsPartWay;
+        if (saved) {
+            EXPECT_TRUE(ReadWhole(target) == expected);
+        } else {
+            EXPECT_TRUE(ReadWhole(target) == std::string(3 * Piece, 'o') + "old end");
+        }
+        EXPECT_EQ(EntriesIn(folder), 1u);
+    }
+    fs::remove_all(folder);
+}
+
 // Whatever its length, an output's name that the file system takes is written under: the file
 // written meanwhile has a name that fits too. Names up to 255 bytes, in letters of one and of two
 // bytes.
