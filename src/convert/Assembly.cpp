@@ -603,7 +603,8 @@ OutputAssembly::OutputAssembly(Settings settings, std::optional<std::string> hea
                          ? ConversionWorkers::BesideTheCaller(settings.Workers)
                          : 0),
       aloneFor_(settings.AloneFor), pieces_(PieceBytes, MostSpare),
-      workers_(settings.Geometry ? nullptr : settings.Shared), geometry_(settings.Geometry) {
+      workers_(settings.Geometry ? nullptr : settings.Shared), geometry_(settings.Geometry),
+      beside_(settings.Beside) {
     if (headerName)
         BeginOutput(*headerName, output_);
 }
@@ -709,17 +710,23 @@ void OutputAssembly::AddWithWorkers(const InputLines& lines, Walk& walk, Assembl
     Ahead ahead(lines, output_.Discards(), pieces_);
     // The tasks given out and not yet written, in order.
     std::deque<std::shared_ptr<Task>> window;
+    if (beside_)
+        workers_->Add(*beside_, true);
     workers_->Add(ahead);
-    // However this ends, no thread is left converting a string of these lines.
+    // However this ends, no thread is left converting a string of these lines, nor working for
+    // the output beside them.
     struct Leave {
         ConversionWorkers& Workers;
         Ahead& Tasks;
         const std::deque<std::shared_ptr<Task>>& Window;
+        ConversionWorkers::Source* Beside;
         ~Leave() {
             Tasks.Abandon(Window);
             Workers.Remove(Tasks);
+            if (Beside)
+                Workers.Remove(*Beside);
         }
-    } leave{*workers_, ahead, window};
+    } leave{*workers_, ahead, window, beside_};
 
     // (Threads shared with other outputs come as those finish.)
     const auto mostAhead = [this] { return TasksAheadPerThread * (workers_->Threads() + 1); };

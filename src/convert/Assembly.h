@@ -103,6 +103,9 @@ public:
         // output that discards), the warnings about how GENIO readers take a string are not
         // given, and the calling thread converts every string itself.
         StringGeometry* Geometry = nullptr;
+        // When set, work of the output's own that the threads that help take before any other
+        // while they help (see StreamedOutputFile::WriteBackAside); none of it runs once Add is done.
+        ConversionWorkers::Source* Beside = nullptr;
     };
 
     // `headerName` names the output in its header (an input's name, or the output's own); when
@@ -165,6 +168,7 @@ private:
     std::unique_ptr<ConversionWorkers> ownWorkers_; // started once an input is worth it
     ConversionWorkers* workers_ = nullptr;          // the threads that help: own or shared
     StringGeometry* geometry_ = nullptr;
+    ConversionWorkers::Source* beside_ = nullptr;
     bool finished_ = false;
     // The inputs told of by Foresee and not added yet.
     std::vector<const InputLines*> foreseen_;

@@ -121,9 +121,17 @@ std::string WhyInputNot(const ConversionOptions& options, const std::string& inp
     return IsStream(options, input) ? std::string() : WhyNotReadable(input);
 }
 
-// The lines of an input of the call.
-InputLines LoadInput(const ConversionOptions& options, const std::string& input) {
-    return IsStream(options, input) ? LoadStandardInput() : LoadInputLines(input);
+// The threads that the call may use in all: as many as it is given, or one for each processor the
+// program may use.
+unsigned CallWorkers(const ConversionOptions& options) {
+    return options.Workers != 0 ? options.Workers : platform::UsableProcessors();
+}
+
+// The lines of an input of the call, indexed by at most as many threads as `workers` (0: one for
+// each processor the program may use) allow.
+InputLines LoadInput(const ConversionOptions& options, const std::string& input, unsigned workers) {
+    return IsStream(options, input) ? LoadStandardInput()
+                                    : LoadInputLines(input, ConversionWorkers::BesideTheCaller(workers) + 1);
 }
 
 // Why an output of the call (the GENIO file, or the plan: `what`) may not be written; empty when
@@ -181,12 +189,6 @@ std::string AppearedMeanwhile(const ConversionOptions& options, const OutputExis
            " exists; use --force to replace it (another program made it while this run converted)";
 }
 
-// The threads that the call may use in all: as many as it is given, or one for each processor the
-// program may use.
-unsigned CallWorkers(const ConversionOptions& options) {
-    return options.Workers != 0 ? options.Workers : platform::UsableProcessors();
-}
-
 // The GENIO file of the call, streamed into its place or to standard output.
 std::unique_ptr<StreamedOutputFile> OpenOutput(const ConversionOptions& options, const std::string& output,
                                                ScratchFile* into) {
@@ -194,12 +196,7 @@ std::unique_ptr<StreamedOutputFile> OpenOutput(const ConversionOptions& options,
         return std::make_unique<StreamedOutputFile>(*into);
     if (IsStream(options, output))
         return std::make_unique<StreamedOutputFile>(StreamedOutputFile::ToStandardOutput{}, OutputsMay(options));
-    auto file = std::make_unique<StreamedOutputFile>(output, nullptr, OutputsMay(options));
-    // A call that may use more than one processor spares one for putting its output on the disk
-    // as it goes; a call held to one keeps to its thread.
-    if (ConversionWorkers::BesideTheCaller(CallWorkers(options)) > 0)
-        file->WriteBackAside();
-    return file;
+    return std::make_unique<StreamedOutputFile>(output, nullptr, OutputsMay(options));
 }
 
 // Puts the streamed GENIO file in its place, and the plan with it when one is asked for: both or
@@ -260,6 +257,8 @@ public:
 
     OutputAssembly::Settings Settings(OutputAssembly::Settings settings) const {
         settings.Geometry = landXml_.get();
+        // The threads that help (when there are any) put the file's bytes on the disk as they come.
+        settings.Beside = file_.WriteBackAside();
         return settings;
     }
     std::optional<std::string> Header() const {
@@ -330,13 +329,13 @@ std::string ListedAs(const std::string& path) {
 // Input `which` of the options, loaded, with the models chosen in it; the report says why not
 // when it cannot go on.
 std::optional<LoadedInput> LoadAndChoose(const ConversionOptions& options, std::size_t which,
-                                         InputReport& report, bool everyNameHere) {
+                                         InputReport& report, bool everyNameHere, unsigned workers) {
     LoadedInput loaded;
     // A file chosen from is checked before it is read; one that changes while it is read says so.
     if (!options.ModelsAt.empty() && !options.ModelsAt[which].Listed.empty() &&
         ListedAs(report.Input) != options.ModelsAt[which].Listed)
         throw RunError(messages::FileChangedSinceListed);
-    loaded.Lines = LoadInput(options, report.Input);
+    loaded.Lines = LoadInput(options, report.Input, workers);
     const std::vector<ModelEntry> models = ListModels(loaded.Lines);
     if (models.empty()) {
         Refuse(report, ExitNothingToConvert, report.Input, messages::NoSuitableModels);
@@ -392,7 +391,7 @@ InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool
         }
     }
     try {
-        std::optional<LoadedInput> loaded = LoadAndChoose(options, which, report, alone);
+        std::optional<LoadedInput> loaded = LoadAndChoose(options, which, report, alone, workers);
         if (!loaded)
             return report;
         PlanCollector plan;
@@ -677,7 +676,7 @@ std::vector<std::optional<LoadedInput>> LoadMerged(const ConversionOptions& opti
     for (std::size_t i = 0; i < loaded.size(); ++i) {
         InputReport& input = report.Inputs[i];
         try {
-            loaded[i] = LoadAndChoose(options, i, input, false);
+            loaded[i] = LoadAndChoose(options, i, input, false, CallWorkers(options));
         } catch (const std::exception& error) {
             input.Failure = FailureOf(error, input.Input);
             input.End = Outcome::Failed;
@@ -1039,7 +1038,7 @@ ModelsReport ListFileModelsInProgramText(const std::string& input, bool standard
     }
     try {
         const std::string listed = IsStream(options, input) ? std::string() : ListedAs(input);
-        const InputLines lines = LoadInput(options, input);
+        const InputLines lines = LoadInput(options, input, CallWorkers(options));
         report.Models = ListModelContents(lines);
         if (lines.BytesLost() || (!listed.empty() && ListedAs(input) != listed))
             throw RunError(messages::FileChangedWhileRead);

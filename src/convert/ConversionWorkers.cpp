@@ -57,11 +57,17 @@ ConversionWorkers::~ConversionWorkers() {
         thread.join();
 }
 
+void ConversionWorkers::Source::MoreJobs(std::size_t jobs) {
+    if (ConversionWorkers* const workers = offeredTo_.load())
+        workers->Wake(jobs);
+}
+
 void ConversionWorkers::Add(Source& source, bool first) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         StartThreads();
         sources_.insert(first ? sources_.begin() : sources_.end(), &source);
+        source.offeredTo_ = this;
     }
     Wake();
 }
@@ -83,6 +89,7 @@ void ConversionWorkers::StopServing() {
 void ConversionWorkers::Remove(Source& source) {
     std::unique_lock<std::mutex> lock(mutex_);
     sources_.erase(std::remove(sources_.begin(), sources_.end(), &source), sources_.end());
+    source.offeredTo_ = nullptr;
     changed_.wait(lock, [&] { return source.users_ == 0; });
 }
 

@@ -27,9 +27,15 @@ public:
         // its own failures: nothing may leave it.
         virtual bool RunOne() noexcept = 0;
 
+    protected:
+        // Tells the threads it is offered to that it has `jobs` more (nothing while it is not
+        // offered). From any thread while those threads are there.
+        void MoreJobs(std::size_t jobs);
+
     private:
         friend class ConversionWorkers;
         int users_ = 0; // threads in RunOne, under the workers' mutex
+        std::atomic<ConversionWorkers*> offeredTo_{nullptr};
     };
 
     // `threads` threads of their own (fewer when the system gives fewer), started when work is

@@ -10,15 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -295,7 +291,7 @@ InputLines ReadWatched(const std::string& path, platform::File& file, std::uint6
     return InputLines::FromSharedBytes(bytes, block, WatchFile(path, opened, {}, changed));
 }
 
-InputLines ReadInputLines(const std::string& path) {
+InputLines ReadInputLines(const std::string& path, unsigned threads) {
     ErrorCode error = 0;
     platform::File file = platform::File::OpenForReading(path, error);
     EntryKind kind = EntryKind::Missing;
@@ -317,12 +313,13 @@ InputLines ReadInputLines(const std::string& path) {
             RefuseArchiveNameWithoutArchive(path, bytes);
             lines = BeginsAsZipArchive(bytes)
                         ? InputLines::FromBytes(UnpackSingleMember(bytes))
-                        : InputLines::FromSharedBytes(bytes, mapped, WatchFile(path, opened, mapped, false),
-                                                      [&file](char* into, std::size_t size) {
-                                                          const platform::IoResult read =
-                                                              file.Read(into, size);
-                                                          return read.Error == 0 ? read.Bytes : 0;
-                                                      });
+                        : InputLines::FromSharedBytes(
+                              bytes, mapped, WatchFile(path, opened, mapped, false),
+                              [&file](std::uint64_t offset, char* into, std::size_t size) {
+                                  const platform::IoResult read = file.ReadAt(offset, into, size);
+                                  return read.Error == 0 ? read.Bytes : 0;
+                              },
+                              threads);
         } catch (const RunError&) {
             // A file shortened while it was read shows NUL bytes where its text was.
             if (mapped->Unchanged())
@@ -341,8 +338,8 @@ InputLines ReadInputLines(const std::string& path) {
 
 } // namespace
 
-InputLines LoadInputLines(const std::string& path) {
-    InputLines lines = ReadInputLines(path);
+InputLines LoadInputLines(const std::string& path, unsigned threads) {
+    InputLines lines = ReadInputLines(path, threads);
     if (lines.Empty())
         throw RunError("The file is empty: it holds no 12d ASCII text");
     // A file whose blocks are not whole was cut short or is still being written: it is not
@@ -710,50 +707,41 @@ void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn
 
 namespace {
 
-// Writes a large output's bytes back to the disk from a thread of its own while the rest is still
-// being made. A file that replaces another is written back whole before the move on some file
-// systems (ext4 does, so that a crash cannot leave an empty file in the place of a whole one); with
-// the bytes on their way already, putting the file in place no longer waits for all of them. The
-// cached bytes of the file to be replaced go first: they are let go beside the conversion instead
-// of by the move. The thread starts once the file is worth it.
-class WriteBehind {
+// The work a large output gives the conversion's threads beside its writing: putting its bytes on
+// the disk while the rest is still being made. A file that replaces another is written back whole
+// before the move on some file systems (ext4 does, so that a crash cannot leave an empty file in
+// the place of a whole one); with the bytes on their way already, putting the file in place no
+// longer waits for all of them. The cached bytes of the file to be replaced go first: they are let
+// go beside the conversion instead of by the move at its end.
+class WriteBack final : public ConversionWorkers::Source {
 public:
-    WriteBehind(platform::File& file, std::string replaced) : file_(file), replaced_(std::move(replaced)) {}
-    ~WriteBehind() { Stop(); }
-    WriteBehind(const WriteBehind&) = delete;
-    WriteBehind& operator=(const WriteBehind&) = delete;
+    WriteBack(platform::File& file, std::string replaced)
+        : file_(file), replaced_(std::move(replaced)), toLetGo_(!replaced_.empty()) {}
 
-    // The file holds `total` bytes now.
+    // The file holds `total` bytes now; on the writing thread. (The threads look for work when
+    // the source is offered to them, and find the cached bytes to let go then.)
     void Written(std::uint64_t total) {
         if (total < told_ + Step)
             return;
         told_ = total;
-        if (!thread_.joinable()) {
-            if (stopped_)
-                return;
-            try {
-                thread_ = std::thread([this] { Run(); });
-            } catch (const std::system_error&) {
-                stopped_ = true; // no thread to spare: the bytes go back when the system sees fit
-                return;
-            }
-        }
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            written_ = total;
-        }
-        changed_.notify_one();
+        written_.store(total);
+        MoreJobs(1);
     }
 
-    // Returns once the thread is done with the file; nothing more is written back by it.
-    void Stop() noexcept {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            stopped_ = true;
+    bool RunOne() noexcept override {
+        if (toLetGo_.exchange(false)) {
+            ErrorCode error = 0;
+            platform::File old = platform::File::OpenForReading(replaced_, error);
+            if (old.IsOpen())
+                old.LetGoOfCachedBytes();
+            return true;
         }
-        changed_.notify_one();
-        if (thread_.joinable())
-            thread_.join();
+        std::uint64_t from = done_.load();
+        const std::uint64_t upTo = written_.load();
+        if (upTo <= from || !done_.compare_exchange_strong(from, upTo))
+            return false;
+        file_.StartWriteBack(from, upTo - from);
+        return true;
     }
 
 private:
@@ -761,36 +749,12 @@ private:
     // that little is left for the end.
     static constexpr std::uint64_t Step = std::uint64_t{8} << 20;
 
-    void Run() noexcept {
-        if (!replaced_.empty()) {
-            ErrorCode error = 0;
-            platform::File old = platform::File::OpenForReading(replaced_, error);
-            if (old.IsOpen())
-                old.LetGoOfCachedBytes();
-        }
-        std::uint64_t done = 0;
-        for (;;) {
-            std::uint64_t upTo = 0;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [&] { return stopped_ || written_ > done; });
-                if (stopped_)
-                    return;
-                upTo = written_;
-            }
-            file_.StartWriteBack(done, upTo - done);
-            done = upTo;
-        }
-    }
-
     platform::File& file_;
     const std::string replaced_;
-    std::uint64_t told_ = 0; // by the writing thread
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::uint64_t written_ = 0; // under mutex_
-    bool stopped_ = false;      // under mutex_
-    std::thread thread_;
+    std::atomic<bool> toLetGo_;
+    std::uint64_t told_ = 0;                 // on the writing thread
+    std::atomic<std::uint64_t> written_{0};  // what may be written back
+    std::atomic<std::uint64_t> done_{0};     // what was
 };
 
 } // namespace
@@ -798,15 +762,18 @@ private:
 struct StreamedOutputFile::Pending {
     explicit Pending(const std::string& path) : File(path) {}
     PendingFile File;
-    std::unique_ptr<WriteBehind> Behind; // with WriteBackAside
+    std::unique_ptr<WriteBack> Back; // once asked for
 };
 
-void StreamedOutputFile::WriteBackAside() {
-    if (!pending_ || pending_->Behind || done_)
-        return;
-    const std::string& target = pending_->File.Target();
-    const bool replaces = ifExists_ == IfExists::Replace && platform::KindOf(target) == EntryKind::File;
-    pending_->Behind = std::make_unique<WriteBehind>(pending_->File.File(), replaces ? target : std::string());
+ConversionWorkers::Source* StreamedOutputFile::WriteBackAside() {
+    if (!pending_ || done_)
+        return nullptr;
+    if (!pending_->Back) {
+        const std::string& target = pending_->File.Target();
+        const bool replaces = ifExists_ == IfExists::Replace && platform::KindOf(target) == EntryKind::File;
+        pending_->Back = std::make_unique<WriteBack>(pending_->File.File(), replaces ? target : std::string());
+    }
+    return pending_->Back.get();
 }
 
 StreamedOutputFile::StreamedOutputFile(ToStandardOutput, IfExists ifExists)
@@ -836,11 +803,8 @@ void StreamedOutputFile::Discard() noexcept {
     if (done_)
         return;
     done_ = true;
-    if (pending_) {
-        if (pending_->Behind)
-            pending_->Behind->Stop();
+    if (pending_)
         pending_->File.Discard();
-    }
     stream_.Close();
 }
 
@@ -871,8 +835,8 @@ void StreamedOutputFile::Write(std::string_view bytes) {
         if (scratch_)
             scratch_->size_ = written_;
     }
-    if (pending_ && pending_->Behind)
-        pending_->Behind->Written(written_);
+    if (pending_ && pending_->Back)
+        pending_->Back->Written(written_);
 }
 
 void StreamedOutputFile::Commit(const std::vector<OutputFile>& others) {
@@ -901,8 +865,6 @@ void StreamedOutputFile::Commit(const std::vector<OutputFile>& others) {
         for (const OutputFile& file : others)
             total += file.Text.size();
         const std::vector<std::unique_ptr<PendingFile>> pending = WritePendingFiles(others, writeFn_, {}, total);
-        if (pending_->Behind)
-            pending_->Behind->Stop();
         // This file goes last, as the largest: the others' old bytes are what is kept.
         done_ = true; // from here on the files not placed are dropped by PutIntoPlace
         PutIntoPlace(InOrder(pending, &pending_->File), ifExists_);

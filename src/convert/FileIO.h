@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Basics.h"
+#include "convert/ConversionWorkers.h"
 #include "platform/Platform.h"
 #include "reader/InputLines.h"
 
@@ -27,8 +28,9 @@ std::string ReadInputBytes(const std::string& path);
 // The lines of a 12d ASCII file to convert, read as ReadInputBytes does. A plain file in plain
 // ASCII is indexed where it lies (mapped, where the system allows) or where it was read, without
 // a copy. A plain file that another program changes while it is read or converted (mapped or
-// not, however many inputs are loaded at once) shows it through BytesLost.
-InputLines LoadInputLines(const std::string& path);
+// not, however many inputs are loaded at once) shows it through BytesLost. `threads`: how many
+// threads may index a large file at once (the calling thread among them).
+InputLines LoadInputLines(const std::string& path, unsigned threads = 1);
 
 // True when a file (not a folder) of that name exists, the name taken exactly as given.
 bool FileExists(const std::string& path);
@@ -141,11 +143,11 @@ public:
     StreamedOutputFile& operator=(const StreamedOutputFile&) = delete;
 
     void Write(std::string_view bytes);
-    // A large file's bytes go to the disk while the rest is still being made, from a thread of its
-    // own that starts once the file is worth it (for a conversion that may use more than one
-    // processor), so that putting the file in place waits for little. Nothing for standard output
-    // or a scratch file.
-    void WriteBackAside();
+    // Work for the threads of a conversion beside the one that writes: a large file's bytes put
+    // on the disk while the rest is still being made, so that putting the file in place waits for
+    // little. Nothing for standard output or a scratch file. No thread may run its jobs once the
+    // file is committed or dropped: take it from the threads first (ConversionWorkers::Remove).
+    ConversionWorkers::Source* WriteBackAside();
     // Puts the file in its place, together with `others` (small files saved with it, put in place
     // first): all of them or none, as SaveOutputFiles does. For standard output, the others are
     // saved once it has had every byte.

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -512,14 +515,14 @@ InputLines InputLines::FromBytes(std::string bytes) {
 }
 
 InputLines InputLines::FromSharedBytes(std::string_view bytes, std::shared_ptr<const void> owner,
-                                       std::function<bool()> lost, const ReadInOrder& read) {
+                                       std::function<bool()> lost, const ReadAt& read, unsigned threads) {
     InputLines lines;
     lines.text_ = bytes;
     if (!lines.text_.empty() && lines.text_.back() == '\n')
         lines.text_.remove_suffix(1);
     lines.owner_ = std::move(owner);
     lines.lost_ = std::move(lost);
-    if (bytes.empty() || lines.IndexLines(true, read))
+    if (bytes.empty() || lines.IndexLines(true, read, threads))
         return lines;
     // The decoded copy stands for the same file: whether that file changed is asked all the same.
     InputLines decoded = FromDecoded(std::make_shared<std::string>(bytes));
@@ -603,9 +606,23 @@ std::size_t InputLines::MarkAtOrAfter(std::size_t index) const {
     return last.Mark;
 }
 
+InputLines::Group InputLines::GroupOf(std::size_t index) const {
+    std::size_t p = 0;
+    if (parts_.size() > 1) {
+        const auto after = std::upper_bound(parts_.begin() + 1, parts_.end(), index,
+                                            [](std::size_t line, const Part& part) { return line < part.FirstLine; });
+        p = static_cast<std::size_t>(after - parts_.begin()) - 1;
+    }
+    const Part& part = parts_[p];
+    const std::size_t inPart = (index - part.FirstLine) / CheckpointEvery;
+    const std::size_t first = part.FirstLine + inPart * CheckpointEvery;
+    const std::size_t partEnd = p + 1 < parts_.size() ? parts_[p + 1].FirstLine : count_;
+    return {part.FirstGroup + inPart, first, std::min(first + CheckpointEvery, partEnd)};
+}
+
 std::uint8_t InputLines::Flags(std::size_t index) const {
     if (marksDropped_)
-        return groupFlags_[index / CheckpointEvery] == 0 ? 0 : FlagsOfText((*this)[index]);
+        return groupFlags_[GroupOf(index).Number] == 0 ? 0 : FlagsOfText((*this)[index]);
     const std::size_t k = MarkAtOrAfter(index);
     return k < marks_.size() && marks_[k].Line == index ? marks_[k].Flags() : 0;
 }
@@ -615,14 +632,14 @@ std::size_t InputLines::NextLineWith(std::size_t index, std::uint8_t flags) cons
         // Past every group of lines that holds none of the flags, then line by line in a group
         // that does.
         for (std::size_t line = index; line < count_;) {
-            const std::size_t group = line / CheckpointEvery;
-            if ((groupFlags_[group] & flags) == 0) {
-                line = (group + 1) * CheckpointEvery;
+            const Group group = GroupOf(line);
+            if ((groupFlags_[group.Number] & flags) == 0) {
+                line = group.End;
                 continue;
             }
-            if ((FlagsOfText((*this)[line]) & flags) != 0)
-                return line;
-            ++line;
+            for (; line < group.End; ++line)
+                if ((FlagsOfText((*this)[line]) & flags) != 0)
+                    return line;
         }
         return count_;
     }
@@ -643,8 +660,9 @@ std::size_t InputLines::StartOf(std::size_t index) const {
     if (k < marks_.size() && marks_[k].Line == index)
         return marks_[k].Start();
     // From the last checkpoint (or the line asked for last, when it is nearer), line by line.
-    std::size_t line = index - index % CheckpointEvery;
-    std::size_t begin = checkpoints_[index / CheckpointEvery];
+    const Group group = GroupOf(index);
+    std::size_t line = group.FirstLine;
+    std::size_t begin = checkpoints_[group.Number];
     if (last.Index == id_ && last.Line < index && last.Line >= line) {
         line = last.Line + 1;
         begin = NextLineStart(text_, last.End);
@@ -802,64 +820,197 @@ bool HasAvx2() {
 
 } // namespace
 
-bool InputLines::IndexLines(bool plainOnly, const ReadInOrder& read) {
-    id_ = NewIndexId();
-    marks_.clear();
-    checkpoints_.clear();
-    groupFlags_.clear();
-    marksDropped_ = false;
-    checkpoints_.reserve(text_.size() / (24 * CheckpointEvery) + 16);
-    checkpoints_.push_back(0);
-    groupFlags_.reserve(text_.size() / (24 * CheckpointEvery) + 16);
-    groupFlags_.push_back(0);
+struct InputLines::PartIndex {
+    std::size_t Begin = 0; // the part's bytes in text_
+    std::size_t End = 0;
+    bool Last = false;     // the text's last line is its own: it ends at the end of the text
+    decltype(InputLines::marks_) Marks;
+    decltype(InputLines::checkpoints_) Checkpoints;
+    decltype(InputLines::groupFlags_) GroupFlags;
+    bool MarksDropped = false;
+    std::size_t Breaks = 0;
+    bool Plain = true; // false: a byte showed that the text is not plain ASCII
+    std::exception_ptr Failure;
+};
+
+void InputLines::IndexPart(PartIndex& part, bool plainOnly, const ReadAt& read) const {
+    const std::size_t size = part.End - part.Begin;
+    part.Checkpoints.reserve(size / (24 * CheckpointEvery) + 16);
+    part.Checkpoints.push_back(part.Begin);
+    part.GroupFlags.reserve(size / (24 * CheckpointEvery) + 16);
+    part.GroupFlags.push_back(0);
     // Room for a marked line in every 64 bytes (at most MostMarks), far more than a file of points
     // or a model of triangles holds: the marks then never move to a larger block as they grow,
     // which would touch each of their pages twice, and the room never written to takes no memory.
     // Without that much room to spare, the marks grow as they come.
     try {
-        marks_.reserve(std::min(text_.size() / 64 + 16, MostMarks));
+        part.Marks.reserve(std::min(size / 64 + 16, MostMarks));
     } catch (const std::bad_alloc&) {
     }
-    IndexState<decltype(marks_), decltype(checkpoints_), decltype(groupFlags_)> state{
-        marks_, checkpoints_, groupFlags_, CheckpointEvery, MostMarks};
-    const auto indexPart = [&](std::string_view part, std::size_t at) {
+    IndexState<decltype(part.Marks), decltype(part.Checkpoints), decltype(part.GroupFlags)> state{
+        part.Marks, part.Checkpoints, part.GroupFlags, CheckpointEvery, MostMarks};
+    state.lineStart = part.Begin;
+    const auto indexPart = [&](std::string_view bytes, std::size_t at) {
 #if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
         // The pass is as fast as the memory allows with the widest reads the processor has.
         if (HasAvx2())
-            return IndexBlocksAvx2(part, at, plainOnly, state);
+            return IndexBlocksAvx2(bytes, at, plainOnly, state);
 #endif
-        return IndexBlocks<ClassifyBlock>(part, at, plainOnly, state);
+        return IndexBlocks<ClassifyBlock>(bytes, at, plainOnly, state);
     };
-    std::size_t done = 0;
+    std::size_t done = part.Begin;
     if (read) {
         // A buffer that stays in the processor's cache, a whole number of blocks: only the last
-        // block of the text is padded. It starts on a page: the system copies into a buffer a few
+        // block of the part is padded. It starts on a page: the system copies into a buffer a few
         // bytes off a cache line at a third of the speed on some processors.
         constexpr std::size_t BufferSize = std::size_t{256} << 10;
         constexpr std::align_val_t Page{4096};
         const auto release = [](char* p) { ::operator delete[](p, Page); };
         const std::unique_ptr<char[], decltype(release)> buffer(
             static_cast<char*>(::operator new[](BufferSize, Page)), release);
-        while (done < text_.size()) {
-            const std::size_t wanted = std::min(BufferSize, text_.size() - done);
+        while (done < part.End) {
+            const std::size_t wanted = std::min(BufferSize, part.End - done);
             std::size_t got = 0;
             for (std::size_t n = 1; got < wanted && n != 0; got += n)
-                n = read(buffer.get() + got, wanted - got);
-            if (!indexPart(std::string_view(buffer.get(), got), done))
-                return false;
+                n = read(done + got, buffer.get() + got, wanted - got);
+            if (!indexPart(std::string_view(buffer.get(), got), done)) {
+                part.Plain = false;
+                return;
+            }
             done += got;
             // What the reads do not deliver is indexed where it lies.
             if (got != wanted)
                 break;
         }
     }
-    if (done < text_.size() && !indexPart(text_.substr(done), done))
-        return false;
-    // The text after the last line break is the last line (empty when the text ends in a break).
-    if (state.lineFlags != 0)
-        state.MarkLine();
-    marksDropped_ = state.marksDropped;
-    count_ = state.lines + 1;
+    if (done < part.End && !indexPart(text_.substr(done, part.End - done), done)) {
+        part.Plain = false;
+        return;
+    }
+    if (part.Last) {
+        // The text after the last line break is the last line (empty when the text ends in a break).
+        if (state.lineFlags != 0)
+            state.MarkLine();
+    } else if (state.lines % CheckpointEvery == 0) {
+        // The part ends with a line break: the line after it, which a group was begun for, is the
+        // next part's.
+        part.Checkpoints.pop_back();
+        part.GroupFlags.pop_back();
+    }
+    part.MarksDropped = state.marksDropped;
+    part.Breaks = state.lines;
+}
+
+std::vector<std::size_t> InputLines::PartStarts(std::size_t count, const ReadAt& read) const {
+    const std::size_t size = text_.size();
+    std::vector<std::size_t> starts{0};
+    char buffer[4096];
+    for (std::size_t k = 1; k < count; ++k) {
+        // The first line that starts at or after the part's share of the text, found before the
+        // next part's share begins; none there: this part is the one before's.
+        const std::size_t from = std::max(size / count * k - 1, starts.back());
+        const std::size_t to = size / count * (k + 1) - 1;
+        std::size_t found = to;
+        for (std::size_t at = from; at < to && found == to;) {
+            const std::size_t wanted = std::min(sizeof buffer, to - at);
+            std::size_t got = read ? read(at, buffer, wanted) : 0;
+            const char* bytes = buffer;
+            if (got == 0) {
+                // What the reads do not deliver is looked at where it lies.
+                bytes = text_.data() + at;
+                got = wanted;
+            }
+            if (const void* end = std::memchr(bytes, '\n', got))
+                found = at + static_cast<std::size_t>(static_cast<const char*>(end) - bytes);
+            at += got;
+        }
+        if (found < to)
+            starts.push_back(found + 1);
+    }
+    return starts;
+}
+
+bool InputLines::IndexLines(bool plainOnly, const ReadAt& read, unsigned threads) {
+    id_ = NewIndexId();
+    // A part takes a few milliseconds at least: a thread is started for no less.
+    constexpr std::size_t LeastPartBytes = std::size_t{8} << 20;
+    const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(threads, text_.size() / LeastPartBytes));
+    const std::vector<std::size_t> starts = count > 1 ? PartStarts(count, read) : std::vector<std::size_t>{0};
+    std::vector<PartIndex> parts(starts.size());
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        parts[k].Begin = starts[k];
+        parts[k].End = k + 1 < parts.size() ? starts[k + 1] : text_.size();
+        parts[k].Last = k + 1 == parts.size();
+    }
+    const auto index = [&](PartIndex& part) noexcept {
+        try {
+            IndexPart(part, plainOnly, read);
+        } catch (...) {
+            part.Failure = std::current_exception();
+        }
+    };
+    // The calling thread indexes the first part, a thread of its own each other; a part that gets
+    // no thread is indexed by the calling thread after its own.
+    std::vector<std::thread> others;
+    std::vector<PartIndex*> leftOver;
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+        try {
+            others.emplace_back(index, std::ref(parts[k]));
+        } catch (const std::system_error&) {
+            leftOver.push_back(&parts[k]);
+        }
+    }
+    index(parts[0]);
+    for (PartIndex* part : leftOver)
+        index(*part);
+    for (std::thread& thread : others)
+        thread.join();
+    for (PartIndex& part : parts) {
+        if (part.Failure)
+            std::rethrow_exception(part.Failure);
+        if (!part.Plain)
+            return false;
+    }
+
+    // The parts together, in order: their lines and groups numbered on from the parts before.
+    parts_.clear();
+    std::size_t lines = 0;
+    std::size_t groups = 0;
+    std::size_t marks = 0;
+    bool dropped = false;
+    for (const PartIndex& part : parts) {
+        parts_.push_back({lines, groups});
+        lines += part.Breaks;
+        groups += part.Checkpoints.size();
+        marks += part.Marks.size();
+        dropped = dropped || part.MarksDropped;
+    }
+    count_ = lines + 1;
+    marksDropped_ = dropped || marks > MostMarks;
+    if (parts.size() == 1) {
+        marks_ = std::move(parts[0].Marks);
+        checkpoints_ = std::move(parts[0].Checkpoints);
+        groupFlags_ = std::move(parts[0].GroupFlags);
+    } else {
+        marks_.clear();
+        checkpoints_.clear();
+        groupFlags_.clear();
+        checkpoints_.reserve(groups);
+        groupFlags_.reserve(groups);
+        if (!marksDropped_)
+            marks_.reserve(marks);
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            PartIndex& part = parts[k];
+            checkpoints_.insert(checkpoints_.end(), part.Checkpoints.begin(), part.Checkpoints.end());
+            groupFlags_.insert(groupFlags_.end(), part.GroupFlags.begin(), part.GroupFlags.end());
+            if (!marksDropped_)
+                for (const MarkedLine& mark : part.Marks)
+                    marks_.push_back({mark.Line + parts_[k].FirstLine, mark.StartAndFlags});
+            part = PartIndex();
+        }
+    }
+    if (marksDropped_)
+        decltype(marks_)().swap(marks_);
     return true;
 }
 

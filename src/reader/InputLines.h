@@ -40,9 +40,10 @@ public:
     // without a byte-order mark, a ZIP archive after other bytes (see WhyNotText).
     static InputLines FromBytes(std::string bytes);
 
-    // Reads the next bytes of a file, front to back, into `into`: the number of bytes read, at most
-    // `size`; 0 at the end or when the file cannot be read further.
-    using ReadInOrder = std::function<std::size_t(char* into, std::size_t size)>;
+    // Reads bytes of a file from `offset` on into `into`: the number of bytes read, at most `size`;
+    // 0 at the end or when the file cannot be read further. Asked from several threads at once
+    // when the index is built in parts.
+    using ReadAt = std::function<std::size_t(std::uint64_t offset, char* into, std::size_t size)>;
 
     // Indexes bytes that the caller keeps alive through `owner` (a file mapped into memory). Plain
     // ASCII text, by far the usual case, is its own decoding and is used where it lies, without a
@@ -56,8 +57,12 @@ public:
     // mapping costs more than the read of its bytes (most of all under virtualisation), and a walk
     // that passes over most of a file never touches most of its pages. Bytes that the reads do not
     // deliver (an error, a file shortened meanwhile) are indexed where they lie.
+    //
+    // `threads`: how many threads may build the index at once (the calling thread among them),
+    // each over a part of a large text.
     static InputLines FromSharedBytes(std::string_view bytes, std::shared_ptr<const void> owner,
-                                      std::function<bool()> lost = {}, const ReadInOrder& read = {});
+                                      std::function<bool()> lost = {}, const ReadAt& read = {},
+                                      unsigned threads = 1);
 
     std::size_t Count() const { return count_; }
     bool Empty() const { return count_ == 0; }
@@ -96,13 +101,32 @@ private:
     // Decodes the raw bytes in place (see DecodeText) and indexes the decoded lines.
     static InputLines FromDecoded(std::shared_ptr<std::string> bytes);
 
-    // Finds the lines of text_, which holds at least one line, and what each holds. With
-    // plainOnly, stops and returns false at the first byte that shows the text is not plain ASCII.
-    // With `read`, reads the bytes of text_ from their file (see FromSharedBytes).
-    bool IndexLines(bool plainOnly, const ReadInOrder& read = {});
+    // Finds the lines of text_, which holds at least one line, and what each holds, over as many
+    // parts as `threads` makes worth it. With plainOnly, stops and returns false at the first byte
+    // that shows the text is not plain ASCII. With `read`, reads the bytes of text_ from their
+    // file (see FromSharedBytes).
+    bool IndexLines(bool plainOnly, const ReadAt& read = {}, unsigned threads = 1);
+
+    // The index of one part of the text, made on its own.
+    struct PartIndex;
+    // Indexes the lines of `part`, which begins at the start of a line and, unless it is the last,
+    // ends with a line break.
+    void IndexPart(PartIndex& part, bool plainOnly, const ReadAt& read) const;
+    // Where the parts of an index built in `count` parts of about the same size begin: each at the
+    // start of a line, the first at 0. Fewer where a part would hold no line break.
+    std::vector<std::size_t> PartStarts(std::size_t count, const ReadAt& read) const;
 
     // The flags of a line's text.
     static std::uint8_t FlagsOfText(std::string_view line);
+
+    // The group of lines that holds line `index`: its number, its first line, and the first line
+    // after it.
+    struct Group {
+        std::size_t Number;
+        std::size_t FirstLine;
+        std::size_t End;
+    };
+    Group GroupOf(std::size_t index) const;
 
     // The first entry of marks_ whose line is at or after `index` (marks_.size() when none).
     std::size_t MarkAtOrAfter(std::size_t index) const;
@@ -122,9 +146,16 @@ private:
         std::size_t Start() const { return static_cast<std::size_t>(StartAndFlags >> 8); }
         std::uint8_t Flags() const { return static_cast<std::uint8_t>(StartAndFlags); }
     };
-    // Every 64th line starts at checkpoints_[line / 64], and groupFlags_[line / 64] holds what any
-    // of the 64 lines from there holds (their flags together).
+    // The lines of each part of the index go in groups of 64 from the part's first line (the last
+    // group of a part may hold fewer): group g starts at checkpoints_[g], and groupFlags_[g] holds
+    // what any of its lines holds (their flags together). An index built in one part has group
+    // line / 64 for each line.
     static constexpr std::size_t CheckpointEvery = 64;
+    struct Part {
+        std::size_t FirstLine;
+        std::size_t FirstGroup;
+    };
+    std::vector<Part> parts_;
     // The most marked lines kept. A text whose lines are mostly words (notes, a log, anything but a
     // model's numbers) would need room for every one of them, many times the text itself where its
     // lines are short; beyond this many the marks are dropped (marksDropped_), the groups alone

@@ -359,9 +359,9 @@ TEST(StreamedOutputFile, AFileThatAppearsMeanwhileIsNeverReplacedWithoutLeave) {
     fs::remove_all(folder);
 }
 
-// A large output written back to the disk as it is made: the file put in place holds every byte
-// written, in order, and one dropped (left without Commit, or failed part-way) leaves the file it
-// was to replace as it was, and nothing beside it.
+// A large output written back to the disk by other threads as it is made: the file put in place
+// holds every byte written, in order, and one dropped (left without Commit, or failed part-way)
+// leaves the file it was to replace as it was, and nothing beside it.
 TEST(StreamedOutputFile, WrittenBackAsItIsMadeStillAllOrNothing) {
     const fs::path folder = Scratch("write-back");
     const fs::path target = folder / "large.mos";
@@ -396,7 +396,10 @@ TEST(StreamedOutputFile, WrittenBackAsItIsMadeStillAllOrNothing) {
             writtenSoFar = 0;
             failAfter = c.FailsPartWay ? 25 * Piece : static_cast<std::size_t>(-1);
             StreamedOutputFile output(target.string(), failing);
-            output.WriteBackAside();
+            ConversionWorkers workers(2);
+            ConversionWorkers::Source* const back = output.WriteBackAside();
+            ASSERT_NE(back, nullptr);
+            workers.Add(*back);
             bool failed = false;
             for (std::size_t k = 0; k < Pieces && !failed; ++k) {
                 const std::string piece(Piece, static_cast<char>('a' + k % 26));
@@ -408,6 +411,7 @@ TEST(StreamedOutputFile, WrittenBackAsItIsMadeStillAllOrNothing) {
                 }
             }
             EXPECT_EQ(failed, c.FailsPartWay);
+            workers.Remove(*back);
             if (c.Commit && !failed)
                 output.Commit();
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -142,20 +143,30 @@ TEST(InputLines, IndexAgreesWithAPlainSplitAtEveryPlaceOfTheBlocks) {
     }
 }
 
-// Reads `bytes` front to back in pieces of random size (as a pipe or a network file system may
-// hand them out), and stops for good once `stopAt` bytes are read (a file that cannot be read
-// further or was shortened).
+// Reads `bytes` from where it is asked to in pieces of random size (as a pipe or a network file
+// system may hand them out), and delivers nothing at or after `stopAt` (a file that cannot be read
+// further or was shortened). May be asked from several threads at once; `done` counts the bytes
+// delivered.
 struct PieceReader {
     std::string bytes;
     std::size_t stopAt = std::string::npos;
     std::size_t done = 0;
     std::mt19937 random{7};
-    std::size_t Read(char* into, std::size_t size) {
-        const std::size_t piece =
-            std::min({size, 1 + std::size_t{random() % 3000}, std::min(stopAt, bytes.size()) - done});
-        std::copy_n(bytes.data() + done, piece, into);
+    std::mutex mutex;
+    explicit PieceReader(std::string text, std::size_t stop = std::string::npos)
+        : bytes(std::move(text)), stopAt(stop) {}
+    std::size_t Read(std::uint64_t offset, char* into, std::size_t size) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const std::size_t end = std::min(stopAt, bytes.size());
+        if (offset >= end)
+            return 0;
+        const std::size_t piece = std::min({size, 1 + std::size_t{random() % 3000}, end - offset});
+        std::copy_n(bytes.data() + offset, piece, into);
         done += piece;
         return piece;
+    }
+    InputLines::ReadAt Reader() {
+        return [this](std::uint64_t offset, char* into, std::size_t size) { return Read(offset, into, size); };
     }
 };
 
@@ -215,7 +226,7 @@ TEST(InputLines, BytesReadFromTheirFileIndexAsTheBytesWhereTheyLie) {
         const auto owner = std::make_shared<std::string>(text);
         PieceReader reader{text};
         const InputLines lines = InputLines::FromSharedBytes(
-            *owner, owner, {}, [&](char* into, std::size_t size) { return reader.Read(into, size); });
+            *owner, owner, {}, reader.Reader());
         // The bytes are read, not the final line break, and the lines are seen where they lie.
         EXPECT_EQ(reader.done, text.empty() || text.back() != '\n' ? text.size() : text.size() - 1);
         if (!text.empty()) {
@@ -239,13 +250,13 @@ TEST(InputLines, TheReadsGoIntoABufferOnAPage) {
         std::vector<std::uintptr_t> starts;
         std::size_t left = 0; // of the part the last read that began a buffer asked for
         const InputLines lines =
-            InputLines::FromSharedBytes(*owner, owner, {}, [&](char* into, std::size_t size) {
+            InputLines::FromSharedBytes(*owner, owner, {}, [&](std::uint64_t offset, char* into, std::size_t size) {
                 if (left == 0) {
                     starts.push_back(reinterpret_cast<std::uintptr_t>(into));
                     left = size;
                 }
                 const std::size_t got =
-                    whole ? std::min(size, text.size() - reader.done) : reader.Read(into, size);
+                    whole ? std::min(size, text.size() - reader.done) : reader.Read(offset, into, size);
                 if (whole) {
                     std::copy_n(text.data() + reader.done, got, into);
                     reader.done += got;
@@ -270,10 +281,47 @@ TEST(InputLines, WhatTheReadsDoNotDeliverIsIndexedWhereItLies) {
           std::size_t{262'144}, std::size_t{262'145}, std::size_t{700'001}, text.size() - 2}) {
         PieceReader reader{text, stopAt};
         const InputLines lines = InputLines::FromSharedBytes(
-            *owner, owner, {}, [&](char* into, std::size_t size) { return reader.Read(into, size); });
+            *owner, owner, {}, reader.Reader());
         EXPECT_EQ(reader.done, stopAt);
         ExpectLargeIndexedAsSplit(lines, text);
     }
+}
+
+// A large text is indexed by several threads, each over a part of whole lines: the index is the
+// one a single pass builds, whatever falls on the parts' ends (a line across them, a part with no
+// line break of its own), the reads that stop part-way, and a text found not plain in a late part.
+TEST(InputLines, ATextIndexedInPartsIsIndexedAsInOnePass) {
+    const std::string numbers = NumberLines(40'000'000, 29);
+    // A line longer than a part's share: the parts it covers have no line start of their own.
+    std::string longLine = NumberLines(6'000'000, 31) + std::string(23'000'000, '7') + "\n" +
+                           NumberLines(12'000'000, 37);
+    const struct {
+        const char* What;
+        const std::string& Text;
+        unsigned Threads;
+        std::size_t StopAt; // where the reads stop delivering; npos: never
+    } cases[] = {
+        {"four parts, read", numbers, 4, std::string::npos},
+        {"three parts where the bytes lie", numbers, 3, 0},
+        {"five parts, the reads stop in the fourth", numbers, 5, 27'000'001},
+        {"a line longer than a part", longLine, 4, std::string::npos},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto owner = std::make_shared<std::string>(c.Text);
+        PieceReader reader{c.Text, c.StopAt};
+        const InputLines lines = InputLines::FromSharedBytes(
+            *owner, owner, {}, c.StopAt == 0 ? InputLines::ReadAt() : reader.Reader(), c.Threads);
+        EXPECT_EQ(lines.Text().data(), owner->data());
+        ExpectLargeIndexedAsSplit(lines, c.Text);
+    }
+    // A CR LF in the last part: the whole text is decoded, as one pass finds.
+    std::string crLf = numbers;
+    crLf.insert(crLf.find('\n', 38'000'000), "\r");
+    const auto owner = std::make_shared<std::string>(crLf);
+    const InputLines decoded = InputLines::FromSharedBytes(*owner, owner, {}, {}, 4);
+    EXPECT_NE(decoded.Text().data(), owner->data());
+    ExpectLargeIndexedAsSplit(decoded, numbers);
 }
 
 TEST(InputLines, ATextReadFromItsFileAndFoundNotPlainIsDecodedWhole) {
@@ -287,7 +335,7 @@ TEST(InputLines, ATextReadFromItsFileAndFoundNotPlainIsDecodedWhole) {
         const auto owner = std::make_shared<std::string>(bytes);
         PieceReader reader{bytes};
         const InputLines lines = InputLines::FromSharedBytes(
-            *owner, owner, {}, [&](char* into, std::size_t size) { return reader.Read(into, size); });
+            *owner, owner, {}, reader.Reader());
         EXPECT_NE(lines.Text().data(), owner->data());
         ExpectLargeIndexedAsSplit(lines, plain);
     }
@@ -317,22 +365,30 @@ TEST(InputLines, ATextFoundNotPlainLateIsDecodedWhole) {
 // group of lines holds, and finds every line, its flags and the next line with a brace as ever.
 // Some 2.5 million lines of words, among braces and numbers.
 TEST(InputLines, ATextOfWordsOnShortLinesIsIndexedAsEver) {
-    std::mt19937 random(2026);
-    std::string text;
-    const char* const words[] = {"xy", "note", "Kerb", "mu", "gh", "v", "ab", "7"};
-    for (int line = 0; line < 3'500'000; ++line) {
-        const unsigned pick = random() % 1000;
-        if (pick == 0)
-            text += "string text {";
-        else if (pick == 1)
-            text += "}";
-        else if (pick < 50)
-            text += "12.5 40.25";
-        else
-            text += words[random() % 8];
-        text += '\n';
-    }
+    const auto wordsText = [](int lineCount, const std::vector<const char*>& words) {
+        std::mt19937 random(2026);
+        std::string text;
+        for (int line = 0; line < lineCount; ++line) {
+            const unsigned pick = random() % 1000;
+            if (pick == 0)
+                text += "string text {";
+            else if (pick == 1)
+                text += "}";
+            else if (pick < 50)
+                text += "12.5 40.25";
+            else
+                text += words[random() % words.size()];
+            text += '\n';
+        }
+        return text;
+    };
+    const std::string text = wordsText(3'500'000, {"xy", "note", "Kerb", "mu", "gh", "v", "ab", "7"});
     ExpectLargeIndexedAsSplit(InputLines::FromBytes(text), text);
+    // Indexed in two parts that each keep their marks, too many together: the index keeps the
+    // groups alone, as one pass does.
+    const std::string longer = wordsText(2'900'000, {"notes", "kerbs", "xyzzy", "edges"});
+    const auto owner = std::make_shared<std::string>(longer);
+    ExpectLargeIndexedAsSplit(InputLines::FromSharedBytes(*owner, owner, {}, {}, 2), longer);
 }
 
 TEST(InputLines, LineBreaks) {
