@@ -138,7 +138,8 @@ std::vector<ModelListing> ListModelContents(const InputLines& lines) {
     std::vector<ModelListing> listings;
     for (const ModelEntry& model : ListModels(lines)) {
         const ModelContents holds = CountModelContents(lines, model.HeaderLine);
-        listings.push_back({model.Name, model.HeaderLine, model.HasAlignment, DescribeModelContents(holds), holds});
+        listings.push_back(
+            {model.Name, model.HeaderLine, model.HasAlignment, DescribeModelContents(holds), holds});
     }
     return listings;
 }

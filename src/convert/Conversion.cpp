@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -149,7 +149,8 @@ std::string WhyOutputNot(const ConversionOptions& options, const std::string& ou
 
 // The name that a GENIO file's header gives: the input's (a merge: the output's). Standard input
 // and output have no names: the other one's is taken, and with neither, "stdin".
-std::string HeaderNameFor(const ConversionOptions& options, const std::string& named, const std::string& other) {
+std::string HeaderNameFor(const ConversionOptions& options, const std::string& named,
+                          const std::string& other) {
     if (!IsStream(options, named))
         return named;
     if (!other.empty() && !IsStream(options, other))
@@ -163,9 +164,9 @@ std::string WhyNoPlot(const ConversionOptions& options, const std::string& outpu
     if (options.Plot.empty())
         return {};
     if (IsStream(options, options.Plot))
-        return IsStream(options, output)
-                   ? "standard output can take one output: the GENIO file or the plan; name a file for the other"
-                   : WhyOutputNot(options, options.Plot, options.Inputs, "plan file");
+        return IsStream(options, output) ? "standard output can take one output: the GENIO file or the plan; "
+                                           "name a file for the other"
+                                         : WhyOutputNot(options, options.Plot, options.Inputs, "plan file");
     if (NamesOneFile(options.Plot, output))
         return "the plan would replace the GENIO file written in the same run; name another file for the "
                "plan";
@@ -195,7 +196,8 @@ std::unique_ptr<StreamedOutputFile> OpenOutput(const ConversionOptions& options,
     if (into)
         return std::make_unique<StreamedOutputFile>(*into);
     if (IsStream(options, output))
-        return std::make_unique<StreamedOutputFile>(StreamedOutputFile::ToStandardOutput{}, OutputsMay(options));
+        return std::make_unique<StreamedOutputFile>(StreamedOutputFile::ToStandardOutput{},
+                                                    OutputsMay(options));
     return std::make_unique<StreamedOutputFile>(output, nullptr, OutputsMay(options));
 }
 
@@ -234,7 +236,8 @@ private:
 
 // A file's name without its folder and its last extension (UTF-8).
 std::string StemOf(const std::string& name) {
-    const std::u8string stem = std::filesystem::path(std::u8string(name.begin(), name.end())).stem().u8string();
+    const std::u8string stem =
+        std::filesystem::path(std::u8string(name.begin(), name.end())).stem().u8string();
     return std::string(stem.begin(), stem.end());
 }
 
@@ -380,7 +383,8 @@ InputReport ConvertOne(const ConversionOptions& options, std::size_t which, bool
                "output)");
         return report;
     }
-    if (std::string why = into ? std::string() : WhyOutputNot(options, report.Output, {input}); !why.empty()) {
+    if (std::string why = into ? std::string() : WhyOutputNot(options, report.Output, {input});
+        !why.empty()) {
         Refuse(report, ExitUsage, OutputFileNamed(options, report.Output), std::move(why));
         return report;
     }
@@ -612,7 +616,8 @@ void ConvertSideBySide(const ConversionOptions& options, ConversionReport& repor
                 if (options.NoticeFound) {
                     const std::string& input = options.Inputs[told];
                     try {
-                        spools[told].Replay([&](const Notice& notice) { options.NoticeFound(input, notice); });
+                        spools[told].Replay(
+                            [&](const Notice& notice) { options.NoticeFound(input, notice); });
                     } catch (const RunError& error) {
                         // The notices kept in the temporary folder are lost; the input itself is not.
                         report.Inputs[told].Failure.Message = error.what();
@@ -766,9 +771,11 @@ ConversionReport ConvertMerged(const ConversionOptions& options, ScratchFile* in
         return stopped(status);
     if (std::string why = into ? std::string() : WhyOutputNot(options, options.Output, options.Inputs);
         !why.empty())
-        return RefuseCall(std::move(report), ExitUsage, OutputFileNamed(options, options.Output), std::move(why));
+        return RefuseCall(std::move(report), ExitUsage, OutputFileNamed(options, options.Output),
+                          std::move(why));
     if (std::string why = WhyNoPlot(options, options.Output); !why.empty())
-        return RefuseCall(std::move(report), ExitUsage, OutputFileNamed(options, options.Plot), std::move(why));
+        return RefuseCall(std::move(report), ExitUsage, OutputFileNamed(options, options.Plot),
+                          std::move(why));
 
     std::vector<std::optional<LoadedInput>> loaded = LoadMerged(options, report);
     if (std::vector<std::string> nowhere = ModelsNoMergedInputHolds(options, report);
@@ -1016,7 +1023,7 @@ ConversionReport ConvertInProgramText(const ConversionOptions& options, ScratchF
     CallerCallbacks callbacks(options);
     const ConversionOptions& guarded = callbacks.Options();
     try {
-        ConversionReport report = guarded.Merge                ? ConvertMerged(guarded, into)
+        ConversionReport report = guarded.Merge               ? ConvertMerged(guarded, into)
                                   : guarded.Inputs.size() > 1 ? ConvertSeveral(guarded)
                                                               : ConvertSingle(guarded, into);
         callbacks.Settle(report);

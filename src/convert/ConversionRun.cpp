@@ -4,6 +4,7 @@
 #include "convert/Conversion.h"
 #include "convert/FileIO.h"
 #include "convert/OutputName.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <exception>
@@ -247,8 +248,9 @@ std::string DescribeNotices(const AssemblySummary& summary, const std::string& h
 
 std::string DescribeSavedRun(const RunReport& report) {
     const AssemblySummary& summary = report.Summary;
-    return "Wrote " + DescribeStrings(summary.StringsByType, FormatOfName(report.OutputFileName)) + " from " + Models(summary.ModelsWalked) +
-           " to " + report.OutputFileName + "\n" + DescribeNotices(summary, {});
+    return "Wrote " + DescribeStrings(summary.StringsByType, FormatOfName(report.OutputFileName)) + " from " +
+           Models(summary.ModelsWalked) + " to " + report.OutputFileName + "\n" +
+           DescribeNotices(summary, {});
 }
 
 RunFailure ShowRunFailure(const RunFailure& failure, UserInterface& ui) {
@@ -362,7 +364,8 @@ std::optional<std::string> SaveAsked(UserInterface& ui, const std::vector<std::s
 
 ConversionReport ConvertChosen(const std::vector<std::string>& inputs,
                                std::vector<std::vector<std::size_t>> chosen, const std::string& output,
-                               bool uniqueLabels, UserInterface& ui, ScratchFile* scratch, IfExists ifExists) {
+                               bool uniqueLabels, UserInterface& ui, ScratchFile* scratch,
+                               IfExists ifExists) {
     ConversionOptions options;
     options.Inputs = inputs;
     // The run holds the lines it chose from and sees itself whether the file changed meanwhile.
@@ -412,7 +415,7 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
     try {
         // The input's lines, as the user chooses from them, stay until it is converted: the
         // conversion reads the file anew, and a file changed meanwhile is not what was chosen from.
-        const InputLines lines = LoadInputLines(settings.InputFileName);
+        const InputLines lines = LoadInputLines(settings.InputFileName, platform::UsableProcessors());
         ui.CreateModelSelection();
         ending.SelectionCreated();
         bool nothingOffered = false; // the file holds no convertible model (its box said so)
@@ -431,9 +434,8 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
         if (converted.Usable())
             conversion = ConvertChosen({settings.InputFileName}, {chosen}, settings.InputFileName,
                                        settings.UniqueLabels, ui, &converted);
-        const bool straight = !converted.Usable() ||
-                              (converted.OutOfRoom() && !conversion.Inputs.empty() &&
-                               conversion.Inputs.front().Failure.WhileSaving);
+        const bool straight = !converted.Usable() || (converted.OutOfRoom() && !conversion.Inputs.empty() &&
+                                                      conversion.Inputs.front().Failure.WhileSaving);
         if (straight) {
             // What the conversion comes to is seen first, as ever, with nothing kept; once the
             // file is named, it is converted into it.
@@ -476,8 +478,8 @@ bool ProcessFile(const RunSettings& settings, UserInterface& ui, bool& cancelled
                     SaveCopyOf(converted, name, {}, progress, ifExists);
                     return;
                 }
-                const ConversionReport into =
-                    ConvertChosen({settings.InputFileName}, {chosen}, name, settings.UniqueLabels, ui, nullptr, ifExists);
+                const ConversionReport into = ConvertChosen({settings.InputFileName}, {chosen}, name,
+                                                            settings.UniqueLabels, ui, nullptr, ifExists);
                 ThrowUnlessSaved(into);
                 // What the file saved holds: of a LandXML file, no word of GENIO labels.
                 run.Summary = into.Inputs.front().Summary;

@@ -216,7 +216,8 @@ InputLines LoadStandardInput() {
             break;
         bytes.append(buffer.data(), read.Bytes);
     }
-    InputLines lines = InputLines::FromBytes(BeginsAsZipArchive(bytes) ? UnpackSingleMember(bytes) : std::move(bytes));
+    InputLines lines =
+        InputLines::FromBytes(BeginsAsZipArchive(bytes) ? UnpackSingleMember(bytes) : std::move(bytes));
     if (lines.Empty())
         throw RunError("Standard input is empty: it holds no 12d ASCII text");
     CheckBlocksClosed(lines);
@@ -378,9 +379,9 @@ constexpr std::size_t LongestName = 255;
 // ".tmp" and eight hexadecimal digits that differ from call to call and from process to process.
 std::string TemporaryBeside(const std::string& target) {
     static std::atomic<std::uint64_t> counter{0};
-    const std::uint64_t salt = (std::uint64_t{platform::ProcessId()} << 32) ^
-                               static_cast<std::uint64_t>(
-                                   std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::uint64_t salt =
+        (std::uint64_t{platform::ProcessId()} << 32) ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     // A mix of the counter and the salt (splitmix64), so that two processes with the same number
     // (a container's, or a number used again) take different names.
     std::uint64_t z = salt + 0x9E3779B97F4A7C15ULL * (counter.fetch_add(1) + 1);
@@ -547,7 +548,8 @@ private:
                 const platform::IoResult write = file_.Write(buffer.data() + done, read.Bytes - done);
                 if (write.Error != 0 || write.Bytes == 0) {
                     Discard();
-                    Fail("Cannot write file", shown_, write.Error != 0 ? write.Error : platform::ErrorDiskFull);
+                    Fail("Cannot write file", shown_,
+                         write.Error != 0 ? write.Error : platform::ErrorDiskFull);
                 }
                 done += write.Bytes;
             }
@@ -578,7 +580,8 @@ void WritePending(PendingFile& pending, std::string_view text, WriteFunction wri
         const platform::IoResult write = writeFn(pending.File(), text.data() + written, size);
         if (write.Error != 0 || write.Bytes == 0) {
             pending.Discard();
-            Fail("Cannot write file", pending.Shown(), write.Error != 0 ? write.Error : platform::ErrorDiskFull);
+            Fail("Cannot write file", pending.Shown(),
+                 write.Error != 0 ? write.Error : platform::ErrorDiskFull);
         }
         written += write.Bytes;
         // What it throws (the user's Cancel) leaves nothing behind.
@@ -652,8 +655,8 @@ void PutIntoPlace(const std::vector<PendingFile*>& files, IfExists ifExists) {
 
 // Writes each file's text into a pending file of its own; on failure drops them all and throws.
 std::vector<std::unique_ptr<PendingFile>> WritePendingFiles(const std::vector<OutputFile>& files,
-                                                            WriteFunction writeFn, const SaveProgress& progress,
-                                                            std::size_t total) {
+                                                            WriteFunction writeFn,
+                                                            const SaveProgress& progress, std::size_t total) {
     std::vector<std::unique_ptr<PendingFile>> pending;
     // With someone to tell, the text goes out in pieces, so that the telling keeps pace.
     const std::size_t piece = progress ? SaveStep : std::max<std::size_t>(total, 1);
@@ -672,7 +675,8 @@ std::vector<std::unique_ptr<PendingFile>> WritePendingFiles(const std::vector<Ou
     return pending;
 }
 
-std::vector<PendingFile*> InOrder(const std::vector<std::unique_ptr<PendingFile>>& files, PendingFile* last = nullptr) {
+std::vector<PendingFile*> InOrder(const std::vector<std::unique_ptr<PendingFile>>& files,
+                                  PendingFile* last = nullptr) {
     std::vector<PendingFile*> order;
     for (const std::unique_ptr<PendingFile>& file : files)
         order.push_back(file.get());
@@ -688,8 +692,8 @@ void SaveOutputFile(const std::string& path, std::string_view text, WriteFunctio
     SaveOutputFiles({{path, text}}, writeFn, progress, ifExists);
 }
 
-void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn, const SaveProgress& progress,
-                     IfExists ifExists) {
+void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn,
+                     const SaveProgress& progress, IfExists ifExists) {
     if (writeFn == nullptr)
         writeFn = WriteToFile;
     for (const OutputFile& file : files)
@@ -699,7 +703,8 @@ void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn
         total += file.Text.size();
 
     // Every file is written whole beside its target before any target is touched.
-    const std::vector<std::unique_ptr<PendingFile>> pending = WritePendingFiles(files, writeFn, progress, total);
+    const std::vector<std::unique_ptr<PendingFile>> pending =
+        WritePendingFiles(files, writeFn, progress, total);
     PutIntoPlace(InOrder(pending), ifExists);
     if (progress)
         progress(total, total);
@@ -752,9 +757,9 @@ private:
     platform::File& file_;
     const std::string replaced_;
     std::atomic<bool> toLetGo_;
-    std::uint64_t told_ = 0;                 // on the writing thread
-    std::atomic<std::uint64_t> written_{0};  // what may be written back
-    std::atomic<std::uint64_t> done_{0};     // what was
+    std::uint64_t told_ = 0;                // on the writing thread
+    std::atomic<std::uint64_t> written_{0}; // what may be written back
+    std::atomic<std::uint64_t> done_{0};    // what was
 };
 
 } // namespace
@@ -771,7 +776,8 @@ ConversionWorkers::Source* StreamedOutputFile::WriteBackAside() {
     if (!pending_->Back) {
         const std::string& target = pending_->File.Target();
         const bool replaces = ifExists_ == IfExists::Replace && platform::KindOf(target) == EntryKind::File;
-        pending_->Back = std::make_unique<WriteBack>(pending_->File.File(), replaces ? target : std::string());
+        pending_->Back =
+            std::make_unique<WriteBack>(pending_->File.File(), replaces ? target : std::string());
     }
     return pending_->Back.get();
 }
@@ -864,7 +870,8 @@ void StreamedOutputFile::Commit(const std::vector<OutputFile>& others) {
         std::size_t total = 0;
         for (const OutputFile& file : others)
             total += file.Text.size();
-        const std::vector<std::unique_ptr<PendingFile>> pending = WritePendingFiles(others, writeFn_, {}, total);
+        const std::vector<std::unique_ptr<PendingFile>> pending =
+            WritePendingFiles(others, writeFn_, {}, total);
         // This file goes last, as the largest: the others' old bytes are what is kept.
         done_ = true; // from here on the files not placed are dropped by PutIntoPlace
         PutIntoPlace(InOrder(pending, &pending_->File), ifExists_);
@@ -883,11 +890,14 @@ ScratchFile::ScratchFile(WriteFunction writeFn) : writeFn_(writeFn != nullptr ? 
 }
 
 ScratchFile::ScratchFile(Nowhere)
-    : writeFn_([](platform::File&, const void*, std::size_t size) { return platform::IoResult{size, 0}; }),
+    : writeFn_([](platform::File&, const void*, std::size_t size) {
+          return platform::IoResult{size, 0};
+      }),
       nowhere_(true) {}
 
 StreamedOutputFile::StreamedOutputFile(ScratchFile& scratch)
-    : path_("the temporary folder"), scratch_(&scratch), writeFn_(scratch.writeFn_), ifExists_(IfExists::Replace) {
+    : path_("the temporary folder"), scratch_(&scratch), writeFn_(scratch.writeFn_),
+      ifExists_(IfExists::Replace) {
     if (!scratch.Usable())
         throw SaveError("Cannot create a file in the temporary folder " + platform::TemporaryFolder());
 }
@@ -906,7 +916,8 @@ void SaveCopyOf(const ScratchFile& source, const std::string& path, const std::s
     platform::File& file = const_cast<platform::File&>(source.file_);
     while (done < total) {
         const platform::IoResult read =
-            file.ReadAt(done, buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), total - done)));
+            file.ReadAt(done, buffer.data(),
+                        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), total - done)));
         if (read.Error != 0 || read.Bytes == 0)
             throw cannotRead(read.Error != 0 ? read.Error : platform::ErrorDiskFull);
         std::string_view piece(buffer.data(), read.Bytes);
@@ -914,8 +925,9 @@ void SaveCopyOf(const ScratchFile& source, const std::string& path, const std::s
             // The first line lies within the first piece: a header record is short.
             const std::size_t end = piece.find('\n');
             if (end == std::string_view::npos)
-                throw SaveError("Cannot read the converted file back from the temporary folder. Its first line does "
-                                "not end");
+                throw SaveError(
+                    "Cannot read the converted file back from the temporary folder. Its first line does "
+                    "not end");
             const bool crlf = end > 0 && piece[end - 1] == '\r';
             output.Write(firstLine + (crlf ? "\r\n" : "\n"));
             piece.remove_prefix(end + 1);

@@ -5,6 +5,7 @@
 #include "convert/FileIO.h"
 #include "convert/OutputName.h"
 #include "convert/Progress.h"
+#include "platform/Platform.h"
 #include "reader/InputLines.h"
 
 #include <algorithm>
@@ -78,9 +79,9 @@ std::string DescribeOutcomes(const std::vector<FileOutcome>& outcomes) {
             text += "cancelled";
         else if (outcome.Report.Saved())
             text += "wrote " +
-                    DescribeStrings(outcome.Report.Summary.StringsByType, FormatOfName(outcome.Report.OutputFileName)) +
-                    " to " +
-                    outcome.Report.OutputFileName;
+                    DescribeStrings(outcome.Report.Summary.StringsByType,
+                                    FormatOfName(outcome.Report.OutputFileName)) +
+                    " to " + outcome.Report.OutputFileName;
         else if (!outcome.Report.Summary.StringsByType.empty())
             text += DescribeStrings(outcome.Report.Summary.StringsByType) + ", not saved";
         else
@@ -167,7 +168,8 @@ std::optional<ModelSelection> ChooseForMerge(FileOutcome& outcome, UserInterface
     ui.BeginRun(outcome.Input);
     bool selectionCreated = false;
     try {
-        const InputLines& lines = listed.emplace_back(LoadInputLines(outcome.Input));
+        const InputLines& lines =
+            listed.emplace_back(LoadInputLines(outcome.Input, platform::UsableProcessors()));
         ui.CreateModelSelection();
         selectionCreated = true;
         bool nothingOffered = false;
@@ -249,8 +251,7 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
     ConversionReport conversion;
     if (converted.Usable())
         conversion = ConvertChosen(inputs, chosen, MergedOutputName(inputs), uniqueLabels, ui, &converted);
-    const bool straight =
-        !converted.Usable() || (converted.OutOfRoom() && conversion.Failure.WhileSaving);
+    const bool straight = !converted.Usable() || (converted.OutOfRoom() && conversion.Failure.WhileSaving);
     if (straight) {
         ScratchFile nowhere{ScratchFile::Nowhere{}};
         conversion = ConvertChosen(inputs, chosen, MergedOutputName(inputs), uniqueLabels, ui, &nowhere);
@@ -282,7 +283,8 @@ std::vector<FileOutcome> ConvertFilesMerged(const std::vector<std::string>& inpu
                 SaveCopyOf(converted, name, OutputHeader(name), progress, ifExists);
                 return;
             }
-            const ConversionReport into = ConvertChosen(inputs, chosen, name, uniqueLabels, ui, nullptr, ifExists);
+            const ConversionReport into =
+                ConvertChosen(inputs, chosen, name, uniqueLabels, ui, nullptr, ifExists);
             if (into.End == Outcome::Cancelled)
                 throw RunCancelled{};
             if (into.End != Outcome::Saved)

@@ -204,7 +204,8 @@ void File::TakeAccessOf(const std::string& like) {
     // then gives back. Only the superuser may give a file away; anyone may pass it to a group of
     // their own.
     const int fd = static_cast<int>(handle_);
-    if (::fchown(fd, info.st_uid, info.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
+    if (::fchown(fd, info.st_uid, info.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
         // The file stays the writer's own, as a copy would be.
     }
     ::fchmod(fd, info.st_mode & 07777);

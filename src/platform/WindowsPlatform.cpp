@@ -246,7 +246,8 @@ File File::CreateScratch(const std::string& folder, ErrorCode& error) {
     const std::wstring base = Widen(folder.empty() ? std::string(".") : folder) + L"\\genioconv-scratch-" +
                               std::to_wstring(::GetCurrentProcessId()) + L"-";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring name = base + std::to_wstring(counter++) + L"-" + std::to_wstring(::GetTickCount64());
+        const std::wstring name =
+            base + std::to_wstring(counter++) + L"-" + std::to_wstring(::GetTickCount64());
         // Windows deletes it when its last handle closes, also when the program is ended outright.
         const HANDLE handle =
             ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,

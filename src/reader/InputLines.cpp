@@ -609,8 +609,9 @@ std::size_t InputLines::MarkAtOrAfter(std::size_t index) const {
 InputLines::Group InputLines::GroupOf(std::size_t index) const {
     std::size_t p = 0;
     if (parts_.size() > 1) {
-        const auto after = std::upper_bound(parts_.begin() + 1, parts_.end(), index,
-                                            [](std::size_t line, const Part& part) { return line < part.FirstLine; });
+        const auto after =
+            std::upper_bound(parts_.begin() + 1, parts_.end(), index,
+                             [](std::size_t line, const Part& part) { return line < part.FirstLine; });
         p = static_cast<std::size_t>(after - parts_.begin()) - 1;
     }
     const Part& part = parts_[p];
@@ -823,7 +824,7 @@ bool HasAvx2() {
 struct InputLines::PartIndex {
     std::size_t Begin = 0; // the part's bytes in text_
     std::size_t End = 0;
-    bool Last = false;     // the text's last line is its own: it ends at the end of the text
+    bool Last = false; // the text's last line is its own: it ends at the end of the text
     decltype(InputLines::marks_) Marks;
     decltype(InputLines::checkpoints_) Checkpoints;
     decltype(InputLines::groupFlags_) GroupFlags;
@@ -934,7 +935,8 @@ bool InputLines::IndexLines(bool plainOnly, const ReadAt& read, unsigned threads
     id_ = NewIndexId();
     // A part takes a few milliseconds at least: a thread is started for no less.
     constexpr std::size_t LeastPartBytes = std::size_t{8} << 20;
-    const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(threads, text_.size() / LeastPartBytes));
+    const std::size_t count =
+        std::max<std::size_t>(1, std::min<std::size_t>(threads, text_.size() / LeastPartBytes));
     const std::vector<std::size_t> starts = count > 1 ? PartStarts(count, read) : std::vector<std::size_t>{0};
     std::vector<PartIndex> parts(starts.size());
     for (std::size_t k = 0; k < parts.size(); ++k) {

@@ -351,9 +351,10 @@ TEST(StreamedOutputFile, AFileThatAppearsMeanwhileIsNeverReplacedWithoutLeave) {
     }
     // Saved whole the same way, with a plan beside it: both or neither.
     std::ofstream(folder / "site.svg", std::ios::binary) << "the other plan";
-    EXPECT_THROW(SaveOutputFiles({{(folder / "new.svg").string(), "plan"}, {(folder / "site.svg").string(), "x"}},
-                                 nullptr, {}, IfExists::Refuse),
-                 OutputExists);
+    EXPECT_THROW(
+        SaveOutputFiles({{(folder / "new.svg").string(), "plan"}, {(folder / "site.svg").string(), "x"}},
+                        nullptr, {}, IfExists::Refuse),
+        OutputExists);
     EXPECT_FALSE(fs::exists(folder / "new.svg"));
     EXPECT_EQ(ReadWhole(folder / "site.svg"), "the other plan");
     fs::remove_all(folder);
@@ -375,8 +376,8 @@ TEST(StreamedOutputFile, WrittenBackAsItIsMadeStillAllOrNothing) {
     };
     const struct {
         const char* What;
-        bool Existing;  // a file is there to be replaced
-        bool Commit;    // false: left without Commit
+        bool Existing; // a file is there to be replaced
+        bool Commit;   // false: left without Commit
         bool FailsPartWay;
     } cases[] = {
         {"replacing", true, true, false},

@@ -166,7 +166,8 @@ struct PieceReader {
         return piece;
     }
     InputLines::ReadAt Reader() {
-        return [this](std::uint64_t offset, char* into, std::size_t size) { return Read(offset, into, size); };
+        return
+            [this](std::uint64_t offset, char* into, std::size_t size) { return Read(offset, into, size); };
     }
 };
 
@@ -225,8 +226,7 @@ TEST(InputLines, BytesReadFromTheirFileIndexAsTheBytesWhereTheyLie) {
     for (const std::string& text : texts) {
         const auto owner = std::make_shared<std::string>(text);
         PieceReader reader{text};
-        const InputLines lines = InputLines::FromSharedBytes(
-            *owner, owner, {}, reader.Reader());
+        const InputLines lines = InputLines::FromSharedBytes(*owner, owner, {}, reader.Reader());
         // The bytes are read, not the final line break, and the lines are seen where they lie.
         EXPECT_EQ(reader.done, text.empty() || text.back() != '\n' ? text.size() : text.size() - 1);
         if (!text.empty()) {
@@ -249,8 +249,8 @@ TEST(InputLines, TheReadsGoIntoABufferOnAPage) {
         PieceReader reader{text};
         std::vector<std::uintptr_t> starts;
         std::size_t left = 0; // of the part the last read that began a buffer asked for
-        const InputLines lines =
-            InputLines::FromSharedBytes(*owner, owner, {}, [&](std::uint64_t offset, char* into, std::size_t size) {
+        const InputLines lines = InputLines::FromSharedBytes(
+            *owner, owner, {}, [&](std::uint64_t offset, char* into, std::size_t size) {
                 if (left == 0) {
                     starts.push_back(reinterpret_cast<std::uintptr_t>(into));
                     left = size;
@@ -280,8 +280,7 @@ TEST(InputLines, WhatTheReadsDoNotDeliverIsIndexedWhereItLies) {
          {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{262'143},
           std::size_t{262'144}, std::size_t{262'145}, std::size_t{700'001}, text.size() - 2}) {
         PieceReader reader{text, stopAt};
-        const InputLines lines = InputLines::FromSharedBytes(
-            *owner, owner, {}, reader.Reader());
+        const InputLines lines = InputLines::FromSharedBytes(*owner, owner, {}, reader.Reader());
         EXPECT_EQ(reader.done, stopAt);
         ExpectLargeIndexedAsSplit(lines, text);
     }
@@ -293,8 +292,8 @@ TEST(InputLines, WhatTheReadsDoNotDeliverIsIndexedWhereItLies) {
 TEST(InputLines, ATextIndexedInPartsIsIndexedAsInOnePass) {
     const std::string numbers = NumberLines(40'000'000, 29);
     // A line longer than a part's share: the parts it covers have no line start of their own.
-    std::string longLine = NumberLines(6'000'000, 31) + std::string(23'000'000, '7') + "\n" +
-                           NumberLines(12'000'000, 37);
+    std::string longLine =
+        NumberLines(6'000'000, 31) + std::string(23'000'000, '7') + "\n" + NumberLines(12'000'000, 37);
     const struct {
         const char* What;
         const std::string& Text;
@@ -334,8 +333,7 @@ TEST(InputLines, ATextReadFromItsFileAndFoundNotPlainIsDecodedWhole) {
         bytes.insert(lineEnd, "\r");
         const auto owner = std::make_shared<std::string>(bytes);
         PieceReader reader{bytes};
-        const InputLines lines = InputLines::FromSharedBytes(
-            *owner, owner, {}, reader.Reader());
+        const InputLines lines = InputLines::FromSharedBytes(*owner, owner, {}, reader.Reader());
         EXPECT_NE(lines.Text().data(), owner->data());
         ExpectLargeIndexedAsSplit(lines, plain);
     }
