@@ -90,7 +90,9 @@ void ConversionWorkers::Remove(Source& source) {
     std::unique_lock<std::mutex> lock(mutex_);
     sources_.erase(std::remove(sources_.begin(), sources_.end(), &source), sources_.end());
     source.offeredTo_ = nullptr;
+    source.removing_ = true;
     changed_.wait(lock, [&] { return source.users_ == 0; });
+    source.removing_ = false;
 }
 
 void ConversionWorkers::Wake(std::size_t jobs) {
@@ -120,8 +122,9 @@ bool ConversionWorkers::RunSomething() {
         lock.unlock();
         const bool ran = source->RunOne();
         lock.lock();
-        if (--source->users_ == 0)
-            changed_.notify_all(); // a Remove may wait for it
+        // (Only a Remove waits for that: the threads asleep on the same signal are left alone.)
+        if (--source->users_ == 0 && source->removing_)
+            changed_.notify_all();
         if (ran)
             return true;
     }

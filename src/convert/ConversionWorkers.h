@@ -34,7 +34,8 @@ public:
 
     private:
         friend class ConversionWorkers;
-        int users_ = 0; // threads in RunOne, under the workers' mutex
+        int users_ = 0;         // threads in RunOne, under the workers' mutex
+        bool removing_ = false; // a Remove waits for its last user, under the workers' mutex
         std::atomic<ConversionWorkers*> offeredTo_{nullptr};
     };
 
@@ -75,7 +76,7 @@ private:
     bool RunSomething();
 
     std::mutex mutex_;
-    std::condition_variable changed_; // the generation moved, or a source lost its last user
+    std::condition_variable changed_; // the generation moved, or a source being removed lost its last user
     std::vector<Source*> sources_;
     std::atomic<std::uint64_t> generation_{0};
     std::atomic<int> sleepers_{0};
