@@ -712,16 +712,16 @@ void SaveOutputFiles(const std::vector<OutputFile>& files, WriteFunction writeFn
 
 namespace {
 
-// The work a large output gives the conversion's threads beside its writing: putting its bytes on
-// the disk while the rest is still being made. A file that replaces another is written back whole
-// before the move on some file systems (ext4 does, so that a crash cannot leave an empty file in
-// the place of a whole one); with the bytes on their way already, putting the file in place no
-// longer waits for all of them. The cached bytes of the file to be replaced go first: they are let
-// go beside the conversion instead of by the move at its end.
+// The work that a large output replacing another file gives the conversion's threads beside its
+// writing, where the file system writes such a file back whole before the move (ext4 does, so that
+// a crash cannot leave an empty file in the place of a whole one): its bytes put on the disk while
+// the rest is still being made, so that putting the file in place no longer waits for all of them.
+// The cached bytes of the file to be replaced go first: they are let go beside the conversion
+// instead of by the move at its end.
 class WriteBack final : public ConversionWorkers::Source {
 public:
     WriteBack(platform::File& file, std::string replaced)
-        : file_(file), replaced_(std::move(replaced)), toLetGo_(!replaced_.empty()) {}
+        : file_(file), replaced_(std::move(replaced)), toLetGo_(true) {}
 
     // The file holds `total` bytes now; on the writing thread. (The threads look for work when
     // the source is offered to them, and find the cached bytes to let go then.)
@@ -774,10 +774,13 @@ ConversionWorkers::Source* StreamedOutputFile::WriteBackAside() {
     if (!pending_ || done_)
         return nullptr;
     if (!pending_->Back) {
+        // A new file's bytes go to the disk in the system's own time, after the program is done:
+        // writing them back while converting would only add to the run.
         const std::string& target = pending_->File.Target();
-        const bool replaces = ifExists_ == IfExists::Replace && platform::KindOf(target) == EntryKind::File;
-        pending_->Back =
-            std::make_unique<WriteBack>(pending_->File.File(), replaces ? target : std::string());
+        if (ifExists_ != IfExists::Replace || platform::KindOf(target) != EntryKind::File ||
+            !pending_->File.File().WrittenBackBeforeReplacing())
+            return nullptr;
+        pending_->Back = std::make_unique<WriteBack>(pending_->File.File(), target);
     }
     return pending_->Back.get();
 }

@@ -120,10 +120,12 @@ public:
     // Gives the open file the permissions of the file `like` and, where the program may set it,
     // its owner: a file written anew in the place of another keeps what the other allowed.
     void TakeAccessOf(const std::string& like);
+    // True when the file's file system writes every byte of a file back to the disk before the
+    // file takes the place of another (ext4 does, so that a crash cannot leave an empty file in
+    // the place of a whole one): putting a large file in place then waits for all of its bytes.
+    bool WrittenBackBeforeReplacing() const;
     // Asks the system to start putting `size` bytes from `offset` on the disk now, without
-    // waiting for them (nothing where the system has no such call). The bytes written so far are
-    // then no longer all left for the moment the file is closed or put in place, when some file
-    // systems write back every byte of a file that replaces another before the move is done.
+    // waiting for them (nothing where the system has no such call).
     void StartWriteBack(std::uint64_t offset, std::uint64_t size);
     // Tells the system that the bytes the file holds will not be read again: what it keeps of them
     // in its cache may go (nothing where the system has no such call).

@@ -13,6 +13,9 @@
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 namespace genioconv::platform {
@@ -209,6 +212,19 @@ void File::TakeAccessOf(const std::string& like) {
         // The file stays the writer's own, as a copy would be.
     }
     ::fchmod(fd, info.st_mode & 07777);
+}
+
+bool File::WrittenBackBeforeReplacing() const {
+#if defined(__linux__)
+    // ext2, ext3 and ext4 share the number; of them ext4 is the one in use, and writes back a
+    // file that replaces another unless mounted with noauto_da_alloc.
+    constexpr long ExtFileSystem = 0xEF53;
+    struct statfs info {};
+    return handle_ >= 0 && ::fstatfs(static_cast<int>(handle_), &info) == 0 &&
+           static_cast<long>(info.f_type) == ExtFileSystem;
+#else
+    return false;
+#endif
 }
 
 void File::StartWriteBack(std::uint64_t offset, std::uint64_t size) {

@@ -307,10 +307,12 @@ void File::TakeAccessOf(const std::string&) {
     // A file made in a folder takes the folder's access rules; Windows users expect no more.
 }
 
-void File::StartWriteBack(std::uint64_t, std::uint64_t) {
-    // Windows writes a file's cached bytes back on its own schedule, and puts a file in the place
-    // of another without writing its bytes first.
+bool File::WrittenBackBeforeReplacing() const {
+    // Windows puts a file in the place of another without writing its bytes first.
+    return false;
 }
+
+void File::StartWriteBack(std::uint64_t, std::uint64_t) {}
 
 void File::LetGoOfCachedBytes() {}
 

@@ -398,9 +398,13 @@ TEST(StreamedOutputFile, WrittenBackAsItIsMadeStillAllOrNothing) {
             failAfter = c.FailsPartWay ? 25 * Piece : static_cast<std::size_t>(-1);
             StreamedOutputFile output(target.string(), failing);
             ConversionWorkers workers(2);
+            // (Asked for where the file system writes a file that replaces another back first.)
             ConversionWorkers::Source* const back = output.WriteBackAside();
-            ASSERT_NE(back, nullptr);
-            workers.Add(*back);
+            if (!c.Existing) {
+                EXPECT_EQ(back, nullptr);
+            }
+            if (back)
+                workers.Add(*back);
             bool failed = false;
             for (std::size_t k = 0; k < Pieces && !failed; ++k) {
                 const std::string piece(Piece, static_cast<char>('a' + k % 26));
@@ -412,7 +416,8 @@ TEST(StreamedOutputFile, WrittenBackAsItIsMadeStillAllOrNothing) {
                 }
             }
             EXPECT_EQ(failed, c.FailsPartWay);
-            workers.Remove(*back);
+            if (back)
+                workers.Remove(*back);
             if (c.Commit && !failed)
                 output.Commit();
         }
