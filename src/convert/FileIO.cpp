@@ -720,8 +720,9 @@ namespace {
 // instead of by the move at its end.
 class WriteBack final : public ConversionWorkers::Source {
 public:
-    WriteBack(platform::File& file, std::string replaced)
-        : file_(file), replaced_(std::move(replaced)), toLetGo_(true) {}
+    // `replaced`: the file to be replaced, open for reading.
+    WriteBack(platform::File& file, platform::File replaced)
+        : file_(file), replaced_(std::move(replaced)), toLetGo_(replaced_.IsOpen()) {}
 
     // The file holds `total` bytes now; on the writing thread. (The threads look for work when
     // the source is offered to them, and find the cached bytes to let go then.)
@@ -735,10 +736,8 @@ public:
 
     bool RunOne() noexcept override {
         if (toLetGo_.exchange(false)) {
-            ErrorCode error = 0;
-            platform::File old = platform::File::OpenForReading(replaced_, error);
-            if (old.IsOpen())
-                old.LetGoOfCachedBytes();
+            replaced_.LetGoOfCachedBytes();
+            replaced_.Close(); // held no longer than needed: the move lets go of the rest of it
             return true;
         }
         std::uint64_t from = done_.load();
@@ -755,7 +754,7 @@ private:
     static constexpr std::uint64_t Step = std::uint64_t{8} << 20;
 
     platform::File& file_;
-    const std::string replaced_;
+    platform::File replaced_;
     std::atomic<bool> toLetGo_;
     std::uint64_t told_ = 0;                // on the writing thread
     std::atomic<std::uint64_t> written_{0}; // what may be written back
@@ -780,7 +779,13 @@ ConversionWorkers::Source* StreamedOutputFile::WriteBackAside() {
         if (ifExists_ != IfExists::Replace || platform::KindOf(target) != EntryKind::File ||
             !pending_->File.File().WrittenBackBeforeReplacing())
             return nullptr;
-        pending_->Back = std::make_unique<WriteBack>(pending_->File.File(), target);
+        ErrorCode error = 0;
+        platform::File replaced = platform::File::OpenForReading(target, error);
+        EntryKind kind = EntryKind::Missing;
+        std::uint64_t size = 0;
+        if (replaced.IsOpen() && (!replaced.Describe(kind, size, error) || kind != EntryKind::File))
+            replaced.Close(); // not the plain file it was a moment ago: nothing of it to let go
+        pending_->Back = std::make_unique<WriteBack>(pending_->File.File(), std::move(replaced));
     }
     return pending_->Back.get();
 }

@@ -697,6 +697,11 @@ template <class Marks, class Checkpoints, class GroupFlags> struct IndexState {
     GroupFlags& groupFlags;
     std::size_t every;
     std::size_t mostMarks;
+    // The marks of every part of the index together, told every MarksTold marks: the parts drop
+    // theirs once they hold more than mostMarks together, as one pass would.
+    std::atomic<std::size_t>& allMarks;
+    static constexpr std::size_t MarksTold = 4096;
+    std::size_t untold = 0;
     bool marksDropped = false;
     std::size_t lines = 0;     // lines ended so far: the number of the line being read
     std::size_t lineStart = 0; // where the line being read starts
@@ -707,6 +712,14 @@ template <class Marks, class Checkpoints, class GroupFlags> struct IndexState {
         groupFlags.back() |= lineFlags;
         if (marksDropped)
             return;
+        if (++untold == MarksTold) {
+            untold = 0;
+            if (allMarks.fetch_add(MarksTold, std::memory_order_relaxed) + MarksTold > mostMarks) {
+                marksDropped = true;
+                Marks().swap(marks);
+                return;
+            }
+        }
         if (marks.size() == mostMarks) {
             // A text mostly of words: the groups alone tell where to look.
             marksDropped = true;
@@ -834,7 +847,8 @@ struct InputLines::PartIndex {
     std::exception_ptr Failure;
 };
 
-void InputLines::IndexPart(PartIndex& part, bool plainOnly, const ReadAt& read) const {
+void InputLines::IndexPart(PartIndex& part, bool plainOnly, const ReadAt& read,
+                           std::atomic<std::size_t>& allMarks) const {
     const std::size_t size = part.End - part.Begin;
     part.Checkpoints.reserve(size / (24 * CheckpointEvery) + 16);
     part.Checkpoints.push_back(part.Begin);
@@ -849,7 +863,7 @@ void InputLines::IndexPart(PartIndex& part, bool plainOnly, const ReadAt& read) 
     } catch (const std::bad_alloc&) {
     }
     IndexState<decltype(part.Marks), decltype(part.Checkpoints), decltype(part.GroupFlags)> state{
-        part.Marks, part.Checkpoints, part.GroupFlags, CheckpointEvery, MostMarks};
+        part.Marks, part.Checkpoints, part.GroupFlags, CheckpointEvery, MostMarks, allMarks};
     state.lineStart = part.Begin;
     const auto indexPart = [&](std::string_view bytes, std::size_t at) {
 #if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
@@ -944,9 +958,10 @@ bool InputLines::IndexLines(bool plainOnly, const ReadAt& read, unsigned threads
         parts[k].End = k + 1 < parts.size() ? starts[k + 1] : text_.size();
         parts[k].Last = k + 1 == parts.size();
     }
+    std::atomic<std::size_t> allMarks{0};
     const auto index = [&](PartIndex& part) noexcept {
         try {
-            IndexPart(part, plainOnly, read);
+            IndexPart(part, plainOnly, read, allMarks);
         } catch (...) {
             part.Failure = std::current_exception();
         }

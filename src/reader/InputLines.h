@@ -4,6 +4,7 @@
 #include "base/Windows1252.h" // Windows1252ToUtf8, for names read from the input
 #include "memory/LargeBlocks.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -110,8 +111,9 @@ private:
     // The index of one part of the text, made on its own.
     struct PartIndex;
     // Indexes the lines of `part`, which begins at the start of a line and, unless it is the last,
-    // ends with a line break.
-    void IndexPart(PartIndex& part, bool plainOnly, const ReadAt& read) const;
+    // ends with a line break. `allMarks` counts the marked lines of all the parts together.
+    void IndexPart(PartIndex& part, bool plainOnly, const ReadAt& read,
+                   std::atomic<std::size_t>& allMarks) const;
     // Where the parts of an index built in `count` parts of about the same size begin: each at the
     // start of a line, the first at 0. Fewer where a part would hold no line break.
     std::vector<std::size_t> PartStarts(std::size_t count, const ReadAt& read) const;
