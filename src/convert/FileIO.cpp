@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #ifdef _WIN32
@@ -734,7 +735,17 @@ public:
         MoreJobs(1);
     }
 
+    // No job runs once this returns (one that runs now is waited for): the file may be closed.
+    void Stop() noexcept {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+    }
+
     bool RunOne() noexcept override {
+        // One job at a time; a thread that finds another at it looks for other work.
+        const std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+        if (!lock.owns_lock() || stopped_)
+            return false;
         if (toLetGo_.exchange(false)) {
             replaced_.LetGoOfCachedBytes();
             replaced_.Close(); // held no longer than needed: the move lets go of the rest of it
@@ -759,6 +770,8 @@ private:
     std::uint64_t told_ = 0;                // on the writing thread
     std::atomic<std::uint64_t> written_{0}; // what may be written back
     std::atomic<std::uint64_t> done_{0};    // what was
+    std::mutex mutex_;                      // held by the job that runs
+    bool stopped_ = false;                  // under mutex_
 };
 
 } // namespace
@@ -817,8 +830,11 @@ void StreamedOutputFile::Discard() noexcept {
     if (done_)
         return;
     done_ = true;
-    if (pending_)
+    if (pending_) {
+        if (pending_->Back)
+            pending_->Back->Stop();
         pending_->File.Discard();
+    }
     stream_.Close();
 }
 
@@ -880,6 +896,8 @@ void StreamedOutputFile::Commit(const std::vector<OutputFile>& others) {
             total += file.Text.size();
         const std::vector<std::unique_ptr<PendingFile>> pending =
             WritePendingFiles(others, writeFn_, {}, total);
+        if (pending_->Back)
+            pending_->Back->Stop();
         // This file goes last, as the largest: the others' old bytes are what is kept.
         done_ = true; // from here on the files not placed are dropped by PutIntoPlace
         PutIntoPlace(InOrder(pending, &pending_->File), ifExists_);

@@ -146,9 +146,9 @@ public:
     // Work for the threads of a conversion beside the one that writes, for a file that is to
     // replace another on a file system that writes such a file back before the move: its bytes
     // put on the disk while the rest is still being made, so that putting it in place waits for
-    // little. Nothing (null) for a new file, standard output or a scratch file. No thread may run
-    // its jobs once the file is committed or dropped: take it from the threads first
-    // (ConversionWorkers::Remove).
+    // little. Nothing (null) for a new file, standard output or a scratch file. Its jobs end when
+    // the file is committed or dropped (a failed write drops it); take it from the threads
+    // (ConversionWorkers::Remove) before the file goes.
     ConversionWorkers::Source* WriteBackAside();
     // Puts the file in its place, together with `others` (small files saved with it, put in place
     // first): all of them or none, as SaveOutputFiles does. For standard output, the others are
